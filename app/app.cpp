@@ -1,0 +1,203 @@
+#include "app/app.h"
+
+#include <algorithm>
+
+#include "pads/play_pad.h"
+
+App::App(Clock& clock, const Artwork& artwork, const AssetCatalogue& assets, Audio& audio)
+    : clock_(clock), artwork_(artwork), assets_(assets), audio_(audio), shell_(*this)
+{
+}
+
+App::~App() = default;
+
+// ---- [SECTION] Time ------------------------------------------------------
+
+long App::advanceTo(double t)
+{
+    long frames = 0;
+    while (!quit_) {
+        const double frameAt = nextFrameMs();
+        const std::optional<double> timerAt = scheduler_.nextDue();
+        if (timerAt && *timerAt <= t && *timerAt <= frameAt) {
+            clock_.syncTo(*timerAt);
+            scheduler_.runNextDue(*timerAt);
+        } else if (frameAt <= t) {
+            clock_.syncTo(frameAt);
+            frame();
+            ++frames;
+        } else {
+            break;
+        }
+    }
+    clock_.syncTo(t);
+    return frames;
+}
+
+void App::runFrames(long n)
+{
+    for (long i = 0; i < n && !quit_; ++i)
+        advanceTo(nextFrameMs());
+}
+
+void App::dropFramesBefore(double t)
+{
+    while (frameTimeMs(framesRun_ + 2) <= t)
+        ++framesRun_;
+}
+
+void App::frame()
+{
+    ++framesRun_;
+    if (introFrame_ <= kIntroFrames) {
+        // The intro shows its frames one per display frame, then hands over
+        // to the main menu once; it is never shown again.
+        ++introFrame_;
+        if (introFrame_ == kIntroFrames) {
+            ++introFrame_;
+            shell_.showScreen("MainMenu");
+        }
+        return;
+    }
+    if (levels_)
+        levels_->frame();
+    if (video_)
+        video_->frame();
+}
+
+std::optional<int> App::introFrame() const
+{
+    if (introFrame_ > kIntroFrames)
+        return std::nullopt;
+    return std::max(introFrame_, 1);
+}
+
+// ---- [SECTION] Input -----------------------------------------------------
+
+std::optional<Rect> App::buttonRect(std::string_view role) const
+{
+    const ScreenDef* s = shell_.current();
+    if (!s)
+        return std::nullopt;
+    const Artwork::Screen* art = artwork_.screen(s->name);
+    if (!art)
+        return std::nullopt;
+    auto it = art->buttons.find(role);
+    if (it == art->buttons.end())
+        return std::nullopt;
+    return it->second.box;
+}
+
+std::optional<std::string> App::buttonAt(double x, double y) const
+{
+    const ScreenDef* s = shell_.current();
+    if (!s)
+        return std::nullopt;
+    // Later buttons are drawn above earlier ones.
+    for (auto it = s->buttons.rbegin(); it != s->buttons.rend(); ++it) {
+        const auto r = buttonRect(it->role);
+        if (r && r->contains(x, y))
+            return std::string(it->role);
+    }
+    return std::nullopt;
+}
+
+void App::pointerDown(int finger, double x, double y)
+{
+    if (quit_)
+        return;
+    if (!pointerOwner_) {
+        pointerOwner_ = finger;
+        pointerX_ = x;
+    }
+    const auto role = buttonAt(x, y);
+    if (!role)
+        return;
+    const ButtonDef* b = ScreenMap::findButton(*shell_.current(), *role);
+    if (b->kind == ActionKind::Play) {
+        // A drum is struck, not released: pads sound on touch-down.
+        shell_.activate(*role);
+        return;
+    }
+    presses_[finger] = {*role, shell_.entries()};
+}
+
+void App::pointerMove(int finger, double x, double)
+{
+    if (!pointerOwner_ || *pointerOwner_ == finger || finger == 0)
+        pointerX_ = x;
+}
+
+void App::pointerUp(int finger, double x, double y)
+{
+    if (pointerOwner_ && *pointerOwner_ == finger)
+        pointerOwner_.reset();
+    auto it = presses_.find(finger);
+    if (it == presses_.end() || quit_)
+        return;
+    const Press press = it->second;
+    presses_.erase(it);
+    // A navigation button fires on release inside the same button, on the
+    // screen entry it was pressed on.
+    if (press.entry != shell_.entries())
+        return;
+    const auto r = buttonRect(press.role);
+    if (r && r->contains(x, y))
+        shell_.activate(press.role);
+}
+
+bool App::tapRole(std::string_view role)
+{
+    if (quit_ || !shell_.current() || !ScreenMap::findButton(*shell_.current(), role))
+        return false;
+    shell_.activate(role);
+    return true;
+}
+
+bool App::backKey()
+{
+    if (quit_)
+        return true;
+    const bool consumed = shell_.onBackKey();
+    if (!consumed)
+        quit_ = true;  // the platform's default: the app ends
+    return consumed;
+}
+
+std::optional<double> App::padStruckAt(std::string_view role) const
+{
+    auto it = padStruck_.find(role);
+    if (it == padStruck_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// ---- [SECTION] Shell hooks -----------------------------------------------
+
+void App::leaveScreen(const ScreenDef& screen)
+{
+    presses_.clear();
+    padStruck_.clear();
+    if (!screen.level.empty() && levels_)
+        levels_->endLevels();
+    if (screen.videoPlayer && video_)
+        video_->leave();
+}
+
+void App::setUpVideoPlayer(const ScreenDef& screen)
+{
+    if (video_)
+        video_->setUp(screen.name);
+}
+
+void App::createLevel(std::string_view levelId)
+{
+    if (levels_)
+        levels_->createLevel(levelId);
+}
+
+void App::playPad(std::string_view sound)
+{
+    padStruck_[std::string(sound)] = clock_.nowMs();
+    ::playPad(assets_, sound);
+}

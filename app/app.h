@@ -1,0 +1,130 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/level_host.h"
+#include "app/shell.h"
+#include "app/video_host.h"
+#include "assets/artwork.h"
+#include "assets/asset_catalogue.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/scheduler.h"
+#include "platform/stage.h"
+
+// The whole app on one thread, independent of any platform: the shell,
+// the intro, the levels, the pads and the video players, driven by input
+// events, timer expiries and display frames in the order they fall due on
+// the app's clock. The SDL app and the test driver both run this class.
+class App : private ShellHooks {
+public:
+    // Display frames per second, whatever the screen's refresh rate.
+    static constexpr int kFramesPerSecond = 60;
+    // Time of display frame n (n = 1 is the first frame).
+    static double frameTimeMs(long n) { return double(n) * 1000.0 / kFramesPerSecond; }
+
+    App(Clock& clock, const Artwork& artwork, const AssetCatalogue& assets, Audio& audio);
+    ~App() override;
+
+    // Connects the game (created by the caller so the core can be tested in parts).
+    void setLevelHost(LevelHost* host) { levels_ = host; }
+    // Connects the video players.
+    void setVideoHost(VideoHost* host) { video_ = host; }
+    LevelHost* levelHost() const { return levels_; }
+    VideoHost* videoHost() const { return video_; }
+
+    // ---- time ----
+    // Runs every timer and display frame due at or before t, in time order
+    // (a timer due at a frame's time fires before the frame); returns the
+    // number of frames run.
+    long advanceTo(double t);
+    // Runs the next n display frames with the timers due before each.
+    void runFrames(long n);
+    // Time of the next display frame.
+    double nextFrameMs() const { return frameTimeMs(framesRun_ + 1); }
+    // Skips display frames that fell due before t without running them (a
+    // real app that was stalled); timers still run.
+    void dropFramesBefore(double t);
+
+    // ---- input ----
+    // A finger or the mouse went down at stage coordinates.
+    void pointerDown(int finger, double x, double y);
+    // A finger or the mouse moved.
+    void pointerMove(int finger, double x, double y);
+    // A finger or the mouse went up.
+    void pointerUp(int finger, double x, double y);
+    // Sets the pointer's x directly (the test driver's pointer).
+    void setPointerX(double x) { pointerX_ = x; }
+    // One key-down of the Back key; false if not consumed (the platform's
+    // default then applies: the app ends).
+    bool backKey();
+    // Taps the current screen's button of that role, by the same path a
+    // finger takes; false if the screen has no such button.
+    bool tapRole(std::string_view role);
+    // The app's exit.
+    void quit() { quit_ = true; }
+
+    // ---- state ----
+    bool quitRequested() const { return quit_; }
+    // The intro's frame (1..153) while it plays, or none.
+    std::optional<int> introFrame() const;
+    long framesRun() const { return framesRun_; }
+    double pointerX() const { return pointerX_; }
+    const Shell& shell() const { return shell_; }
+    // Whether the Back key is consumed from now on (on Android: trapped).
+    bool backTrapped() const { return !shell_.backRegistry().empty(); }
+    // The current screen's button rectangle of a role, from the artwork.
+    std::optional<Rect> buttonRect(std::string_view role) const;
+    // Time (app clock) at which a pad was last struck on the current screen, for its pressed look.
+    std::optional<double> padStruckAt(std::string_view role) const;
+
+    // The app clock's time, for looks that fade (read only while drawing).
+    double padClockMs() const { return clock_.nowMs(); }
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Stage& stage() { return stage_; }
+    const Stage& stage() const { return stage_; }
+    Audio& audio() { return audio_; }
+    const AssetCatalogue& assets() const { return assets_; }
+    const Artwork& artwork() const { return artwork_; }
+
+private:
+    // ShellHooks
+    void leaveScreen(const ScreenDef& screen) override;
+    void setUpVideoPlayer(const ScreenDef& screen) override;
+    void createLevel(std::string_view levelId) override;
+    void playPad(std::string_view sound) override;
+    void quitApp() override { quit_ = true; }
+
+    void frame();
+    // The role of the current screen's topmost button at a point, if any.
+    std::optional<std::string> buttonAt(double x, double y) const;
+
+    Clock& clock_;
+    const Artwork& artwork_;
+    const AssetCatalogue& assets_;
+    Audio& audio_;
+    Scheduler scheduler_;
+    Stage stage_;
+    Shell shell_;
+    LevelHost* levels_ = nullptr;
+    VideoHost* video_ = nullptr;
+
+    long framesRun_ = 0;
+    int introFrame_ = 0;  // 0: not yet shown; kIntroFrames + 1: over
+    bool quit_ = false;
+    double pointerX_ = 0.0;
+    std::optional<int> pointerOwner_;  // the finger that steers the catcher
+
+    struct Press {
+        std::string role;
+        long entry;  // the screen entry the press began on
+    };
+    std::map<int, Press> presses_;  // navigation buttons held down, by finger
+    std::map<std::string, double, std::less<>> padStruck_;
+};

@@ -1,0 +1,33 @@
+#include "app/app_core.h"
+
+#include <string>
+
+namespace {
+
+Artwork loadArtwork(const AssetReader& reader)
+{
+    const std::string path = "artwork/screens.json";
+    const auto bytes = reader.read(path);
+    return Artwork::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), reader.describe(path));
+}
+
+}  // namespace
+
+const std::vector<std::string>& AppCore::introPictures()
+{
+    static const std::vector<std::string> names = {"bg_shell",      "logo",        "inst_rebana", "inst_ketipung",
+                                                   "inst_balasik",  "inst_tamborin", "inst_icik", "inst_marawis",
+                                                   "inst_tam",      "inst_jidor",  "inst_bassteal", "inst_basbanjari"};
+    return names;
+}
+
+AppCore::AppCore(Clock& clock, const AssetReader& reader)
+    : artwork_(loadArtwork(reader)), audio_(clock), assets_(audio_)
+{
+    std::vector<std::string> pictures = artwork_.pictureNames();
+    pictures.insert(pictures.end(), introPictures().begin(), introPictures().end());
+    assets_.load(reader, pictures);
+    app_ = std::make_unique<App>(clock, artwork_, assets_, audio_);
+}
+
+AppCore::~AppCore() = default;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "app/app.h"
+#include "assets/artwork.h"
+#include "assets/asset_catalogue.h"
+#include "platform/asset_reader.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+
+// The platform-independent parts of the app, loaded and connected: the
+// artwork data, the asset catalogue (every sound decoded, every picture's
+// size known), the audio service, the game and the App itself. The SDL app
+// and the test driver each build one and add their platform's pieces (the
+// audio device or headless mixer, the video backend, the renderer).
+class AppCore {
+public:
+    // Loads everything; throws std::runtime_error naming a missing or corrupt file.
+    AppCore(Clock& clock, const AssetReader& reader);
+    ~AppCore();
+    App& app() { return *app_; }
+    Audio& audio() { return audio_; }
+    const AssetCatalogue& assets() const { return assets_; }
+    const Artwork& artwork() const { return artwork_; }
+    // Picture names the intro draws besides the screens' artwork.
+    static const std::vector<std::string>& introPictures();
+
+private:
+    Artwork artwork_;
+    Audio audio_;
+    AssetCatalogue assets_;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<LevelHost> game_;
+};

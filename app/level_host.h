@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+// The game as the app shell sees it: a level screen creates its level, and
+// leaving that screen ends it. Levels run their per-frame pass on every
+// display frame.
+class LevelHost {
+public:
+    virtual ~LevelHost() = default;
+    // Creates the level of that id, starts it and shows it above everything.
+    virtual void createLevel(std::string_view levelId) = 0;
+    // Ends every running level: timers, per-frame pass, own sounds, pictures.
+    virtual void endLevels() = 0;
+    // One display frame: the per-frame pass of every running level.
+    virtual void frame() = 0;
+    // The running levels as the test driver reports them.
+    virtual nlohmann::ordered_json describe() const = 0;
+};

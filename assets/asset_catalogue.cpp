@@ -1,0 +1,115 @@
+#include "assets/asset_catalogue.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "assets/wav_file.h"
+
+namespace {
+
+// Reads a PNG's pixel size from its header; throws naming the file if the
+// bytes are not a PNG.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>& b, const std::string& where)
+{
+    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 33 || std::memcmp(b.data(), sig, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
+        throw std::runtime_error("corrupt picture file " + where + ": not a PNG image");
+    auto be32 = [&](std::size_t i) {
+        return (std::uint32_t(b[i]) << 24) | (std::uint32_t(b[i + 1]) << 16) | (std::uint32_t(b[i + 2]) << 8) | b[i + 3];
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384)
+        throw std::runtime_error("corrupt picture file " + where + ": bad image size");
+    return {w, h};
+}
+
+// Decodes a shipped WAV into the PCM the mixer plays.
+SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::string& name, const std::string& where)
+{
+    const WavData wav = WavFile::readMemory(bytes, where);
+    SoundData d;
+    d.name = name;
+    d.channels = wav.channels;
+    d.samples = WavFile::toFloat(wav.samples);
+    return d;
+}
+
+}  // namespace
+
+const std::vector<std::string>& AssetCatalogue::strokeNames()
+{
+    static const std::vector<std::string> names = {
+        "Rebana_dung", "Rebana_tak",   "Ketipung_Duk", "Ketipung_Tung", "Balasik_Duk",  "Balasik_Tak",    "Cik",
+        "Ser",         "Marawis_Tak", "Tam_tung",     "BasSteal_Deg",  "Banjari_Deg", "BasBanjari_Dung"};
+    return names;
+}
+
+const std::vector<std::string>& AssetCatalogue::songNames()
+{
+    static const std::vector<std::string> names = {"Easy_R1", "Medium", "Hard"};
+    return names;
+}
+
+const std::vector<std::string>& AssetCatalogue::gamePictureNames()
+{
+    static const std::vector<std::string> names = {"Catcher", "misCatcher", "Menang", "Kalah"};
+    return names;
+}
+
+const std::vector<std::string>& AssetCatalogue::notePictureNames()
+{
+    static const std::vector<std::string> names = {"D", "T", "C", "S"};
+    return names;
+}
+
+void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::string>& extraPictures)
+{
+    auto loadSound = [&](const std::string& name) {
+        const std::string path = soundPath(name);
+        const std::string where = reader.describe(path);
+        const auto bytes = reader.read(path);
+        sounds_[name] = std::make_shared<const SoundData>(decodeWavSound(bytes, name, where));
+    };
+    for (const auto& n : strokeNames())
+        loadSound(n);
+    for (const auto& n : songNames())
+        loadSound(n);
+
+    auto loadPicture = [&](const std::string& name) {
+        if (pictures_.count(name))
+            return;
+        const std::string path = picturePath(name);
+        const auto [w, h] = pngSize(reader.read(path), reader.describe(path));
+        pictures_[name] = {double(w) / kPictureScale, double(h) / kPictureScale};
+    };
+    for (const auto& n : gamePictureNames())
+        loadPicture(n);
+    for (const auto& n : notePictureNames())
+        loadPicture(n);
+    for (const auto& n : extraPictures)
+        loadPicture(n);
+}
+
+std::shared_ptr<Picture> AssetCatalogue::newPicture(std::string_view name) const
+{
+    auto it = pictures_.find(name);
+    if (it == pictures_.end())
+        throw std::logic_error("no picture named " + std::string(name) + " in the catalogue");
+    return std::make_shared<Picture>(std::string(name), it->second.w, it->second.h);
+}
+
+SoundInstance AssetCatalogue::newSound(std::string_view name) const
+{
+    auto it = sounds_.find(name);
+    if (it == sounds_.end())
+        throw std::logic_error("no sound named " + std::string(name) + " in the catalogue");
+    return SoundInstance(audio_, it->second);
+}
+
+std::vector<std::string> AssetCatalogue::pictureNames() const
+{
+    std::vector<std::string> out;
+    for (const auto& [n, p] : pictures_)
+        out.push_back(n);
+    return out;
+}

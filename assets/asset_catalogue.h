@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/asset_reader.h"
+#include "platform/audio.h"
+#include "platform/sound_data.h"
+#include "platform/stage.h"
+
+// A sound as the app holds it: its decoded PCM and the audio service that
+// plays it. Every play starts one new, independent playback from the
+// sound's start; earlier playbacks go on.
+class SoundInstance {
+public:
+    SoundInstance(Audio& audio, std::shared_ptr<const SoundData> data) : audio_(&audio), data_(std::move(data)) {}
+    // Starts one playback; returns its voice id.
+    VoiceId play(Audio::Owner owner = Audio::kNoOwner) const { return audio_->play(data_, owner); }
+    // The sound's name.
+    const std::string& name() const { return data_->name; }
+    // The decoded sound.
+    const SoundData& data() const { return *data_; }
+
+private:
+    Audio* audio_;
+    std::shared_ptr<const SoundData> data_;
+};
+
+// Every named sound and picture the app asks for: 13 stroke sounds, 3
+// songs, 4 game pictures, 4 note pictures, and the pictures the screens'
+// artwork names. Loaded and decoded once, before the intro's first frame;
+// read-only afterwards. A missing or corrupt file stops the load with a
+// message that names it.
+class AssetCatalogue {
+public:
+    // The stroke sounds' names.
+    static const std::vector<std::string>& strokeNames();
+    // The songs' names.
+    static const std::vector<std::string>& songNames();
+    // The game pictures' names (catcher, miss line, win and lose overlays).
+    static const std::vector<std::string>& gamePictureNames();
+    // The note pictures' names.
+    static const std::vector<std::string>& notePictureNames();
+
+    explicit AssetCatalogue(Audio& audio) : audio_(audio) {}
+    // Loads every sound and the named pictures (the fixed ones are always loaded).
+    void load(const AssetReader& reader, const std::vector<std::string>& extraPictures = {});
+    // A new, independent instance of the picture at 0,0 and its natural size.
+    std::shared_ptr<Picture> newPicture(std::string_view name) const;
+    // A new instance of the sound.
+    SoundInstance newSound(std::string_view name) const;
+    // Whether the catalogue has a picture of that name.
+    bool hasPicture(std::string_view name) const { return pictures_.count(name) > 0; }
+    // Whether the catalogue has a sound of that name.
+    bool hasSound(std::string_view name) const { return sounds_.count(name) > 0; }
+    // The file a picture is loaded from, relative to the asset folder.
+    static std::string picturePath(std::string_view name) { return "pictures/" + std::string(name) + ".png"; }
+    // The file a sound is loaded from, relative to the asset folder.
+    static std::string soundPath(std::string_view name) { return "sounds/" + std::string(name) + ".wav"; }
+    // Every picture name loaded.
+    std::vector<std::string> pictureNames() const;
+    // Pictures are rasterised at this many pixels per stage unit.
+    static constexpr int kPictureScale = 4;
+
+private:
+    struct PictureInfo {
+        double w, h;  // natural size in stage units
+    };
+    Audio& audio_;
+    std::map<std::string, PictureInfo, std::less<>> pictures_;
+    std::map<std::string, std::shared_ptr<const SoundData>, std::less<>> sounds_;
+};

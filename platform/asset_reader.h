@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads the app's shipped asset files by their path relative to the asset
+// folder (beside the executable; on Android, inside the package). A file
+// that is missing or unreadable throws std::runtime_error naming it.
+class AssetReader {
+public:
+    virtual ~AssetReader() = default;
+    // The whole file's bytes.
+    virtual std::vector<std::uint8_t> read(const std::string& relativePath) const = 0;
+    // Where the files are read from, for messages.
+    virtual std::string describe(const std::string& relativePath) const = 0;
+};

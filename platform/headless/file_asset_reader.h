@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/asset_reader.h"
+
+// Reads assets from a folder with the standard library: the test driver's
+// and the tests' reader.
+class FileAssetReader : public AssetReader {
+public:
+    explicit FileAssetReader(std::string root) : root_(std::move(root)) {}
+    std::vector<std::uint8_t> read(const std::string& relativePath) const override;
+    std::string describe(const std::string& relativePath) const override { return root_ + "/" + relativePath; }
+
+private:
+    std::string root_;
+};

@@ -1,0 +1,24 @@
+#include "platform/sdl/sdl_asset_reader.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+std::vector<std::uint8_t> SdlAssetReader::read(const std::string& relativePath) const
+{
+    const std::string path = describe(relativePath);
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw)
+        throw std::runtime_error("cannot open asset file " + path + ": " + SDL_GetError());
+    const Sint64 size = SDL_RWsize(rw);
+    if (size < 0) {
+        SDL_RWclose(rw);
+        throw std::runtime_error("cannot read asset file " + path);
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    const std::size_t got = size > 0 ? SDL_RWread(rw, bytes.data(), 1, bytes.size()) : 0;
+    SDL_RWclose(rw);
+    if (got != bytes.size())
+        throw std::runtime_error("cannot read asset file " + path + " (short read)");
+    return bytes;
+}

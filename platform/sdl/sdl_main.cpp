@@ -1,0 +1,216 @@
+// The app on a device or a desktop: SDL's window, input, audio device and
+// event loop around the platform-independent App.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "platform/sdl/real_clock.h"
+#include "platform/sdl/sdl_asset_reader.h"
+#include "platform/sdl/stage_renderer.h"
+#include "app/app_core.h"
+
+namespace {
+
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+constexpr bool kMobile = true;
+#else
+constexpr bool kMobile = false;
+#endif
+
+// Touch fingers get small ids of their own; the mouse is finger 0.
+class FingerIds {
+public:
+    int idOf(SDL_FingerID f)
+    {
+        auto it = ids_.find(f);
+        if (it != ids_.end())
+            return it->second;
+        return ids_[f] = next_++;
+    }
+    void release(SDL_FingerID f) { ids_.erase(f); }
+
+private:
+    std::map<SDL_FingerID, int> ids_;
+    int next_ = 1;
+};
+
+SDL_Window* openWindow()
+{
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = int(kStageWidth) * 2, h = int(kStageHeight) * 2;
+    if (kMobile) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < w || usable.h < h)) {
+            const double s = std::min(usable.w * 0.95 / kStageWidth, usable.h * 0.9 / kStageHeight);
+            w = std::max(200, int(kStageWidth * s));
+            h = std::max(120, int(kStageHeight * s));
+        }
+    }
+    return SDL_CreateWindow("Tabuh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+}
+
+}  // namespace
+
+int main(int, char**)
+{
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "tabuh: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    char* base = SDL_GetBasePath();
+    const std::string assetRoot = std::string(base ? base : "./") + "assets/";
+    SDL_free(base);
+
+    RealClock clock;
+    SdlAssetReader reader(assetRoot);
+    std::unique_ptr<AppCore> assembly;
+    try {
+        assembly = std::make_unique<AppCore>(clock, reader);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabuh: %s\n", e.what());
+        SDL_Quit();
+        return 1;
+    }
+    App& app = assembly->app();
+
+    SDL_Window* window = openWindow();
+    if (!window) {
+        std::fprintf(stderr, "tabuh: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "tabuh: cannot create a renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::unique_ptr<StageRenderer> stage;
+    try {
+        stage = std::make_unique<StageRenderer>(renderer, reader, app);
+        stage->preload();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabuh: %s\n", e.what());
+        return 1;
+    }
+
+    FingerIds fingers;
+    bool backTrapSet = false;
+    auto toStage = [&](double px, double py, double& sx, double& sy) { stage->viewport().toStage(px, py, sx, sy); };
+    auto windowToPixels = [&](double wx, double wy, double& px, double& py) {
+        int ww, wh, ow, oh;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        px = wx * ow / std::max(1, ww);
+        py = wy * oh / std::max(1, wh);
+    };
+
+    bool drawnOnce = false;
+    while (!app.quitRequested()) {
+        // Sleep until the next frame or timer, or until input arrives: no busy loop.
+        double due = app.nextFrameMs();
+        if (auto t = app.scheduler().nextDue())
+            due = std::min(due, *t);
+        const double waitMs = due - clock.nowMs();
+        SDL_Event e;
+        bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(waitMs)) : SDL_PollEvent(&e);
+        while (have) {
+            double px, py, sx, sy;
+            switch (e.type) {
+            case SDL_QUIT:
+                app.quit();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat)
+                    break;
+                if (e.key.keysym.scancode == SDL_SCANCODE_AC_BACK || (!kMobile && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE))
+                    app.backKey();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID)
+                    break;
+                if (e.button.button == SDL_BUTTON_X1) {
+                    app.backKey();
+                    break;
+                }
+                if (e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                windowToPixels(e.button.x, e.button.y, px, py);
+                toStage(px, py, sx, sy);
+                app.pointerDown(0, sx, sy);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID)
+                    break;
+                windowToPixels(e.motion.x, e.motion.y, px, py);
+                toStage(px, py, sx, sy);
+                app.pointerMove(0, sx, sy);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                windowToPixels(e.button.x, e.button.y, px, py);
+                toStage(px, py, sx, sy);
+                app.pointerUp(0, sx, sy);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int ow, oh;
+                SDL_GetRendererOutputSize(renderer, &ow, &oh);
+                toStage(e.tfinger.x * ow, e.tfinger.y * oh, sx, sy);
+                const int id = fingers.idOf(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN)
+                    app.pointerDown(id, sx, sy);
+                else if (e.type == SDL_FINGERMOTION)
+                    app.pointerMove(id, sx, sy);
+                else {
+                    app.pointerUp(id, sx, sy);
+                    fingers.release(e.tfinger.fingerId);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            if (app.quitRequested())
+                break;
+            have = SDL_PollEvent(&e);
+        }
+        if (app.quitRequested())
+            break;
+        if (!backTrapSet && app.backTrapped()) {
+            // From the main menu's first entry on, the Back key never leaves the app.
+            SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+            backTrapSet = true;
+        }
+        const double now = clock.nowMs();
+        app.dropFramesBefore(now - 250.0);
+        const long frames = app.advanceTo(now);
+        if (frames > 0 || !drawnOnce) {
+            int ow, oh;
+            SDL_GetRendererOutputSize(renderer, &ow, &oh);
+            stage->draw(ow, oh);
+            SDL_RenderPresent(renderer);
+            drawnOnce = true;
+        }
+    }
+    stage.reset();
+    assembly.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    TTF_Quit();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,38 @@
+// tabuh-sim: the whole app, headless, on a virtual clock, driven by one
+// command per line on standard input and answering each with one line of
+// JSON on standard output.
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/app_core.h"
+#include "platform/headless/file_asset_reader.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/sdl/offscreen_shot.h"
+#include "sim/sim_driver.h"
+
+int main(int, char**)
+{
+    std::ios::sync_with_stdio(false);
+    std::error_code ec;
+    const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    const std::string root = (ec ? std::filesystem::path(".") : exe.parent_path()).string() + "/assets";
+
+    VirtualClock clock;
+    FileAssetReader reader(root);
+    std::unique_ptr<AppCore> core;
+    try {
+        core = std::make_unique<AppCore>(clock, reader);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabuh-sim: %s\n", e.what());
+        return 1;
+    }
+    OffscreenShot shots(reader, core->app());
+    SimDriver driver(core->app(), &shots);
+    for (std::string line; !driver.finished() && std::getline(std::cin, line);)
+        std::cout << driver.handle(line) << '\n' << std::flush;
+    return 0;
+}
