@@ -56,14 +56,17 @@ void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-// Power spectrum of up to maxS seconds from startS (Hann window, zero-padded to 2^16 points).
-std::vector<double> powerSpectrum(const std::vector<float>& x, double startS, double maxS) {
+// Power spectrum of up to maxS seconds from startS, zero-padded to 2^16 points. A slice
+// from within a sound gets a Hann window; a whole sound (which starts and ends at rest)
+// is taken as it is, so that its attack counts in full.
+std::vector<double> powerSpectrum(const std::vector<float>& x, double startS, double maxS, bool hann) {
     constexpr std::size_t kN = 1 << 16;
     const auto start = std::min(x.size(), static_cast<std::size_t>(startS * kRate));
     const std::size_t len = std::min({x.size() - start, static_cast<std::size_t>(maxS * kRate), kN});
     std::vector<std::complex<double>> a(kN);
     for (std::size_t i = 0; i < len; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(len));
+        const double w =
+            hann ? 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(len)) : 1.0;
         a[i] = x[start + i] * w;
     }
     fft(a);
@@ -78,7 +81,7 @@ double binHz() {
 
 // The lowest spectral peak within 20 dB of the strongest one (30 Hz .. 4 kHz), refined by parabolic interpolation.
 double fundamentalHz(const std::vector<float>& x) {
-    const auto p = powerSpectrum(x, 0.05, 0.6);
+    const auto p = powerSpectrum(x, 0.05, 0.6, true);
     const auto lo = static_cast<std::size_t>(30.0 / binHz()), hi = static_cast<std::size_t>(4000.0 / binHz());
     const double strongest = *std::max_element(p.begin() + static_cast<long>(lo), p.begin() + static_cast<long>(hi));
     for (std::size_t k = lo; k < hi; ++k) {
@@ -107,21 +110,20 @@ double decayTo40dB(const std::vector<float>& x) {
     return static_cast<double>(last + 1) * 0.005;
 }
 
-// Magnitude-weighted mean frequency of the whole sound.
+// Power-weighted mean frequency of the whole sound.
 double centroidHz(const std::vector<float>& x) {
-    const auto p = powerSpectrum(x, 0.0, 1.3);
+    const auto p = powerSpectrum(x, 0.0, 1.3, false);
     double num = 0, den = 0;
     for (std::size_t k = 1; k < p.size(); ++k) {
-        const double m = std::sqrt(p[k]);
-        num += m * static_cast<double>(k) * binHz();
-        den += m;
+        num += p[k] * static_cast<double>(k) * binHz();
+        den += p[k];
     }
     return num / den;
 }
 
 // Share of the sound's energy between loHz and hiHz.
 double bandShare(const std::vector<float>& x, double loHz, double hiHz) {
-    const auto p = powerSpectrum(x, 0.0, 1.3);
+    const auto p = powerSpectrum(x, 0.0, 1.3, false);
     double band = 0, total = 0;
     for (std::size_t k = 1; k < p.size(); ++k) {
         const double f = static_cast<double>(k) * binHz();
@@ -198,6 +200,17 @@ const StrokeCase kStrokes[] = {
     {"BasBanjari_Dung", 1.8, 55, 0.75, 1.30, 0, 0},
 };
 
+std::vector<StrokeCase> strokesWhere(bool (*keep)(const StrokeCase&)) {
+    std::vector<StrokeCase> out;
+    for (const auto& c : kStrokes)
+        if (keep(c)) out.push_back(c);
+    return out;
+}
+
+std::string strokeName(const testing::TestParamInfo<StrokeCase>& info) {
+    return info.param.name;
+}
+
 class StrokeSound : public testing::TestWithParam<StrokeCase> {
 protected:
     void SetUp() override {
@@ -227,13 +240,6 @@ TEST_P(StrokeSound, StartsAndEndsQuietly) {
     EXPECT_LT(std::abs(wav_.samples.back()), 10);
 }
 
-TEST_P(StrokeSound, FundamentalIsOnPitch) {
-    if (GetParam().f0 == 0) GTEST_SKIP() << "not a pitched stroke";
-    const double f = fundamentalHz(x_);
-    RecordProperty("fundamentalHz", std::to_string(f));
-    EXPECT_NEAR(f, GetParam().f0, GetParam().f0 * 0.05);
-}
-
 TEST_P(StrokeSound, DecaysTo40dBInItsRange) {
     const double t = decayTo40dB(x_);
     RecordProperty("decay40dBs", std::to_string(t));
@@ -241,16 +247,31 @@ TEST_P(StrokeSound, DecaysTo40dBInItsRange) {
     EXPECT_LE(t, GetParam().decayMaxS);
 }
 
-TEST_P(StrokeSound, TakCentroidIsInItsRange) {
-    if (GetParam().centroidMaxHz == 0) GTEST_SKIP() << "no centroid range for this stroke";
+INSTANTIATE_TEST_SUITE_P(AllStrokes, StrokeSound, testing::ValuesIn(kStrokes), strokeName);
+
+using PitchedStroke = StrokeSound;
+
+TEST_P(PitchedStroke, FundamentalIsOnPitch) {
+    const double f = fundamentalHz(x_);
+    RecordProperty("fundamentalHz", std::to_string(f));
+    EXPECT_NEAR(f, GetParam().f0, GetParam().f0 * 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitched, PitchedStroke,
+                         testing::ValuesIn(strokesWhere([](const StrokeCase& c) { return c.f0 > 0; })), strokeName);
+
+using TakStroke = StrokeSound;
+
+TEST_P(TakStroke, CentroidIsInItsRange) {
     const double c = centroidHz(x_);
     RecordProperty("centroidHz", std::to_string(c));
     EXPECT_GE(c, GetParam().centroidMinHz);
     EXPECT_LE(c, GetParam().centroidMaxHz);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllStrokes, StrokeSound, testing::ValuesIn(kStrokes),
-                         [](const testing::TestParamInfo<StrokeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Taks, TakStroke,
+                         testing::ValuesIn(strokesWhere([](const StrokeCase& c) { return c.centroidMaxHz > 0; })),
+                         strokeName);
 
 TEST(JingleSound, CikEnergyLiesMostlyIn4To12kHz) {
     const auto x = WavFile::toFloat(WavFile::readFile(soundPath("Cik")).samples);
@@ -274,7 +295,9 @@ TEST(BassSound, BassDrumsAreLowAndDrumsAreNotSines) {
         const auto x = WavFile::toFloat(WavFile::readFile(soundPath(name)).samples);
         EXPECT_GT(bandShare(x, 20, 400), 0.70) << name;
         const double f = fundamentalHz(x);
-        EXPECT_LT(bandShare(x, f * 0.9, f * 1.1), 0.97) << name;
+        const double above = bandShare(x, f * 1.3, kRate / 2);
+        RecordProperty(std::string(name) + "_aboveFundamental", std::to_string(above));
+        EXPECT_GT(above, 0.05) << name;
     }
 }
 
@@ -547,6 +570,9 @@ TEST(WavFileTest, RefusesToEncodeWhatItCannotRead) {
     WavData ragged = sampleData(2, 4);
     ragged.samples.pop_back();
     EXPECT_THROW(WavFile::encode(ragged), std::invalid_argument);
+    WavData slow = sampleData(1, 4);
+    slow.sampleRate = 44100;
+    EXPECT_THROW(WavFile::encode(slow), std::invalid_argument);
 }
 
 TEST(WavFileTest, UnwritablePathNamesThePath) {

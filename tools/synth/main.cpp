@@ -1,0 +1,42 @@
+// tabuh-synth: writes the app's stroke sounds and songs into a directory.
+//
+// Usage: tabuh-synth OUTPUT_DIR
+// Every file is synthesised from fixed seeds, so two runs write identical bytes.
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "assets/wav_file.h"
+#include "song_sequencer.h"
+#include "song_table.h"
+#include "stroke_table.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: tabuh-synth OUTPUT_DIR\n";
+        return 2;
+    }
+    try {
+        const std::filesystem::path dir(argv[1]);
+        std::filesystem::create_directories(dir);
+        for (const auto& stroke : StrokeTable::all()) {
+            WavData wav;
+            wav.channels = 1;
+            wav.samples = WavFile::toInt16(StrokeTable::render(stroke));
+            WavFile::writeFile((dir / (std::string(stroke.name) + ".wav")).string(), wav);
+        }
+        SongSequencer sequencer;
+        for (const auto& song : SongTable::all()) {
+            WavData wav;
+            wav.channels = 2;
+            wav.samples = WavFile::toInt16(sequencer.render(song));
+            WavFile::writeFile((dir / (std::string(song.name) + ".wav")).string(), wav);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "tabuh-synth: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

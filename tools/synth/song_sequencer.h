@@ -1,0 +1,26 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "song_table.h"
+
+// Turns a SongSpec into a stereo recording. Every hit of every pattern is a
+// copy of one of a few variants of the stroke (rendered once and cached),
+// placed on the step grid with a small seeded deviation in time and level,
+// off-beats a little softer than beats, and panned with a constant-power
+// law; the melody is played on a plucked string. The mix then goes through
+// the Limiter. The variants are shared by all songs of one sequencer.
+class SongSequencer {
+public:
+    static constexpr int kVariants = 4;
+
+    // Renders a song as interleaved stereo floats; throws std::invalid_argument on a malformed pattern.
+    std::vector<float> render(const SongSpec& song);
+
+private:
+    const std::vector<float>& variant(const std::string& stroke, int index);
+
+    std::map<std::string, std::vector<std::vector<float>>> cache_;
+};
