@@ -20,7 +20,9 @@ Artwork Artwork::parse(std::string_view text, const std::string& source)
     Artwork art;
     try {
         const json root = json::parse(text);
-        for (const auto& [name, js] : root.at("screens").items()) {
+        for (auto item = root.at("screens").begin(); item != root.at("screens").end(); ++item) {
+            const std::string name = item.key();
+            const json& js = item.value();
             Screen s;
             s.section = js.at("section").get<std::string>();
             s.background = js.value("background", "");
@@ -37,7 +39,10 @@ Artwork Artwork::parse(std::string_view text, const std::string& source)
             }
             for (const auto& ji : js.value("images", json::array()))
                 s.images.push_back({ji.at("name").get<std::string>(), readRect(ji)});
-            for (const auto& [role, jb] : js.value("buttons", json::object()).items()) {
+            const json buttons = js.value("buttons", json::object());
+            for (auto bi = buttons.begin(); bi != buttons.end(); ++bi) {
+                const std::string role = bi.key();
+                const json& jb = bi.value();
                 Button b;
                 b.box = readRect(jb);
                 b.label = jb.value("label", "");
