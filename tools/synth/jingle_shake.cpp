@@ -52,8 +52,9 @@ std::vector<double> JingleShake::render(const JingleParams& p, double lengthS, s
     for (auto& jingle : jingles) {
         for (int k = 0; k < p.partials; ++k) {
             const double f = std::exp(rng.range(logLo, logHi));
-            const double weight = rng.range(0.4, 1.0);
-            const double t60 = p.partialT60 * rng.range(0.6, 1.2) * std::pow(p.fLo / f, 0.25);
+            // Thin metal rings longest and loudest in its middle band; the top partials are weaker.
+            const double weight = rng.range(0.4, 1.0) * std::pow(std::min(1.0, 9000.0 / f), 0.8);
+            const double t60 = p.partialT60 * rng.range(0.8, 1.2);
             jingle.push_back({f, weight, t60});
         }
     }

@@ -50,9 +50,9 @@ void Limiter::apply(std::vector<double>& left, std::vector<double>& right, const
         sum += held[i];
         if (i >= look + 1) sum -= held[i - look - 1];
         const double count = static_cast<double>(std::min(i + 1, look + 1));
-        const std::size_t left_n = n - 1 - i;
+        const std::size_t remaining = n - 1 - i;
         const double fadeGain =
-            left_n < fade ? 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(left_n) / static_cast<double>(fade))
+            remaining < fade ? 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(remaining) / static_cast<double>(fade))
                           : 1.0;
         // 0.9999 absorbs the running sum's rounding.
         const double total = gain * 0.9999 * (sum / count) * fadeGain;

@@ -112,7 +112,8 @@ std::vector<double> MembraneStroke::render(const MembraneParams& p, double lengt
         std::vector<double> weights;
         double wsum = 0;
         const auto modes = MembraneModes::all();
-        for (std::size_t k = 0; k < 8 && k < partials.size(); ++k) {
+        const auto bandCount = static_cast<std::size_t>(std::clamp(p.modes, 1, 8));
+        for (std::size_t k = 0; k < bandCount; ++k) {
             const double f = f0 * MembraneModes::ratio(modes[k]);
             const double w = std::abs(MembraneModes::shape(modes[k], p.strikePos)) *
                              (modes[k].m == 0 ? 1.0 : p.asym / modes[k].m) * contactGain(f, p.contactMs);
