@@ -32,13 +32,13 @@ double metricWeight(int step) {
     return 0.74;
 }
 
-const SongTrack& trackOf(const SongSpec& song, const std::string& stroke) {
+const SongTrack& trackOf(const SongDef& song, const std::string& stroke) {
     for (const auto& t : song.tracks)
         if (stroke == t.stroke) return t;
     throw std::invalid_argument(std::string(song.name) + ": pattern for '" + stroke + "', which has no track");
 }
 
-std::vector<std::string> melodyTokens(const SongSpec& song, const std::string& bar) {
+std::vector<std::string> melodyTokens(const SongDef& song, const std::string& bar) {
     std::istringstream in(bar);
     std::vector<std::string> tokens;
     for (std::string t; in >> t;) tokens.push_back(t);
@@ -72,13 +72,13 @@ struct MelodyNote {
 const std::vector<float>& SongSequencer::variant(const std::string& stroke, int index) {
     auto& list = cache_[stroke];
     if (list.empty()) {
-        const StrokeSpec& spec = StrokeTable::find(stroke);
-        for (int v = 0; v < kVariants; ++v) list.push_back(StrokeTable::render(spec, v + 1));
+        const StrokeDef& def = StrokeTable::find(stroke);
+        for (int v = 0; v < kVariants; ++v) list.push_back(StrokeTable::render(def, v + 1));
     }
     return list[static_cast<std::size_t>(index)];
 }
 
-std::vector<float> SongSequencer::render(const SongSpec& song) {
+std::vector<float> SongSequencer::render(const SongDef& song) {
     const auto frames = static_cast<std::size_t>(std::lround(song.lengthS * kFs));
     std::vector<double> left(frames, 0.0), right(frames, 0.0);
     Prng rng(Prng::seedFromName(song.name));

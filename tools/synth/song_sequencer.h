@@ -6,7 +6,7 @@
 
 #include "song_table.h"
 
-// Turns a SongSpec into a stereo recording. Every hit of every pattern is a
+// Turns a SongDef into a stereo recording. Every hit of every pattern is a
 // copy of one of a few variants of the stroke (rendered once and cached),
 // placed on the step grid with a small seeded deviation in time and level,
 // off-beats a little softer than beats, and panned with a constant-power
@@ -17,9 +17,10 @@ public:
     static constexpr int kVariants = 4;
 
     // Renders a song as interleaved stereo floats; throws std::invalid_argument on a malformed pattern.
-    std::vector<float> render(const SongSpec& song);
+    std::vector<float> render(const SongDef& song);
 
 private:
+    // One of the kVariants song variants of a stroke, rendered on first use.
     const std::vector<float>& variant(const std::string& stroke, int index);
 
     std::map<std::string, std::vector<std::vector<float>>> cache_;

@@ -26,7 +26,7 @@ const std::vector<std::string> kHardMelody{
 
 const std::vector<std::string> kNoMelody{};
 
-const std::vector<SongSpec> kSongs{
+const std::vector<SongDef> kSongs{
     // Easy: a calm pulse, bass on beats 1 and 3, dung on the beats, tak between.
     {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 500.0, .jitterMs = 4.0, .levelVar = 0.08,
      .targetRms = 0.085, .fadeS = 2.2, .melodyGain = 0.30, .melodyPan = 0.15, .melodyT60 = 2.5,
@@ -107,6 +107,6 @@ const std::vector<SongSpec> kSongs{
 
 }  // namespace
 
-std::span<const SongSpec> SongTable::all() {
+std::span<const SongDef> SongTable::all() {
     return kSongs;
 }

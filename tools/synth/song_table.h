@@ -25,7 +25,7 @@ struct SongSection {
 };
 
 // One backing song: its tempo grid, ensemble, sections and master settings.
-struct SongSpec {
+struct SongDef {
     const char* name;
     double lengthS;
     double stepMs;    // length of one of the 16 steps of a bar
@@ -47,5 +47,5 @@ struct SongSpec {
 class SongTable {
 public:
     // Every song, Easy first.
-    static std::span<const SongSpec> all();
+    static std::span<const SongDef> all();
 };

@@ -17,7 +17,7 @@ using J = JingleParams;
 
 // Unlisted fields take MembraneParams' defaults: 16 modes, strikePos 0.3,
 // decayExp 1.0, contactMs 2.0, glideMs 60, asym 0.35, no noise layers.
-const std::array<StrokeSpec, 13> kStrokes{{
+const std::array<StrokeDef, 13> kStrokes{{
     {"Rebana_dung", 1.2,
      M{.f0 = 105, .strikePos = 0.35, .t60 = 0.75, .decayExp = 1.1, .contactMs = 1.8, .glide = 0.04, .glideMs = 50,
        .asym = 0.6, .skinAmt = 0.15, .bodyNoiseAmt = 0.3, .bodyNoiseMs = 90}},
@@ -84,23 +84,23 @@ std::vector<float> finish(const std::vector<double>& raw) {
 
 }  // namespace
 
-std::span<const StrokeSpec> StrokeTable::all() {
+std::span<const StrokeDef> StrokeTable::all() {
     return kStrokes;
 }
 
-const StrokeSpec& StrokeTable::find(std::string_view name) {
+const StrokeDef& StrokeTable::find(std::string_view name) {
     for (const auto& s : kStrokes)
         if (name == s.name) return s;
     throw std::invalid_argument("no stroke named '" + std::string(name) + "'");
 }
 
-std::vector<float> StrokeTable::render(const StrokeSpec& spec, int variant) {
-    const std::uint64_t seed = Prng::seedFromName(spec.name) + static_cast<std::uint64_t>(variant);
-    if (const auto* m = std::get_if<MembraneParams>(&spec.sound)) {
+std::vector<float> StrokeTable::render(const StrokeDef& def, int variant) {
+    const std::uint64_t seed = Prng::seedFromName(def.name) + static_cast<std::uint64_t>(variant);
+    if (const auto* m = std::get_if<MembraneParams>(&def.sound)) {
         // Song variants are retuned by up to 0.6 %, as a player's hand changes the tension slightly.
         double pitch = 1.0;
         if (variant != 0) pitch += 0.006 * Prng(seed ^ 0x9e3779b97f4a7c15ULL).bipolar();
-        return finish(MembraneStroke::render(*m, spec.lengthS, seed, kSampleRate, pitch));
+        return finish(MembraneStroke::render(*m, def.lengthS, seed, kSampleRate, pitch));
     }
-    return finish(JingleShake::render(std::get<JingleParams>(spec.sound), spec.lengthS, seed, kSampleRate));
+    return finish(JingleShake::render(std::get<JingleParams>(def.sound), def.lengthS, seed, kSampleRate));
 }

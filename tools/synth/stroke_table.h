@@ -9,7 +9,7 @@
 #include "membrane_stroke.h"
 
 // One stroke sound: its asset name, its length and how it is made.
-struct StrokeSpec {
+struct StrokeDef {
     const char* name;
     double lengthS;
     std::variant<MembraneParams, JingleParams> sound;
@@ -27,11 +27,11 @@ public:
     static constexpr double kPeak = 0.708;  // -3 dBFS
 
     // Every stroke, in catalogue order.
-    static std::span<const StrokeSpec> all();
+    static std::span<const StrokeDef> all();
 
     // The stroke with this name; throws std::invalid_argument if there is none.
-    static const StrokeSpec& find(std::string_view name);
+    static const StrokeDef& find(std::string_view name);
 
     // Renders a stroke at kSampleRate, peak kPeak; variant 0 is the shipped file, others are song variations.
-    static std::vector<float> render(const StrokeSpec& spec, int variant = 0);
+    static std::vector<float> render(const StrokeDef& def, int variant = 0);
 };
