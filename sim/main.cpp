@@ -10,6 +10,7 @@
 
 #include "app/app_core.h"
 #include "platform/headless/file_asset_reader.h"
+#include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/offscreen_shot.h"
 #include "sim/sim_driver.h"
@@ -22,6 +23,7 @@ int main(int, char**)
     const std::string root = (ec ? std::filesystem::path(".") : exe.parent_path()).string() + "/assets";
 
     VirtualClock clock;
+    HeadlessMixer mixer(clock);  // outlives the core, which may stop sounds as it ends
     FileAssetReader reader(root);
     std::unique_ptr<AppCore> core;
     try {
@@ -30,6 +32,7 @@ int main(int, char**)
         std::fprintf(stderr, "tabuh-sim: %s\n", e.what());
         return 1;
     }
+    core->audio().attach(&mixer);
     OffscreenShot shots(reader, core->app());
     SimDriver driver(core->app(), &shots);
     for (std::string line; !driver.finished() && std::getline(std::cin, line);)

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/voice_sink.h"
+
+// Our own mixer of voices over PCM held in memory: every start is an
+// independent voice that plays its sound once from the first sample and then
+// ends; any number overlap, up to a preallocated pool (when the pool is full
+// the oldest voice gives way). Output is interleaved stereo float at 48 kHz;
+// mono sounds go to both channels at unity gain.
+//
+// Two threads meet here. The app's thread calls startVoice, stopAllVoices
+// and stopOwnerVoices; they only push a small command onto a fixed-size,
+// lock-free single-producer/single-consumer ring. The audio thread calls
+// render, which first takes the queued commands, then mixes. render never
+// allocates, never locks and never frees memory.
+//
+// Lifetime: commands carry raw SoundData pointers. The mixer keeps, on the
+// app's side, a shared_ptr to every sound it was ever asked to play until
+// it is destroyed (the catalogue holds them for the whole run anyway), so a
+// voice can never outlive its samples and the audio thread never drops the
+// last reference. Destroy the mixer only after the audio device is closed.
+//
+// Loudness: below -3 dBFS the output is the exact sum of the voices, which
+// is what sample-exact tests compare. Above it a peak limiter brings the
+// gain down (1 ms attack, 150 ms release) and a tanh-shaped soft knee
+// catches what the attack lets through, so the output never exceeds 1 and
+// never clips hard.
+class Mixer : public VoiceSink {
+public:
+    static constexpr int kRate = 48000;
+    static constexpr int kChannels = 2;
+    // Voices that can sound at once.
+    static constexpr std::size_t kMaxVoices = 256;
+    // Commands that can wait between two renders.
+    static constexpr std::size_t kQueueCapacity = 1024;
+    // The level (-3 dBFS) above which limiting starts.
+    static constexpr float kThreshold = 0.70794578f;
+
+    Mixer();
+    ~Mixer() override;
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // ---- app thread ----
+    // Queues a new voice of the sound from its first sample.
+    void startVoice(VoiceId id, std::shared_ptr<const SoundData> sound, std::uint64_t owner) override;
+    // Queues the end of every voice.
+    void stopAllVoices() override;
+    // Queues the end of every voice of one owner.
+    void stopOwnerVoices(std::uint64_t owner) override;
+
+    // ---- audio thread ----
+    // Applies the queued commands, then writes frames of interleaved stereo
+    // float into out (frames may be 0: then only the commands are applied).
+    void render(float* out, int frames);
+
+    // ---- statistics (any thread) ----
+    // Voices sounding after the last render.
+    std::size_t activeVoices() const { return activeCount_.load(std::memory_order_relaxed); }
+    // Voices that gave way to a newer one because the pool was full.
+    std::uint64_t droppedVoices() const { return droppedVoices_.load(std::memory_order_relaxed); }
+    // Commands lost because the queue stayed full (no one was rendering).
+    std::uint64_t droppedCommands() const { return droppedCommands_.load(std::memory_order_relaxed); }
+    // The limiter's current gain (1 when nothing is limited).
+    float limiterGain() const { return gainView_.load(std::memory_order_relaxed); }
+
+    // The soft knee alone: identity up to kThreshold, then a tanh curve that
+    // approaches 1 without reaching past it.
+    static float softKnee(float x);
+
+private:
+    enum class Op : std::uint8_t { Start, StopAll, StopOwner };
+    struct Command {
+        Op op = Op::Start;
+        VoiceId id = 0;
+        const SoundData* sound = nullptr;
+        std::uint64_t owner = 0;
+    };
+    struct Voice {
+        const SoundData* sound;
+        std::size_t pos;  // next frame to play
+        std::uint64_t owner;
+        std::uint64_t serial;  // start order, to find the oldest
+        VoiceId id;
+    };
+
+    void push(const Command& c);
+    bool pop(Command& c);
+    void apply(const Command& c);
+    void mixVoice(Voice& v, float* out, int frames);
+    void limit(float* out, int frames);
+
+    // The command ring: the app's thread writes tail_, the audio thread head_.
+    std::array<Command, kQueueCapacity> queue_{};
+    alignas(64) std::atomic<std::size_t> head_{0};
+    alignas(64) std::atomic<std::size_t> tail_{0};
+
+    // Audio thread only.
+    std::array<Voice, kMaxVoices> voices_{};
+    std::size_t count_ = 0;
+    std::uint64_t serial_ = 0;
+    float gain_ = 1.0f;
+
+    // App thread only.
+    std::vector<std::shared_ptr<const SoundData>> retained_;
+
+    std::atomic<std::size_t> activeCount_{0};
+    std::atomic<std::uint64_t> droppedVoices_{0};
+    std::atomic<std::uint64_t> droppedCommands_{0};
+    std::atomic<float> gainView_{1.0f};
+};
