@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/game.h"
+
 namespace {
 
 Artwork loadArtwork(const AssetReader& reader)
@@ -28,6 +30,8 @@ AppCore::AppCore(Clock& clock, const AssetReader& reader)
     pictures.insert(pictures.end(), introPictures().begin(), introPictures().end());
     assets_.load(reader, pictures);
     app_ = std::make_unique<App>(clock, artwork_, assets_, audio_);
+    game_ = std::make_unique<Game>(*app_);
+    app_->setLevelHost(game_.get());
 }
 
 AppCore::~AppCore() = default;

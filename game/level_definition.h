@@ -1,0 +1,43 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The three tiers of the catch game. The engine itself never looks at a
+// level's tier; the menus group levels by it.
+enum class Tier { Easy, Medium, Hard };
+
+// One kind of note: the tag every note of the lane carries ("good" for
+// lane 0, "bad" for lane 1, "sad" for lane 2), its note picture, the x at
+// which its notes appear and the stroke a catch sounds.
+struct Lane {
+    std::string_view typestr;
+    std::string_view symbol;
+    double x = 0;
+    std::string_view hitSound;
+};
+
+// One note of a level's schedule: when it appears, counted in milliseconds
+// from the level's creation, and in which lane.
+struct ChartEntry {
+    int delayMs = 0;
+    int lane = 0;
+};
+
+// Everything that tells one level of the catch game from another: constant
+// data, one record per level. Charts are shared between records (several
+// levels play the same chart), so a record only views its chart.
+struct LevelDefinition {
+    std::string_view id;
+    Tier tier = Tier::Easy;
+    double speed = 0;  // stage units a note falls per display frame
+    std::string_view song;
+    int winScore = 0;     // reached exactly by a catch: the level is won
+    int missPenalty = 0;  // taken off for every note that reaches the miss line
+    double catcherX = 0;  // the catcher's x at creation
+    double catcherY = 0;  // the catcher's y, fixed for the whole level
+    int scoreTextSize = 0;
+    std::vector<Lane> lanes;
+    std::span<const ChartEntry> chart;  // increasing delayMs, no two equal
+};
