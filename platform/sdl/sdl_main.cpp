@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/mixer.h"
 #include "platform/sdl/real_clock.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_asset_reader.h"
 #include "platform/sdl/stage_renderer.h"
 #include "app/app_core.h"
@@ -74,6 +76,7 @@ int main(int, char**)
 
     RealClock clock;
     SdlAssetReader reader(assetRoot);
+    Mixer mixer;  // outlives the core and the device
     std::unique_ptr<AppCore> assembly;
     try {
         assembly = std::make_unique<AppCore>(clock, reader);
@@ -83,6 +86,14 @@ int main(int, char**)
         return 1;
     }
     App& app = assembly->app();
+    std::unique_ptr<SdlAudioDevice> audioOut;
+    try {
+        audioOut = std::make_unique<SdlAudioDevice>(mixer);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabuh: %s\n", e.what());
+        return 1;
+    }
+    assembly->audio().attach(&mixer);
 
     SDL_Window* window = openWindow();
     if (!window) {
@@ -207,6 +218,7 @@ int main(int, char**)
         }
     }
     stage.reset();
+    audioOut.reset();
     assembly.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
