@@ -9,10 +9,11 @@
 namespace {
 
 // Per-frame smoothing of the limiter's gain: 1 ms to come down, 150 ms to recover.
-const float kAttack = float(1.0 - std::exp(-1.0 / (0.001 * Mixer::kRate)));
-const float kRelease = float(1.0 - std::exp(-1.0 / (0.150 * Mixer::kRate)));
+// (The gain is kept in double: in float, a slow release stalls short of 1.)
+const double kAttack = 1.0 - std::exp(-1.0 / (0.001 * Mixer::kRate));
+const double kRelease = 1.0 - std::exp(-1.0 / (0.150 * Mixer::kRate));
 // A gain this close to 1 is 1: the output is the exact sum again.
-constexpr float kUnitySnap = 1e-5f;
+constexpr double kUnitySnap = 1e-6;
 // How long the app's thread waits for room in a full queue before it gives up.
 constexpr auto kQueueWait = std::chrono::milliseconds(100);
 
@@ -92,7 +93,7 @@ void Mixer::apply(const Command& c)
     }
     case Op::StopAll:
         count_ = 0;
-        gain_ = 1.0f;  // nothing sounds, so the limiter starts afresh
+        gain_ = 1.0;  // nothing sounds, so the limiter starts afresh
         break;
     case Op::StopOwner:
         for (std::size_t i = 0; i < count_;) {
@@ -135,18 +136,18 @@ float Mixer::softKnee(float x)
 
 void Mixer::limit(float* out, int frames)
 {
-    float g = gain_;
+    double g = gain_;
     for (int i = 0; i < frames; ++i) {
         float& l = out[2 * i];
         float& r = out[2 * i + 1];
         const float peak = std::max(std::fabs(l), std::fabs(r));
-        const float target = peak > kThreshold ? kThreshold / peak : 1.0f;
+        const double target = peak > kThreshold ? double(kThreshold) / peak : 1.0;
         g += (target - g) * (target < g ? kAttack : kRelease);
-        if (g > 1.0f - kUnitySnap)
-            g = 1.0f;
-        if (g != 1.0f) {
-            l *= g;
-            r *= g;
+        if (g > 1.0 - kUnitySnap)
+            g = 1.0;
+        if (g != 1.0) {
+            l = float(l * g);
+            r = float(r * g);
         }
         l = softKnee(l);
         r = softKnee(r);
@@ -171,5 +172,5 @@ void Mixer::render(float* out, int frames)
         limit(out, frames);
     }
     activeCount_.store(count_, std::memory_order_relaxed);
-    gainView_.store(gain_, std::memory_order_relaxed);
+    gainView_.store(float(gain_), std::memory_order_relaxed);
 }

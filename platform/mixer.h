@@ -27,11 +27,12 @@
 // voice can never outlive its samples and the audio thread never drops the
 // last reference. Destroy the mixer only after the audio device is closed.
 //
-// Loudness: below -3 dBFS the output is the exact sum of the voices, which
-// is what sample-exact tests compare. Above it a peak limiter brings the
-// gain down (1 ms attack, 150 ms release) and a tanh-shaped soft knee
-// catches what the attack lets through, so the output never exceeds 1 and
-// never clips hard.
+// Loudness: up to -2 dBFS (just above the level the shipped sounds are
+// mastered to, so a lone sound plays bit-exact) the output is the exact sum
+// of the voices, which is what sample-exact tests compare. Above it a peak
+// limiter brings the gain down (1 ms attack, 150 ms release) and a
+// tanh-shaped soft knee catches what the attack lets through, so the output
+// never exceeds 1 and never clips hard.
 class Mixer : public VoiceSink {
 public:
     static constexpr int kRate = 48000;
@@ -40,8 +41,8 @@ public:
     static constexpr std::size_t kMaxVoices = 256;
     // Commands that can wait between two renders.
     static constexpr std::size_t kQueueCapacity = 1024;
-    // The level (-3 dBFS) above which limiting starts.
-    static constexpr float kThreshold = 0.70794578f;
+    // The level (-2 dBFS) above which limiting starts.
+    static constexpr float kThreshold = 0.79432823f;
 
     Mixer();
     ~Mixer() override;
@@ -106,7 +107,7 @@ private:
     std::array<Voice, kMaxVoices> voices_{};
     std::size_t count_ = 0;
     std::uint64_t serial_ = 0;
-    float gain_ = 1.0f;
+    double gain_ = 1.0;
 
     // App thread only.
     std::vector<std::shared_ptr<const SoundData>> retained_;
