@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/stage.h"
+
+// The fixed settings of one screen's video player: the lesson it plays,
+// whether playback starts by itself, where it stands on the stage (its
+// picture is 16:9 and at least 330 x 60 units, room for the control bar)
+// and the colour its control bar is tinted with.
+struct PlayerSettings {
+    std::string_view screen;   // the screen the player stands on
+    std::string_view video;    // the lesson's file in the videos folder
+    bool autostart;            // playback starts on entry
+    Rect stage;                // position and size in stage units
+    std::uint32_t barColour;   // 0xRRGGBB
+
+    // The lesson's caption file beside it (same name, .vtt).
+    std::string captions() const;
+};
+
+// The table of the eleven players: ten video screens and MediumMarawisChoice.
+const std::array<PlayerSettings, 11>& playerSettings();
+
+// The settings of a screen's player, or nullptr if the screen has none.
+const PlayerSettings* playerSettingsFor(std::string_view screen);

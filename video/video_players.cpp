@@ -1,0 +1,85 @@
+#include "video/video_players.h"
+
+VideoPlayers::VideoPlayers(VideoBackend& backend, const Clock& clock, std::string videoDir)
+    : backend_(backend), videoDir_(std::move(videoDir)), bar_(backend, clock)
+{
+}
+
+void VideoPlayers::setUp(std::string_view screen)
+{
+    current_ = playerSettingsFor(screen);
+    if (!current_)
+        return;
+    ++setups_[std::string(screen)];
+    backend_.load(videoDir_ + "/" + std::string(current_->video), videoDir_ + "/" + current_->captions());
+    backend_.setCaptionsVisible(true);
+    if (current_->autostart)
+        backend_.play();
+    bar_.reset(current_->stage);
+    backend_.update();
+}
+
+void VideoPlayers::leave()
+{
+    if (!current_)
+        return;
+    backend_.close();
+    current_ = nullptr;
+}
+
+void VideoPlayers::frame()
+{
+    if (!current_)
+        return;
+    backend_.update();
+    bar_.frame();
+}
+
+bool VideoPlayers::working() const { return current_ && backend_.status().error.empty(); }
+
+bool VideoPlayers::pointerDown(int finger, double x, double y) { return working() && bar_.pointerDown(finger, x, y); }
+
+bool VideoPlayers::pointerMove(int finger, double x, double y) { return working() && bar_.pointerMove(finger, x, y); }
+
+bool VideoPlayers::pointerUp(int finger, double x, double y) { return working() && bar_.pointerUp(finger, x, y); }
+
+bool VideoPlayers::key(std::string_view name) { return working() && bar_.key(name); }
+
+int VideoPlayers::setups(std::string_view screen) const
+{
+    auto it = setups_.find(screen);
+    return it == setups_.end() ? 0 : it->second;
+}
+
+std::string VideoPlayers::errorMessage() const
+{
+    if (!current_ || backend_.status().error.empty())
+        return "";
+    return "This lesson cannot be played (" + std::string(current_->video) + "): " + backend_.status().error;
+}
+
+nlohmann::ordered_json VideoPlayers::describe() const
+{
+    if (!current_)
+        return nullptr;
+    const VideoStatus& s = backend_.status();
+    const Rect a = bar_.area();
+    nlohmann::ordered_json j;
+    j["screen"] = current_->screen;
+    j["file"] = current_->video;
+    j["setups"] = setups(current_->screen);
+    j["playing"] = bar_.playing();
+    j["paused"] = s.paused;
+    j["ended"] = s.ended;
+    j["positionS"] = s.positionS;
+    j["durationS"] = s.durationS;
+    j["buffering"] = s.buffering;
+    j["volume"] = s.volume;
+    j["muted"] = s.muted;
+    j["captions"] = s.captionsVisible;
+    j["barShown"] = bar_.shown();
+    j["fullScreen"] = bar_.fullScreen();
+    j["rect"] = {{"x", a.x}, {"y", a.y}, {"w", a.w}, {"h", a.h}};
+    j["error"] = s.error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(errorMessage());
+    return j;
+}
