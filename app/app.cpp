@@ -106,6 +106,8 @@ void App::pointerDown(int finger, double x, double y)
 {
     if (quit_)
         return;
+    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerDown(finger, x, y))
+        return;
     if (!pointerOwner_) {
         pointerOwner_ = finger;
         pointerX_ = x;
@@ -122,8 +124,10 @@ void App::pointerDown(int finger, double x, double y)
     presses_[finger] = {*role, shell_.entries()};
 }
 
-void App::pointerMove(int finger, double x, double)
+void App::pointerMove(int finger, double x, double y)
 {
+    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerMove(finger, x, y))
+        return;
     if (!pointerOwner_ || *pointerOwner_ == finger || finger == 0)
         pointerX_ = x;
 }
@@ -132,6 +136,8 @@ void App::pointerUp(int finger, double x, double y)
 {
     if (pointerOwner_ && *pointerOwner_ == finger)
         pointerOwner_.reset();
+    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerUp(finger, x, y))
+        return;
     auto it = presses_.find(finger);
     if (it == presses_.end() || quit_)
         return;
@@ -162,6 +168,13 @@ bool App::backKey()
     if (!consumed)
         quit_ = true;  // the platform's default: the app ends
     return consumed;
+}
+
+bool App::keyDown(std::string_view name)
+{
+    if (quit_ || !video_ || !shell_.current() || !shell_.current()->videoPlayer)
+        return false;
+    return video_->key(name);
 }
 
 std::optional<double> App::padStruckAt(std::string_view role) const

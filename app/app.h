@@ -65,6 +65,8 @@ public:
     // Taps the current screen's button of that role, by the same path a
     // finger takes; false if the screen has no such button.
     bool tapRole(std::string_view role);
+    // Another key went down (only a video player's shortcuts use any); true if taken.
+    bool keyDown(std::string_view name);
     // The app's exit.
     void quit() { quit_ = true; }
 

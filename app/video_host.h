@@ -14,6 +14,14 @@ public:
     virtual void leave() = 0;
     // One display frame (the control bar's timing, the picture's refresh).
     virtual void frame() = 0;
+    // A finger or the mouse went down at stage coordinates; true if the player took it.
+    virtual bool pointerDown(int finger, double x, double y) = 0;
+    // A finger or the mouse moved; true if the player took it (a seek-bar drag).
+    virtual bool pointerMove(int finger, double x, double y) = 0;
+    // A finger or the mouse went up; true if the player took it.
+    virtual bool pointerUp(int finger, double x, double y) = 0;
+    // A key other than Back went down (desktop shortcuts); true if taken.
+    virtual bool key(std::string_view name) = 0;
     // The shown player as the test driver reports it (null: none).
     virtual nlohmann::ordered_json describe() const = 0;
 };
