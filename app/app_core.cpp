@@ -29,6 +29,17 @@ AppCore::AppCore(Clock& clock, const AssetReader& reader)
     std::vector<std::string> pictures = artwork_.pictureNames();
     pictures.insert(pictures.end(), introPictures().begin(), introPictures().end());
     assets_.load(reader, pictures);
+    assemble(clock);
+}
+
+AppCore::AppCore(Clock& clock, const AppCore& loaded)
+    : artwork_(loaded.artwork_), audio_(clock), assets_(audio_, loaded.assets_)
+{
+    assemble(clock);
+}
+
+void AppCore::assemble(Clock& clock)
+{
     app_ = std::make_unique<App>(clock, artwork_, assets_, audio_);
     game_ = std::make_unique<Game>(*app_);
     app_->setLevelHost(game_.get());

@@ -18,6 +18,9 @@ class AppCore {
 public:
     // Loads everything; throws std::runtime_error naming a missing or corrupt file.
     AppCore(Clock& clock, const AssetReader& reader);
+    // A fresh app on its own clock over assets another core already loaded
+    // (for runs that restart the app many times, like the fuzzer).
+    AppCore(Clock& clock, const AppCore& loaded);
     ~AppCore();
     App& app() { return *app_; }
     Audio& audio() { return audio_; }
@@ -27,6 +30,8 @@ public:
     static const std::vector<std::string>& introPictures();
 
 private:
+    void assemble(Clock& clock);
+
     Artwork artwork_;
     Audio audio_;
     AssetCatalogue assets_;

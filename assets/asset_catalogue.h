@@ -46,6 +46,9 @@ public:
     static const std::vector<std::string>& notePictureNames();
 
     explicit AssetCatalogue(Audio& audio) : audio_(audio) {}
+    // A catalogue over another's decoded assets (shared, never copied), playing through its own audio.
+    AssetCatalogue(Audio& audio, const AssetCatalogue& loaded)
+        : audio_(audio), pictures_(loaded.pictures_), sounds_(loaded.sounds_) {}
     // Loads every sound and the named pictures (the fixed ones are always loaded).
     void load(const AssetReader& reader, const std::vector<std::string>& extraPictures = {});
     // A new, independent instance of the picture at 0,0 and its natural size.
