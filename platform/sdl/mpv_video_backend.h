@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "platform/video_backend.h"
+
+struct mpv_handle;
+struct mpv_render_context;
+
+// The real video backend: libmpv decodes, keeps audio and video in step,
+// seeks, sets volume and mute and draws the WebVTT captions into the
+// picture; its software render API paints each new picture into our own
+// 64-byte aligned buffer on the app's thread. mpv is started so that it
+// reads nothing outside the app (no config, no scripts, no key bindings,
+// no files found beside the video) and stays off the terminal; its errors
+// go to stderr. mpv's own threads only ever set a flag that a new picture
+// is ready; every mpv call comes from the app's thread.
+class MpvVideoBackend : public VideoBackend {
+public:
+    // audioOutput: mpv's "ao" ("null" for no sound device); empty: mpv's default.
+    // Throws std::runtime_error if mpv cannot start.
+    explicit MpvVideoBackend(const std::string& audioOutput = "");
+    ~MpvVideoBackend() override;
+    MpvVideoBackend(const MpvVideoBackend&) = delete;
+    MpvVideoBackend& operator=(const MpvVideoBackend&) = delete;
+
+    void load(const std::string& file, const std::string& captionsFile) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void close() override;
+    void seek(double seconds, SeekMode mode, bool exact) override;
+    void setVolume(double volume) override;
+    void setMuted(bool muted) override;
+    void setCaptionsVisible(bool visible) override;
+    void update() override;
+    const VideoStatus& status() const override { return status_; }
+    VideoFrame frame(int w, int h) override;
+
+    // Pictures rendered so far (for measurements).
+    long framesRendered() const { return framesRendered_; }
+
+private:
+    struct FreeDeleter {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    static void onRenderUpdate(void* self);
+    void command(std::initializer_list<const char*> args);
+    void setFlag(const char* name, bool value);
+    void setDouble(const char* name, double value);
+
+    mpv_handle* mpv_ = nullptr;
+    mpv_render_context* render_ = nullptr;
+    std::atomic<bool> redraw_{false};
+    VideoStatus status_;
+    bool awaitingStart_ = false;  // end-of-file events before the new file's start belong to the old one
+    std::unique_ptr<std::uint8_t, FreeDeleter> buffer_;
+    int bufW_ = 0, bufH_ = 0;
+    std::size_t stride_ = 0;
+    bool haveFrame_ = false;
+    long framesRendered_ = 0;
+};
