@@ -145,7 +145,8 @@ std::string SimDriver::handle(const std::string& rawLine)
     }
     if (app_.quitRequested())
         answer["quit"] = true;
-    return answer.dump();
+    // Commands may carry any bytes; an echoed invalid UTF-8 byte becomes U+FFFD.
+    return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
 ordered_json SimDriver::state() const

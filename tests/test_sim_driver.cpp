@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors, testing::Values(
     "frames 99999999999", "advance", "advance -5", "advance abc", "advance nan", "advance inf", "advance 1e12",
     "tap", "tap nowhere", "tap Rebana", "tapat 1", "tapat 1 2 3", "tapat -1 10", "tapat 10 481", "tapat x y",
     "pointer", "pointer 900", "pointer -0.5", "back now", "key", "key a b", "state please", "sounds 1",
-    "shot", "shot /tmp/x.png 0", "shot /tmp/x.png 5", "shot /tmp/x.png 2 3", "quit now"),
+    "shot", "shot /tmp/x.png 0", "shot /tmp/x.png 5", "shot /tmp/x.png 2 3", "quit now", "tap \xf7\xfe", "\xff\x80 frames", "frames \xc3"),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Driver, StateHasTheProtocolsFieldsInOrder)
