@@ -189,9 +189,16 @@ long runInput(const uint8_t* data, size_t size)
 }
 
 #ifdef TABUH_LIBFUZZER
+namespace {
+long totalEvents = 0;
+void reportEvents() { std::fprintf(stderr, "tabuh-fuzz: %ld events handled\n", totalEvents); }
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    runInput(data, size);
+    static const bool registered = (std::atexit(reportEvents), true);
+    (void)registered;
+    totalEvents += runInput(data, size);
     return 0;
 }
 #else

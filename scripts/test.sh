@@ -18,3 +18,12 @@ echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DTABUH_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j"$jobs" --output-on-failure --timeout 900)
+
+echo "== fuzzing the driver's command streams (libFuzzer, clang)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_FUZZ=ON \
+  -DTABUH_FUZZ_ASSETS="$PWD/build/assets" >/dev/null
+cmake --build build-fuzz -j"$jobs" --target tabuh-fuzz
+mkdir -p build-fuzz/corpus
+build-fuzz/tabuh-fuzz -max_total_time="${TABUH_FUZZ_SECONDS:-45}" -max_len=4096 -print_final_stats=1 build-fuzz/corpus 2>&1 |
+  grep -E "^(Done|stat::number_of_executed_units|tabuh-fuzz:)|ERROR|invariant" || true
+test "${PIPESTATUS[0]}" -eq 0
