@@ -24,6 +24,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DTABUH_FUZZ_ASSETS="$PWD/build/assets" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target tabuh-fuzz
 mkdir -p build-fuzz/corpus
-build-fuzz/tabuh-fuzz -max_total_time="${TABUH_FUZZ_SECONDS:-45}" -max_len=4096 -print_final_stats=1 build-fuzz/corpus 2>&1 |
-  grep -E "^(Done|stat::number_of_executed_units|tabuh-fuzz:)|ERROR|invariant" || true
-test "${PIPESTATUS[0]}" -eq 0
+status=0
+build-fuzz/tabuh-fuzz -max_total_time="${TABUH_FUZZ_SECONDS:-45}" -max_len=4096 -print_final_stats=1 build-fuzz/corpus \
+  >build-fuzz/fuzz.log 2>&1 || status=$?
+grep -E "^(Done|tabuh-fuzz:)|ERROR|invariant|SUMMARY" build-fuzz/fuzz.log || true
+if [ "$status" -ne 0 ]; then
+  tail -n 60 build-fuzz/fuzz.log
+  exit "$status"
+fi
