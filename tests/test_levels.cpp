@@ -1,0 +1,475 @@
+// The 24 level records of the three tiers: their data, their charts'
+// spawn times on the running level, a steady player winning each of them,
+// and the level screens that create and end them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_core.h"
+#include "game/autoplayer.h"
+#include "game/catch_level.h"
+#include "game/game.h"
+#include "game/level_tables.h"
+#include "platform/headless/file_asset_reader.h"
+#include "platform/headless/virtual_clock.h"
+
+namespace {
+
+using State = CatchLevel::State;
+
+const LevelDefinition& level(std::string_view id)
+{
+    const LevelDefinition* d = findLevel(id);
+    if (!d)
+        throw std::runtime_error("no level " + std::string(id));
+    return *d;
+}
+
+// ---- [SECTION] The records -----------------------------------------------
+
+struct Row {
+    const char* id;
+    Tier tier;
+    double speed;
+    const char* song;
+    int winScore;
+    int missPenalty;
+    double catcherX, catcherY;
+    int scoreTextSize;
+    // lanes as "symbol typestr x hitSound", one per lane
+    std::vector<std::string> lanes;
+    std::size_t notes;
+};
+
+// The tables again, typed apart from the records so that a slip in either shows.
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> r = {
+        {"Easy_D_Rebana1", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
+        {"Easy_D_Rebana2", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 1, 364.85, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
+        {"Easy_D_Ketipung1", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 345.85, 353.75, 30, {"D good 300 Ketipung_Duk", "T bad 450 Ketipung_Tung"}, 43},
+        {"Easy_D_Ketipung2", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 345.85, 353.75, 30, {"D good 300 Ketipung_Duk", "T bad 450 Ketipung_Tung"}, 43},
+        {"Easy_D_Tamborin", Tier::Easy, 7, "Easy_R1", 3500, 1000, 1, 325, 40, {"C good 250 Cik", "S bad 450 Ser"}, 43},
+        {"Easy_D_Icik", Tier::Easy, 7, "Easy_R1", 3500, 1000, 1, 325, 40, {"C good 325 Cik", "C bad 450 Cik"}, 43},
+        {"Easy_D_Balasik", Tier::Easy, 7, "Easy_R1", 3500, 1000, 364, 368, 40, {"D good 250 Balasik_Duk", "T bad 450 Balasik_Tak"}, 43},
+        {"Easy_D_Jidor", Tier::Easy, 7, "Easy_R1", 3500, 1000, 1, 325, 40, {"D good 225 BasSteal_Deg", "D bad 350 Banjari_Deg", "D sad 475 BasBanjari_Dung"}, 43},
+        {"Medium_Rebana1", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
+        {"Medium_Rebana2", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
+        {"Medium_Tamborin", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"C good 250 Cik", "S bad 450 Ser"}, 43},
+        {"Medium_Icik", Tier::Medium, 6, "Medium", 3500, 1000, 1, 325, 40, {"C good 325 Cik", "C bad 450 Cik"}, 43},
+        {"Medium_Marawis1", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"T good 325 Marawis_Tak", "T bad 450 Marawis_Tak"}, 43},
+        {"Medium_Marawis2", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"T good 325 Marawis_Tak", "T bad 450 Marawis_Tak"}, 43},
+        {"Medium_BasBanjari", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"D good 225 Banjari_Deg", "D bad 350 BasBanjari_Dung"}, 43},
+        {"Medium_Tam1", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"T good 325 Tam_tung", "T bad 450 Tam_tung"}, 43},
+        {"Medium_BasSteal", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"D good 325 BasSteal_Deg", "D bad 450 BasSteal_Deg"}, 43},
+        {"Hard_Balasik", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"D good 250 Balasik_Duk", "T bad 450 Balasik_Tak"}, 51},
+        {"Hard_BasSteal", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"D good 325 BasSteal_Deg", "D bad 450 BasSteal_Deg"}, 51},
+        {"Hard_Icik", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"C good 325 Cik", "C bad 450 Cik"}, 51},
+        {"Hard_Rebana1", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 51},
+        {"Hard_Rebana2", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 51},
+        {"Hard_Tam1", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"T good 325 Tam_tung", "T bad 450 Tam_tung"}, 51},
+        {"Hard_Tamborin", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"C good 250 Cik", "S bad 450 Ser"}, 51},
+    };
+    return r;
+}
+
+std::string laneText(const Lane& l)
+{
+    std::string x = std::to_string(l.x);
+    x.erase(x.find_last_not_of('0') + 1);
+    if (x.back() == '.')
+        x.pop_back();
+    return std::string(l.symbol) + " " + std::string(l.typestr) + " " + x + " " + std::string(l.hitSound);
+}
+
+TEST(LevelRecords, MatchTheTierTablesInMenuOrder)
+{
+    const auto all = allLevels();
+    ASSERT_EQ(all.size(), rows().size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Row& r = rows()[i];
+        const LevelDefinition& d = all[i];
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(d.id, r.id);
+        EXPECT_EQ(d.tier, r.tier);
+        EXPECT_EQ(d.speed, r.speed);
+        EXPECT_EQ(d.song, r.song);
+        EXPECT_EQ(d.winScore, r.winScore);
+        EXPECT_EQ(d.missPenalty, r.missPenalty);
+        EXPECT_EQ(d.catcherX, r.catcherX);
+        EXPECT_EQ(d.catcherY, r.catcherY);
+        EXPECT_EQ(d.scoreTextSize, r.scoreTextSize);
+        std::vector<std::string> lanes;
+        for (const Lane& l : d.lanes)
+            lanes.push_back(laneText(l));
+        EXPECT_EQ(lanes, r.lanes);
+        EXPECT_EQ(d.chart.size(), r.notes);
+        EXPECT_EQ(findLevel(r.id), &d);
+    }
+    EXPECT_EQ(findLevel("Easy_D_Gong"), nullptr);
+}
+
+TEST(LevelRecords, LanesAreTaggedByIndexAndDifferInTagAndX)
+{
+    const char* tags[] = {"good", "bad", "sad"};
+    for (const auto& d : allLevels()) {
+        SCOPED_TRACE(std::string(d.id));
+        ASSERT_GE(d.lanes.size(), 2u);
+        ASSERT_LE(d.lanes.size(), 3u);
+        for (std::size_t a = 0; a < d.lanes.size(); ++a) {
+            EXPECT_EQ(d.lanes[a].typestr, tags[a]);
+            for (std::size_t b = a + 1; b < d.lanes.size(); ++b) {
+                EXPECT_NE(d.lanes[a].typestr, d.lanes[b].typestr);
+                EXPECT_NE(d.lanes[a].x, d.lanes[b].x);
+            }
+        }
+    }
+}
+
+TEST(LevelRecords, EveryNamedAssetIsInTheCatalogueAndLanesAreTellableApart)
+{
+    VirtualClock clock;
+    Audio audio(clock);
+    AssetCatalogue assets(audio);
+    assets.load(FileAssetReader(TABUH_ASSET_DIR));
+    for (const char* name : {"Catcher", "misCatcher", "Menang", "Kalah"})
+        EXPECT_TRUE(assets.hasPicture(name)) << name;
+    const auto catcher = assets.newPicture("Catcher");
+    for (const auto& d : allLevels()) {
+        SCOPED_TRACE(std::string(d.id));
+        EXPECT_TRUE(assets.hasSound(d.song));
+        std::vector<double> xs;
+        for (const Lane& l : d.lanes) {
+            EXPECT_TRUE(assets.hasPicture(l.symbol)) << l.symbol;
+            EXPECT_TRUE(assets.hasSound(l.hitSound)) << l.hitSound;
+            xs.push_back(l.x);
+            // A catcher centred under this lane's notes never touches a neighbour's.
+            const auto note = assets.newPicture(l.symbol);
+            for (const Lane& other : d.lanes) {
+                if (&other != &l) {
+                    EXPECT_LT((catcher->width() + note->width()) / 2, std::abs(other.x - l.x));
+                }
+            }
+        }
+    }
+}
+
+TEST(LevelRecords, TwinLevelsDifferOnlyInId)
+{
+    auto sameButId = [](const LevelDefinition& a, const LevelDefinition& b) {
+        SCOPED_TRACE(std::string(a.id) + " / " + std::string(b.id));
+        EXPECT_NE(a.id, b.id);
+        EXPECT_EQ(a.tier, b.tier);
+        EXPECT_EQ(a.speed, b.speed);
+        EXPECT_EQ(a.song, b.song);
+        EXPECT_EQ(a.winScore, b.winScore);
+        EXPECT_EQ(a.missPenalty, b.missPenalty);
+        EXPECT_EQ(a.catcherX, b.catcherX);
+        EXPECT_EQ(a.catcherY, b.catcherY);
+        EXPECT_EQ(a.scoreTextSize, b.scoreTextSize);
+        ASSERT_EQ(a.lanes.size(), b.lanes.size());
+        for (std::size_t k = 0; k < a.lanes.size(); ++k)
+            EXPECT_EQ(laneText(a.lanes[k]), laneText(b.lanes[k]));
+        EXPECT_EQ(a.chart.data(), b.chart.data());
+    };
+    sameButId(level("Easy_D_Ketipung1"), level("Easy_D_Ketipung2"));
+    sameButId(level("Medium_Rebana1"), level("Medium_Rebana2"));
+    sameButId(level("Medium_Marawis1"), level("Medium_Marawis2"));
+    sameButId(level("Hard_Rebana1"), level("Hard_Rebana2"));
+
+    // Easy_D_Rebana2 is Easy_D_Rebana1 with its catch line lower.
+    LevelDefinition lowered = level("Easy_D_Rebana1");
+    lowered.id = "Easy_D_Rebana2";
+    lowered.catcherY = 364.85;
+    const LevelDefinition& r2 = level("Easy_D_Rebana2");
+    EXPECT_EQ(r2.catcherY, lowered.catcherY);
+    EXPECT_EQ(r2.catcherX, lowered.catcherX);
+    EXPECT_EQ(r2.speed, lowered.speed);
+    EXPECT_EQ(r2.scoreTextSize, lowered.scoreTextSize);
+    EXPECT_EQ(r2.chart.data(), lowered.chart.data());
+    ASSERT_EQ(r2.lanes.size(), lowered.lanes.size());
+    for (std::size_t k = 0; k < r2.lanes.size(); ++k)
+        EXPECT_EQ(laneText(r2.lanes[k]), laneText(lowered.lanes[k]));
+}
+
+// ---- [SECTION] The charts ------------------------------------------------
+
+std::vector<int> lanesOf(std::string_view id)
+{
+    std::vector<int> out;
+    for (const auto& e : level(id).chart)
+        out.push_back(e.lane);
+    return out;
+}
+
+std::vector<int> cycleFiveTimesThen011()
+{
+    std::vector<int> out;
+    for (int k = 0; k < 5; ++k)
+        out.insert(out.end(), {0, 1, 1, 0, 0, 0, 1, 1});
+    out.insert(out.end(), {0, 1, 1});
+    return out;
+}
+
+TEST(Charts, LaneSequencesAndCounts)
+{
+    const auto shared = cycleFiveTimesThen011();
+    for (const auto& d : allLevels()) {
+        if (d.id != "Easy_D_Jidor" && d.id != "Easy_D_Balasik" && d.tier != Tier::Hard) {
+            EXPECT_EQ(lanesOf(d.id), shared) << d.id;
+        }
+    }
+    EXPECT_EQ(lanesOf("Easy_D_Jidor"), (std::vector<int>{0, 1, 1, 2, 0, 2, 1, 1, 0, 1, 1, 2, 0, 0, 2, 2, 0, 1, 1, 2, 0, 0,
+                                                         1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 2, 1, 0, 0, 2, 1, 1, 0, 1, 1}));
+    auto hard = cycleFiveTimesThen011();
+    hard.resize(40);
+    hard.insert(hard.end(), {0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1});
+    EXPECT_EQ(lanesOf("Hard_Tam1"), hard);
+
+    struct Count {
+        const char* id;
+        std::vector<int> perLane;
+    };
+    for (const Count& c : {Count{"Easy_D_Icik", {21, 22}}, Count{"Easy_D_Jidor", {16, 19, 8}},
+                           Count{"Easy_D_Balasik", {17, 26}}, Count{"Medium_Tam1", {21, 22}},
+                           Count{"Hard_Icik", {23, 28}}}) {
+        std::vector<int> n(c.perLane.size(), 0);
+        for (int lane : lanesOf(c.id))
+            ++n.at(std::size_t(lane));
+        EXPECT_EQ(n, c.perLane) << c.id;
+    }
+    for (const auto& d : allLevels()) {
+        for (std::size_t k = 1; k < d.chart.size(); ++k) {
+            EXPECT_LT(d.chart[k - 1].delayMs, d.chart[k].delayMs) << d.id << " note " << k;
+        }
+    }
+}
+
+// The spawn times each chart is expected to give, worked out apart from the records.
+std::vector<double> expectedSpawns(std::string_view chart)
+{
+    std::vector<double> t;
+    if (chart == "common") {
+        for (int i = 0; i < 43; ++i)
+            t.push_back(500 + 1000 * i);
+    } else if (chart == "balasik") {
+        t = {500, 1000, 1700, 2200, 2700, 3200, 3700, 4200, 4700, 5200, 6200, 6700};
+        for (int ms = 12500; ms <= 42500; ms += 1000)
+            t.push_back(ms);
+    } else {
+        for (int n = 1; n <= 34; ++n)
+            t.push_back(500 * n);
+        for (int step : {700, 700, 700, 700, 1700, 700, 500, 800, 700, 700, 700, 700, 700, 700, 800, 1000, 500})
+            t.push_back(t.back() + step);
+    }
+    return t;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    FileAssetReader reader{TABUH_ASSET_DIR};
+    AppCore core{clock, reader};
+    App& app = core.app();
+    Game& game = static_cast<Game&>(*app.levelHost());
+
+    void SetUp() override
+    {
+        app.runFrames(kIntroFrames);
+        app.audio().takeEvents();
+    }
+    CatchLevel& create(std::string_view id)
+    {
+        game.createLevel(id);
+        return *game.levels().back();
+    }
+};
+
+struct SpawnRow {
+    const char* id;
+    const char* chart;
+};
+
+class SpawnTimes : public GameTest, public ::testing::WithParamInterface<SpawnRow> {};
+
+TEST_P(SpawnTimes, EveryNoteSpawnsAtItsDelayFromCreation)
+{
+    CatchLevel& lvl = create(GetParam().id);
+    const double t0 = lvl.createdMs();
+    const auto times = expectedSpawns(GetParam().chart);
+    ASSERT_EQ(times.size(), lvl.definition().chart.size());
+    Autoplayer player(app, lvl);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        player.playUntil(t0 + times[k] - 0.5);
+        EXPECT_EQ(lvl.spawned(), int(k)) << "before note " << k + 1;
+        player.playUntil(t0 + times[k]);
+        EXPECT_EQ(lvl.spawned(), int(k) + 1) << "at note " << k + 1;
+        EXPECT_EQ(app.scheduler().pendingFor(&lvl), int(times.size() - k - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, SpawnTimes, ::testing::Values(
+    SpawnRow{"Easy_D_Rebana1", "common"}, SpawnRow{"Easy_D_Jidor", "common"}, SpawnRow{"Medium_Icik", "common"},
+    SpawnRow{"Easy_D_Balasik", "balasik"}, SpawnRow{"Hard_Balasik", "hard"}, SpawnRow{"Hard_Tamborin", "hard"}));
+
+TEST_F(GameTest, BalasikGapLeavesNoNoteOnScreenAndTheCatcherStill)
+{
+    CatchLevel& lvl = create("Easy_D_Balasik");
+    const double t0 = lvl.createdMs();
+    Autoplayer player(app, lvl);
+    player.playUntil(t0 + 6700);
+    EXPECT_EQ(lvl.spawned(), 12);
+    player.playUntil(t0 + 8000);  // note 12 is caught well before this
+    ASSERT_TRUE(lvl.objects.empty());
+    EXPECT_EQ(lvl.score, 1200);
+    const double x = lvl.catcher->x();
+    app.setPointerX(x < 400 ? 600 : 100);
+    app.advanceTo(t0 + 12499.9);
+    EXPECT_EQ(lvl.spawned(), 12);
+    EXPECT_TRUE(lvl.objects.empty());
+    EXPECT_EQ(lvl.catcher->x(), x);
+    EXPECT_EQ(lvl.catcher->y(), 368);
+    app.advanceTo(t0 + 12500);  // note 13 and its first pass
+    EXPECT_EQ(lvl.spawned(), 13);
+    EXPECT_EQ(lvl.catcher->x(), app.pointerX());
+}
+
+TEST_F(GameTest, HardChartEndsWithItsLastNoteAt30000)
+{
+    CatchLevel& lvl = create("Hard_Rebana2");
+    const double t0 = lvl.createdMs();
+    app.advanceTo(t0 + 29999.9);
+    EXPECT_EQ(lvl.spawned(), 50);
+    EXPECT_EQ(app.scheduler().pendingFor(&lvl), 1);
+    app.advanceTo(t0 + 30000);
+    EXPECT_EQ(lvl.spawned(), 51);
+    EXPECT_EQ(app.scheduler().pendingFor(&lvl), 0);
+}
+
+// ---- [SECTION] A steady player wins every level ----------------------------
+
+struct WinRow {
+    const char* id;
+    int catches;
+};
+
+class SteadyPlayer : public GameTest, public ::testing::WithParamInterface<WinRow> {};
+
+TEST_P(SteadyPlayer, WinsAtTheExactCatchCountHearingEachLanesStroke)
+{
+    const WinRow& row = GetParam();
+    CatchLevel& lvl = create(row.id);
+    const LevelDefinition& def = lvl.definition();
+    Autoplayer player(app, lvl);
+    const double end = lvl.createdMs() + def.chart.back().delayMs + 2000;
+    player.playOut(end);
+    ASSERT_EQ(lvl.state(), State::Won);
+    EXPECT_EQ(lvl.score, def.winScore);
+    EXPECT_EQ(lvl.score, row.catches * CatchLevel::hitScore);
+    EXPECT_TRUE(app.audio().playing().empty());  // song and the winning stroke cut
+    const int spawnedAtWin = lvl.spawned();
+
+    const auto ev = app.audio().takeEvents();
+    ASSERT_EQ(ev.size(), std::size_t(row.catches) + 2);  // song, one stroke per catch, the stop
+    EXPECT_EQ(ev.front().op, "play");
+    EXPECT_EQ(ev.front().name, def.song);
+    EXPECT_EQ(ev.front().t, lvl.createdMs());
+    for (int n = 0; n < row.catches; ++n) {
+        const Lane& lane = def.lanes[std::size_t(def.chart[std::size_t(n)].lane)];
+        EXPECT_EQ(ev[std::size_t(n) + 1].op, "play");
+        EXPECT_EQ(ev[std::size_t(n) + 1].name, lane.hitSound) << "catch " << n + 1;
+    }
+    EXPECT_EQ(ev.back().op, "stopAll");
+    EXPECT_EQ(ev.back().t, ev[ev.size() - 2].t);  // the winning catch's own pass
+
+    // The notes after the win only repeat the clean-up.
+    player.playUntil(end);
+    EXPECT_EQ(lvl.score, def.winScore);
+    EXPECT_EQ(lvl.state(), State::Won);
+    EXPECT_EQ(app.scheduler().pendingFor(&lvl), 0);
+    const auto late = app.audio().takeEvents();
+    EXPECT_EQ(int(late.size()), int(def.chart.size()) - spawnedAtWin);
+    for (const auto& e : late)
+        EXPECT_EQ(e.op, "stopAll");
+}
+
+std::vector<WinRow> winRows()
+{
+    std::vector<WinRow> out;
+    for (const Row& r : rows())
+        out.push_back({r.id, r.tier == Tier::Hard ? 47 : (r.tier == Tier::Medium && std::string(r.id) != "Medium_Icik") ? 40 : 35});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, SteadyPlayer, ::testing::ValuesIn(winRows()),
+                         [](const auto& info) { return std::string(info.param.id); });
+
+// ---- [SECTION] Level screens -----------------------------------------------
+
+TEST_F(GameTest, BackEndsTheLevelAndReenteringMakesANewOne)
+{
+    app.tapRole("game");
+    app.tapRole("Easy");
+    app.tapRole("Icik");
+    ASSERT_EQ(game.levels().size(), 1u);
+    const CatchLevel* first = game.levels()[0].get();
+    EXPECT_EQ(first->definition().id, "Easy_D_Icik");
+    EXPECT_EQ(app.scheduler().pendingFor(first), 43);
+    app.advanceTo(clock.nowMs() + 800);
+    ASSERT_EQ(first->objects.size(), 1u);
+    app.audio().takeEvents();
+
+    EXPECT_TRUE(app.backKey());
+    EXPECT_EQ(std::string(app.shell().current()->name), "EasyMenu");
+    EXPECT_TRUE(game.levels().empty());
+    EXPECT_TRUE(app.stage().containers().empty());
+    EXPECT_EQ(app.scheduler().pending(), 0);
+    EXPECT_TRUE(app.audio().playing().empty());
+    const auto ev = app.audio().takeEvents();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].op, "stopOwner");
+    app.runFrames(60);
+
+    app.tapRole("Icik");
+    ASSERT_EQ(game.levels().size(), 1u);
+    const CatchLevel& second = *game.levels()[0];
+    EXPECT_EQ(second.score, 0);
+    EXPECT_TRUE(second.objects.empty());
+    EXPECT_EQ(app.scheduler().pendingFor(&second), 43);
+    EXPECT_EQ(second.createdMs(), clock.nowMs());
+    ASSERT_EQ(app.audio().playing().size(), 1u);
+    EXPECT_EQ(app.audio().playing()[0].name, "Easy_R1");
+}
+
+TEST_F(GameTest, EveryLevelScreenCreatesItsOwnLevel)
+{
+    const std::map<std::string, std::vector<std::string>> road = {
+        {"Easy_D_Rebana2", {"Easy", "Rebana", "pattern 2"}},
+        {"Easy_D_Ketipung1", {"Easy", "Ketipung", "pattern 1"}},
+        {"Medium_Marawis2", {"Medium", "Marawis", "pattern 2"}},
+        {"Medium_BasBanjari", {"Medium", "BasBanjari"}},
+        {"Hard_Rebana1", {"Hard", "Rebana", "pattern 1"}},
+        {"Hard_Tam1", {"Hard", "Tam"}},
+    };
+    for (const auto& [id, taps] : road) {
+        SCOPED_TRACE(id);
+        app.tapRole("game");
+        for (const auto& t : taps)
+            ASSERT_TRUE(app.tapRole(t)) << t;
+        ASSERT_EQ(game.levels().size(), 1u);
+        EXPECT_EQ(game.levels()[0]->definition().id, id);
+        // Back leaves for the tier menu; from there back to the main menu for the next road.
+        app.backKey();
+        EXPECT_TRUE(game.levels().empty());
+        app.tapRole("back");
+        app.tapRole("home");
+        ASSERT_EQ(std::string(app.shell().current()->name), "MainMenu");
+    }
+}
+
+}  // namespace
