@@ -136,6 +136,14 @@ float Mixer::softKnee(float x)
 
 void Mixer::limit(float* out, int frames)
 {
+    if (gain_ == 1.0) {
+        // The common case: nothing is being limited and nothing needs to be.
+        float peak = 0.0f;
+        for (int i = 0; i < 2 * frames; ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        if (peak <= kThreshold)
+            return;
+    }
     double g = gain_;
     for (int i = 0; i < frames; ++i) {
         float& l = out[2 * i];
