@@ -121,30 +121,18 @@ void MpvVideoBackend::play()
 {
     if (!status_.error.empty())
         return;
-    if (status_.ended) {
+    if (status_.ended)
         command({"seek", "0", "absolute+exact"});
-        status_.ended = false;
-        status_.positionS = 0;
-    }
     setFlag("pause", false);
-    status_.paused = false;
 }
 
-void MpvVideoBackend::pause()
-{
-    setFlag("pause", true);
-    status_.paused = true;
-}
+void MpvVideoBackend::pause() { setFlag("pause", true); }
 
 void MpvVideoBackend::stop()
 {
     setFlag("pause", true);
-    status_.paused = true;
-    if (status_.loaded) {
+    if (status_.loaded)
         command({"seek", "0", "absolute+exact"});
-        status_.positionS = 0;
-        status_.ended = false;
-    }
 }
 
 void MpvVideoBackend::close()
@@ -171,19 +159,16 @@ void MpvVideoBackend::seek(double seconds, SeekMode mode, bool exact)
 
 void MpvVideoBackend::setVolume(double volume)
 {
-    status_.volume = std::clamp(volume, 0.0, 100.0);
-    setDouble("volume", status_.volume);
+    setDouble("volume", std::clamp(volume, 0.0, 100.0));
 }
 
 void MpvVideoBackend::setMuted(bool muted)
 {
-    status_.muted = muted;
     setFlag("mute", muted);
 }
 
 void MpvVideoBackend::setCaptionsVisible(bool visible)
 {
-    status_.captionsVisible = visible;
     setFlag("sub-visibility", visible);
 }
 
@@ -227,7 +212,7 @@ void MpvVideoBackend::update()
                 if (!none)
                     status_.positionS = number();
                 break;
-            case kPause: status_.paused = flag(); break;
+            case kPause: pauseProperty_ = flag(); break;
             case kEof: status_.ended = flag(); break;
             case kPausedForCache: status_.buffering = flag(); break;
             case kCacheState: status_.cacheFill = none ? 0.0 : double(*static_cast<std::int64_t*>(p->data)) / 100.0; break;
@@ -245,8 +230,8 @@ void MpvVideoBackend::update()
             break;
         }
     }
-    if (status_.ended)
-        status_.paused = true;
+    // At the end of a file mpv holds the last picture without setting pause.
+    status_.paused = pauseProperty_ || status_.ended;
     if (!status_.buffering)
         status_.cacheFill = 0.0;
 }

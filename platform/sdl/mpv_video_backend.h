@@ -58,6 +58,7 @@ private:
     mpv_render_context* render_ = nullptr;
     std::atomic<bool> redraw_{false};
     VideoStatus status_;
+    bool pauseProperty_ = true;   // mpv's own pause property
     bool awaitingStart_ = false;  // end-of-file events before the new file's start belong to the old one
     std::unique_ptr<std::uint8_t, FreeDeleter> buffer_;
     int bufW_ = 0, bufH_ = 0;
