@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks (SDL_mixer only as the latency benchmark's peer)
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev clang
   # looking at and listening to the app: a virtual display, screenshots, sound measurement
-  xvfb xauth imagemagick sox
+  xvfb xauth imagemagick sox xdotool
 )
 
 missing=()
