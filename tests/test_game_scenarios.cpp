@@ -1,0 +1,286 @@
+// The catch game through the test driver: the built tabuh-sim is started
+// with pipes, sent commands one line at a time, and its JSON answers read
+// back, as any outside scenario test would.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// One running tabuh-sim with its standard input and output piped to us.
+class SimProcess {
+public:
+    SimProcess()
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ < 0)
+            throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            const std::string exe = std::string(TABUH_BINARY_DIR) + "/tabuh-sim";
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+    }
+    ~SimProcess()
+    {
+        if (in_)
+            fclose(in_);
+        if (out_)
+            fclose(out_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // Sends one command and returns its answer.
+    json send(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), in_);
+        std::fflush(in_);
+        return read();
+    }
+    // Sends several commands at once and returns their answers in order.
+    std::vector<json> sendAll(const std::vector<std::string>& lines)
+    {
+        std::string all;
+        for (const auto& l : lines)
+            all += l + "\n";
+        std::fputs(all.c_str(), in_);
+        std::fflush(in_);
+        std::vector<json> out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out.push_back(read());
+        return out;
+    }
+
+private:
+    json read()
+    {
+        std::string answer;
+        for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';)
+            answer.push_back(char(c));
+        if (answer.empty())
+            throw std::runtime_error("tabuh-sim gave no answer");
+        return json::parse(answer);
+    }
+
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+};
+
+class GameScenario : public ::testing::Test {
+protected:
+    SimProcess sim;
+
+    void ok(const std::string& line) { ASSERT_EQ(sim.send(line)["ok"], true) << line; }
+    json state() { return sim.send("state"); }
+    json level() { return state()["levels"].at(0); }
+    void enter(const std::vector<std::string>& taps)
+    {
+        ok("frames 153");
+        for (const auto& t : taps)
+            ok("tap " + t);
+    }
+    // The pointer x that centres the catcher under the lowest note still
+    // catchable, a parked x if that note is to fall, or -1 for no change.
+    static double steer(const json& lvl, bool catchIt)
+    {
+        const json& c = lvl["catcher"];
+        const json* target = nullptr;
+        for (const auto& n : lvl["notes"]) {
+            if (n["y"].get<double>() >= c["y"].get<double>() + c["h"].get<double>())
+                continue;
+            if (!target || n["y"].get<double>() > (*target)["y"].get<double>())
+                target = &n;
+        }
+        if (!target)
+            return -1;
+        if (!catchIt)
+            return 700;
+        return (*target)["x"].get<double>() + (*target)["w"].get<double>() / 2 - c["w"].get<double>() / 2;
+    }
+    // Plays frame by frame, catching every note, until the level leaves Playing.
+    json playOut(int maxFrames, bool catchAll = true)
+    {
+        json lvl = level();
+        for (int f = 0; f < maxFrames && lvl["state"] == "Playing"; ++f) {
+            std::vector<std::string> cmds;
+            const double x = steer(lvl, catchAll);
+            if (x >= 0)
+                cmds.push_back("pointer " + std::to_string(x));
+            cmds.push_back("frames 1");
+            cmds.push_back("state");
+            lvl = sim.sendAll(cmds).back()["levels"].at(0);
+        }
+        return lvl;
+    }
+    std::vector<json> events() { return sim.send("sounds")["events"].get<std::vector<json>>(); }
+};
+
+TEST_F(GameScenario, TheRoadOfOneGameToItsWinAndBack)
+{
+    enter({"game", "Easy", "Icik"});
+    json s = state();
+    EXPECT_EQ(s["screen"], "Easy_D_Icik");
+    json lvl = s["levels"].at(0);
+    EXPECT_EQ(lvl["id"], "Easy_D_Icik");
+    EXPECT_EQ(lvl["state"], "Playing");
+    EXPECT_EQ(lvl["score"], 0);
+    EXPECT_EQ(lvl["winScore"], 3500);
+    EXPECT_EQ(lvl["catcher"]["x"], 1.0);
+    EXPECT_EQ(lvl["catcher"]["y"], 325.0);
+    EXPECT_EQ(lvl["notes"], json::array());
+    EXPECT_EQ(lvl["scoreText"], (json{{"shown", false}, {"text", "0"}, {"size", 40}}));
+    EXPECT_TRUE(lvl["overlay"].is_null());
+    EXPECT_EQ(lvl["timersPending"], 43);
+    EXPECT_EQ(lvl["stack"], (json{"Catcher", "misCatcher"}));
+    EXPECT_EQ(s["playing"], (json{{{"name", "Easy_R1"}, {"id", 1}}}));
+
+    // The first note: a "C" at the top of lane 0 at 500 ms.
+    ok("advance 499");
+    EXPECT_EQ(level()["notes"].size(), 0u);
+    ok("advance 1");
+    lvl = level();
+    ASSERT_EQ(lvl["notes"].size(), 1u);
+    EXPECT_EQ(lvl["notes"][0]["n"], 0);
+    EXPECT_EQ(lvl["notes"][0]["symbol"], "C");
+    EXPECT_EQ(lvl["notes"][0]["typestr"], "good");
+    EXPECT_EQ(lvl["notes"][0]["x"], 325.0);
+    EXPECT_EQ(lvl["notes"][0]["y"], 7.0);  // its first pass ran at the same instant
+    EXPECT_EQ(lvl["timersPending"], 42);
+
+    lvl = playOut(4000);
+    EXPECT_EQ(lvl["state"], "Won");
+    EXPECT_EQ(lvl["score"], 3500);
+    EXPECT_EQ(lvl["overlay"], "Menang");
+    EXPECT_EQ(lvl["notes"], json::array());
+    EXPECT_EQ(lvl["scoreText"], (json{{"shown", true}, {"text", "3500"}, {"size", 40}}));
+    EXPECT_EQ(lvl["stack"], (json{"Catcher", "misCatcher", "score", "Menang"}));
+    EXPECT_EQ(state()["playing"], json::array());
+    const auto ev = events();
+    ASSERT_EQ(ev.size(), 37u);  // the song, 35 strokes, the stop
+    EXPECT_EQ(ev[0]["name"], "Easy_R1");
+    for (std::size_t k = 1; k <= 35; ++k)
+        EXPECT_EQ(ev[k]["name"], "Cik");
+    EXPECT_EQ(ev[36]["op"], "stopAll");
+    EXPECT_EQ(ev[36]["t"], ev[35]["t"]);
+
+    // A later note repeats the clean-up.
+    ok("advance 1100");
+    const auto again = events();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]["op"], "stopAll");
+
+    ok("back");
+    s = state();
+    EXPECT_EQ(s["screen"], "EasyMenu");
+    EXPECT_EQ(s["levels"], json::array());
+    const auto stop = events();
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_EQ(stop[0]["op"], "stopOwner");
+    ok("advance 20000");
+    EXPECT_EQ(events().size(), 0u);  // the ended level's timers never fire
+}
+
+TEST_F(GameScenario, AHardLevelLostAtTheFirstMissKeepsSpawningItsLastNotes)
+{
+    enter({"game", "Hard", "Rebana", "pattern 1"});
+    EXPECT_EQ(level()["id"], "Hard_Rebana1");
+    ok("pointer 700");
+    json lvl = playOut(400, false);
+    EXPECT_EQ(lvl["state"], "Lost");
+    EXPECT_EQ(lvl["score"], -500);
+    EXPECT_EQ(lvl["overlay"], "Kalah");
+    EXPECT_EQ(lvl["notes"], json::array());
+    EXPECT_EQ(lvl["scoreText"], (json{{"shown", true}, {"text", "-500"}, {"size", 30}}));
+    const int pending = lvl["timersPending"];
+    EXPECT_GT(pending, 40);
+    ok("advance 40000");
+    lvl = level();
+    EXPECT_EQ(lvl["timersPending"], 0);
+    EXPECT_EQ(lvl["score"], -500);
+    int stops = 0;
+    for (const auto& e : events())
+        stops += e["op"] == "stopAll";
+    EXPECT_EQ(stops, 1 + pending);
+}
+
+TEST_F(GameScenario, BalasikAndHardChartsSpawnOnTime)
+{
+    enter({"game", "Easy", "Balasik"});
+    ok("advance 6699");
+    EXPECT_EQ(level()["timersPending"], 32);
+    ok("advance 1");
+    EXPECT_EQ(level()["timersPending"], 31);
+    ok("advance 5799");
+    EXPECT_EQ(level()["timersPending"], 31);  // nothing between 6700 and 12500 ms
+    ok("advance 1");
+    EXPECT_EQ(level()["timersPending"], 30);
+
+    ok("back");
+    ok("tap back");
+    ok("tap Hard");
+    ok("tap Tam");
+    EXPECT_EQ(level()["id"], "Hard_Tam1");
+    ok("advance 29999");
+    EXPECT_EQ(level()["timersPending"], 1);
+    ok("advance 1");
+    EXPECT_EQ(level()["timersPending"], 0);
+}
+
+TEST_F(GameScenario, PointerOutOfRangeIsRefusedAndChangesNothing)
+{
+    enter({"game", "Medium", "Tamborin"});
+    ok("pointer 400");
+    ok("advance 600");
+    const json before = level();
+    EXPECT_EQ(before["catcher"]["x"], 400.0);
+    for (const char* bad : {"pointer 801", "pointer -1", "pointer x", "pointer"}) {
+        const json a = sim.send(bad);
+        EXPECT_EQ(a["ok"], false) << bad;
+        EXPECT_TRUE(a["error"].is_string()) << bad;
+    }
+    ok("frames 1");
+    EXPECT_EQ(level()["catcher"]["x"], 400.0);
+}
+
+TEST_F(GameScenario, ALevelInPlayCanBeShot)
+{
+    enter({"game", "Easy", "Jidor"});
+    playOut(150);
+    const auto dir = std::filesystem::temp_directory_path() / ("tabuh-game-shot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "level.png";
+    ok("shot " + path.string());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
