@@ -209,50 +209,102 @@ void StageRenderer::fillRoundedRect(const Rect& box, double radius, SDL_Color c)
 
 // ---- [SECTION] Screens -----------------------------------------------------
 
+namespace {
+
+// A button label's two lines: the name, and an optional smaller line after a newline.
+std::pair<std::string, std::string> splitLabel(const std::string& label)
+{
+    const auto nl = label.find('\n');
+    if (nl == std::string::npos)
+        return {label, {}};
+    return {label.substr(0, nl), label.substr(nl + 1)};
+}
+
+SDL_Color withAlpha(SDL_Color c, double a) { return {c.r, c.g, c.b, Uint8(std::clamp(a, 0.0, 1.0) * c.a)}; }
+
+Rect grown(const Rect& r, double by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+
+double easeOut(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+// Eases out past the target and settles back: things that land with a little bounce.
+double easeOutBack(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    constexpr double c = 1.6;
+    return 1 + (c + 1) * std::pow(t - 1, 3) + c * std::pow(t - 1, 2);
+}
+
+constexpr SDL_Color kSlate500{0x6E, 0x75, 0x85, 255};
+constexpr SDL_Color kSubInk{0x5A, 0x64, 0x75, 255};
+
+}  // namespace
+
 void StageRenderer::drawButton(const ScreenDef& screen, const ButtonDef& def, const Artwork::Button& b)
 {
-    (void)screen;
     const SectionStyle st = styleOf(app_.artwork().screen(screen.name)->section);
-    Rect box = b.box;
+    const Rect box = b.box;
+    const auto [name, sub] = splitLabel(b.label);
     if (b.style == "pad") {
-        // A drum head: struck pads sink and darken for a moment.
+        // A round face (the stroke's diagram: where the head is struck) with
+        // the stroke's name under it; a struck pad sinks, darkens and glows.
         double press = 0;
         if (auto at = app_.padStruckAt(def.role)) {
             const double age = app_.padClockMs() - *at;
-            if (age >= 0 && age < 160)
-                press = 1.0 - age / 160.0;
+            if (age >= 0 && age < 180)
+                press = 1.0 - age / 180.0;
         }
-        fillRoundedRect({box.x + 4, box.y + 6, box.w, box.h}, box.h / 2, kShadow);
-        const double inset = 3 * press;
-        Rect head{box.x + inset, box.y + inset, box.w - 2 * inset, box.h - 2 * inset};
-        fillRoundedRect(head, head.h / 2, kWood);
-        Rect skin{head.x + 9, head.y + 9, head.w - 18, head.h - 18};
-        fillRoundedRect(skin, skin.h / 2, darker(kSkin300, 1.0 - 0.18 * press));
-        drawText(b.label, {skin.x, skin.y + skin.h * 0.30, skin.w, skin.h * 0.4}, 24, true, kInk, 1, false);
+        const double side = std::min(box.w, box.h - 44);
+        const Rect face{box.x + (box.w - side) / 2, box.y, side, side};
+        fillRoundedRect({face.x + 3, face.y + 7, face.w, face.h}, side / 2, kShadow);
+        if (press > 0)
+            fillRoundedRect(grown(face, 4 + 8 * (1 - press)), side / 2 + 12, withAlpha(kSaffron, 0.55 * press));
+        const Rect head = grown(face, -4 * press);
+        if (!b.icon.empty())
+            drawPicture(b.icon, head);
+        else
+            fillRoundedRect(head, head.h / 2, kSkin300);
+        if (press > 0)
+            fillRoundedRect(grown(head, -side * 0.04), head.h / 2, {0x1B, 0x1A, 0x33, Uint8(70 * press)});
+        drawText(name, {box.x - 10, face.y + side + 4, box.w + 20, 24}, 22, true, st.text, 1, false);
+        if (!sub.empty())
+            drawText(sub, {box.x - 10, face.y + side + 26, box.w + 20, 18}, 14, false, withAlpha(st.accent, 1.0), 1, false);
         return;
     }
     SDL_Color face = kSkin, text = kInk;
-    if (b.style == "primary")
+    double alpha = 1.0;
+    if (b.style == "primary") {
         face = kSaffron;
-    else if (b.style == "nav") {
+    } else if (b.style == "nav" || b.style == "inert") {
         face = st.panel;
         text = kSkin;
+        if (b.style == "inert")
+            alpha = 0.4;  // does nothing: shown faded
     }
-    fillRoundedRect({box.x + 2, box.y + 4, box.w, box.h}, 14, kShadow);
-    fillRoundedRect(box, 14, face);
+    if (alpha == 1.0)
+        fillRoundedRect({box.x + 2, box.y + 4, box.w, box.h}, 14, kShadow);
+    fillRoundedRect(box, 14, withAlpha(face, alpha));
     if (b.style == "tile" && !b.icon.empty()) {
-        const double side = std::min(box.w - 16, box.h - 34);
+        // A light card: the picture, the name, and under it a smaller line.
+        const double labelH = sub.empty() ? 28 : 44;
+        const double side = std::min(box.w - 16, box.h - labelH - 8);
         drawPicture(b.icon, {box.x + (box.w - side) / 2, box.y + 6, side, side});
-        drawText(b.label, {box.x + 4, box.y + box.h - 28, box.w - 8, 24}, 16, true, text, 1, false);
+        const double ly = box.y + box.h - labelH;
+        drawText(name, {box.x + 4, ly, box.w - 8, 24}, 16, true, text, 1, false);
+        if (!sub.empty())
+            drawText(sub, {box.x + 4, ly + 20, box.w - 8, 20}, 13, false, kSubInk, 1, false);
     } else if (!b.icon.empty()) {
         const double side = std::min(40.0, box.h - 16);
-        const bool labelled = !b.label.empty();
+        const bool labelled = !name.empty();
         const double iconX = labelled ? box.x + 12 : box.x + (box.w - side) / 2;
-        drawPicture(b.icon, {iconX, box.y + (box.h - side) / 2, side, side});
+        drawPicture(b.icon, {iconX, box.y + (box.h - side) / 2, side, side}, Uint8(255 * alpha));
         if (labelled)
-            drawText(b.label, {box.x + 16 + side, box.y, box.w - 24 - side, box.h}, 20, true, text, 0, false);
+            drawText(name, {box.x + 16 + side, box.y, box.w - 24 - side, box.h}, 20, true, withAlpha(text, alpha), 0, false);
     } else {
-        drawText(b.label, {box.x + 8, box.y, box.w - 16, box.h}, 20, true, text, 1, false);
+        drawText(name, {box.x + 8, box.y, box.w - 16, box.h}, 20, true, withAlpha(text, alpha), 1, false);
     }
 }
 
@@ -265,6 +317,12 @@ void StageRenderer::drawScreen(const ScreenDef& screen)
     fillRoundedRect({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
     if (!art->background.empty())
         drawPicture(art->background, {0, 0, kStageWidth, kStageHeight});
+    if (art->video.w > 0 && art->video.h > 0) {
+        // A frame around the player's area; the player draws inside it.
+        fillRoundedRect({art->video.x + 3, art->video.y + 8, art->video.w, art->video.h}, 12, kShadow);
+        fillRoundedRect(grown(art->video, 6), 12, darker(st.panel, 0.8));
+        fillRoundedRect(art->video, 2, kInk);
+    }
     if (!art->title.empty())
         drawText(art->title, {24, 14, 752, 48}, 30, true, st.text, 1, false);
     for (const auto& img : art->images)
@@ -282,28 +340,67 @@ void StageRenderer::drawScreen(const ScreenDef& screen)
 
 void StageRenderer::drawIntro(int frame)
 {
-    // The instruments arrive one by one under the app's name, then the
-    // picture settles into the main menu's ground.
+    // A drum is struck and rings out; the ten instruments arrive one by one
+    // under the app's name; then the name glides up to its place on the
+    // main menu while the menu fades in, so the last frames are the menu.
+    constexpr double kHandOver = 112, kHandOverFrames = 38;  // the menu is fully shown from frame 150
+    const double f = frame;
+    const double handOver = easeOut((f - kHandOver) / kHandOverFrames);
+    const double keep = 1.0 - handOver;  // how much of the intro's own picture still shows
     const SectionStyle st = styleOf("shell");
-    fillRoundedRect({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
-    drawPicture("bg_shell", {0, 0, kStageWidth, kStageHeight});
-    auto ease = [](double t) { t = std::clamp(t, 0.0, 1.0); return 1 - (1 - t) * (1 - t) * (1 - t); };
-    const double logoT = ease(frame / 45.0);
-    drawPicture("logo", {220, 40 + (1 - logoT) * -80, 360, 120}, Uint8(255 * logoT));
+    const ScreenDef* menu = ScreenMap::find("MainMenu");
+    if (handOver > 0 && menu) {
+        drawScreen(*menu);
+        drawPicture("bg_shell", {0, 0, kStageWidth, kStageHeight}, Uint8(255 * keep));
+    } else {
+        fillRoundedRect({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
+        drawPicture("bg_shell", {0, 0, kStageWidth, kStageHeight});
+    }
+
+    // The struck drum: it springs in, rings (two ripples) and gives way to the name.
+    const double drumIn = easeOutBack(f / 26.0);
+    const double drumOut = easeOut((f - 40) / 22.0);
+    if (drumOut < 1) {
+        for (int k = 0; k < 2; ++k) {
+            const double t = std::clamp((f - 14 - k * 10) / 36.0, 0.0, 1.0);
+            if (t > 0 && t < 1) {
+                const double r = 110 + 230 * easeOut(t);
+                fillRoundedRect({400 - r, 200 - r, 2 * r, 2 * r}, r, withAlpha(kSaffron, 0.16 * (1 - t)));
+            }
+        }
+        const double side = 210 * (0.25 + 0.75 * drumIn) * (1 - 0.3 * drumOut);
+        drawPicture("inst_rebana", {400 - side / 2, 200 - side / 2 - 40 * drumOut, side, side},
+                    Uint8(255 * std::clamp(f / 8.0, 0.0, 1.0) * (1 - drumOut)));
+    }
+
+    // The name: it grows in at the centre, then glides to the menu's logo.
+    const double logoIn = easeOutBack((f - 44) / 26.0);
+    if (logoIn > 0) {
+        const double s = 0.6 + 0.4 * logoIn;
+        const double cy = 160 + (84 - 160) * handOver;  // the menu's logo is centred at y 84
+        const double w = 360 * s, h = 120 * s;
+        drawPicture("logo", {400 - w / 2, cy - h / 2, w, h}, Uint8(255 * std::clamp((f - 44) / 10.0, 0.0, 1.0) * (keep > 0.02 ? 1 : 0)));
+    }
+    const double tagIn = easeOut((f - 78) / 20.0);
+    if (tagIn > 0 && keep > 0.02) {
+        const double y = 226 + (140 - 226) * handOver;  // the menu's line sits at y 140
+        drawText("Learn the instruments of the frame-drum ensemble", {40, y + 10 * (1 - tagIn), 720, 28}, 18, false,
+                 withAlpha(st.text, tagIn * keep), 1, false);
+    }
+
+    // The ten instruments arrive one by one on a gentle arc, then step aside.
     static const char* kInstruments[] = {"inst_rebana", "inst_ketipung", "inst_balasik", "inst_tamborin", "inst_icik",
                                          "inst_marawis", "inst_tam", "inst_jidor", "inst_bassteal", "inst_basbanjari"};
     for (int i = 0; i < 10; ++i) {
-        const double t = ease((frame - 20 - i * 9) / 24.0);
-        if (t <= 0)
+        const double t = easeOutBack((f - 30 - i * 6) / 22.0);
+        if (t <= 0 || keep <= 0.02)
             continue;
-        const double x = 18 + i * 77;
-        const double y = 230 + (1 - t) * 260;
-        drawPicture(kInstruments[i], {x, y, 74, 74}, Uint8(255 * t));
+        const double u = (i - 4.5) / 4.5;
+        const double side = 70;
+        const double x = 400 + u * 340 - side / 2;
+        const double y = 300 + 26 * u * u + (1 - t) * 220 + handOver * 90;
+        drawPicture(kInstruments[i], {x, y, side, side}, Uint8(255 * std::clamp((f - 30 - i * 6) / 8.0, 0.0, 1.0) * keep));
     }
-    const double textT = ease((frame - 110) / 25.0);
-    if (textT > 0)
-        drawText("Learn the instruments of the frame-drum ensemble", {80, 340, 640, 40}, 20, false,
-                 {st.text.r, st.text.g, st.text.b, Uint8(255 * textT)}, 1, false);
 }
 
 void StageRenderer::drawContainers()

@@ -19,10 +19,10 @@ import subprocess
 import sys
 
 INTRO_FRAMES = 153
-INTRO_STRIP = [1, 30, 60, 90, 120, 140, 150, 153]
+INTRO_STRIP = [1, 20, 40, 60, 80, 100, 120, 135, 145, 152, 153]
 SCALE3_SAMPLE = ["MainMenu", "EnsemblePageB", "RebanaPadsA", "JidorPadsC", "InertPadsB", "EasyMenu",
                  "MediumMarawisChoice", "Easy_D_Icik", "InfoPage1", "VideoMenu", "TamVideo", "ExitConfirm"]
-LEVEL_SHOT_DELAY_MS = 3200
+LEVEL_SHOT_DELAY_MS = 1400
 
 
 class Sim:

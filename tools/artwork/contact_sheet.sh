@@ -8,7 +8,7 @@
 #   contact.png         all screens at scale 1, 16:9, by section
 #   pages/page_NN.png   the same, twelve screens a sheet, for a closer look
 #   contact_scale3.png  a sample of screens at scale 3
-#   intro_strip.png     intro frames 1, 30, 60, 90, 120, 140, 150, 153
+#   intro_strip.png     intro frames 1 to 152 and the main menu after frame 153
 #   screens/, screens3/, intro/  the single shots; paths.txt: the taps to each
 set -eu
 

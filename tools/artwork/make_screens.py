@@ -2,7 +2,17 @@
 """Writes assets/artwork/screens.json: the looks of every screen (texts,
 pictures, and where each button sits and how it looks). The screen map in
 app/screen_map.cpp says what the buttons do; a test keeps the two in step.
-Run it after changing a layout here: python3 tools/artwork/make_screens.py"""
+Run it after changing a layout here: python3 tools/artwork/make_screens.py
+
+Conventions the renderer (platform/sdl/stage_renderer.cpp) reads:
+- a button label may carry a second, smaller line after a newline;
+- button styles: "tile" (picture and label on a light card), "nav" (icon
+  and label on the section's panel colour), "primary" (saffron), "pad" (a
+  round face, the icon, with the label under it) and "inert" (a dimmed nav
+  button that does nothing);
+- "video" is the player's area: the player and its control bar draw there,
+  so nothing of the screen's own is placed inside it.
+"""
 
 import json
 import os
@@ -13,6 +23,50 @@ INST = {
     "Tamborin": "inst_tamborin", "Icik": "inst_icik", "Marawis": "inst_marawis", "Tam": "inst_tam",
     "Jidor": "inst_jidor", "BasSteal": "inst_bassteal", "BasBanjari": "inst_basbanjari",
 }
+# What each instrument is and how its strokes are played: one line for
+# tiles, a sentence for pages.
+STROKES = {
+    "Rebana": "dung · tak", "Ketipung": "duk · tung", "Balasik": "duk · tak", "Tamborin": "cik · ser",
+    "Icik": "cik", "Marawis": "tak", "Tam": "tung", "Jidor": "deg · dung", "BasSteal": "deg",
+    "BasBanjari": "deg · dung",
+}
+ABOUT = {
+    "Rebana": "A frame drum: one skin on a shallow wooden frame, held in one hand and struck with the other. "
+              "Dung is open and low, struck in the middle of the skin; tak is sharp, struck at the edge by the rim.",
+    "Ketipung": "A small barrel drum with a skin at each end. Duk is a low stroke in the middle of the head; "
+                "tung rings higher, struck nearer the edge.",
+    "Balasik": "A small hand drum that gives the ensemble its quick answers: a round duk in the middle of the "
+               "skin and a dry tak at the rim.",
+    "Tamborin": "A frame drum with pairs of metal jingles set in its rim. Cik is one quick shake; ser is a "
+                "rolling shake that keeps the jingles ringing.",
+    "Icik": "A stick that carries metal jingles. Each cik is one short, bright shake.",
+    "Marawis": "A small, deep hand drum. Its tak is a high, dry slap at the edge of the head.",
+    "Tam": "A round drum with a warm, ringing tung, struck on the head between the middle and the rim.",
+    "Jidor": "The big bass drum, struck in the middle with a padded mallet. Its pads give the ensemble's three "
+             "bass strokes: the short deg of the steal bass, the deg of the banjari bass, and the long, open dung.",
+    "BasSteal": "A bass drum struck in the middle of the head. Its deg is short, deep and dry: it marks the beat.",
+    "BasBanjari": "A large bass frame drum. Deg is a firm, short stroke; dung is long and open. Both are struck "
+                  "in the middle of the skin.",
+}
+# Each stroke sound: its label on a pad, where it is struck (second line) and its diagram.
+PAD = {
+    "Rebana_dung": ("Dung", "middle", "stroke_centre"),
+    "Rebana_tak": ("Tak", "at the rim", "stroke_rim"),
+    "Ketipung_Duk": ("Duk", "middle", "stroke_centre"),
+    "Ketipung_Tung": ("Tung", "near the edge", "stroke_edge"),
+    "Balasik_Duk": ("Duk", "middle", "stroke_centre"),
+    "Balasik_Tak": ("Tak", "at the rim", "stroke_rim"),
+    "Cik": ("Cik", "one shake", "stroke_shake"),
+    "Ser": ("Ser", "rolling shake", "stroke_roll"),
+    "Marawis_Tak": ("Tak", "at the edge", "stroke_rim"),
+    "Tam_tung": ("Tung", "off the middle", "stroke_edge"),
+    "BasSteal_Deg": ("Deg", "middle", "stroke_centre"),
+    "Banjari_Deg": ("Deg", "middle", "stroke_centre"),
+    "BasBanjari_Dung": ("Dung", "middle, open", "stroke_centre"),
+}
+JIDOR_PAD = {"BasSteal_Deg": ("Deg", "steal bass"), "Banjari_Deg": ("Deg", "banjari bass"),
+             "BasBanjari_Dung": ("Dung", "long, open")}
+LIGHT_DIM = "#D6D9E0"
 screens = {}
 
 
@@ -27,8 +81,12 @@ def text(t, x, y, w, h, size=18, bold=False, align="left", color=None):
     return d
 
 
-def nav(label, icon, x, y=400, w=150, h=64):
-    return {**rect(x, y, w, h), "label": label, "icon": icon, "style": "nav"}
+def image(name, x, y, w, h):
+    return {"name": name, **rect(x, y, w, h)}
+
+
+def nav(label, icon, x, y=400, w=150, h=64, style="nav"):
+    return {**rect(x, y, w, h), "label": label, "icon": icon, "style": style}
 
 
 BACK = lambda: nav("Back", "icon_back", 20)
@@ -36,13 +94,13 @@ HOME = lambda: nav("Home", "icon_home", 20)
 NEXT = lambda: nav("Next", "icon_next", 630)
 
 
-def grid(roles, top=80, bottom=384, labels=None, icons=None, left=40, right=760, max_cols=None, style="tile"):
+def grid(roles, top=80, bottom=384, labels=None, icons=None, left=40, right=760, max_cols=None, style="tile",
+         gap=16, aspect=0.95):
     n = len(roles)
     cols = max_cols or (n if n <= 4 else 3 if n <= 6 else 4 if n <= 8 else 5)
     rows = (n + cols - 1) // cols
-    gap = 16
     cw = (right - left - gap * (cols - 1)) / cols
-    ch = min((bottom - top - gap * (rows - 1)) / rows, cw * 0.95)
+    ch = min((bottom - top - gap * (rows - 1)) / rows, cw * aspect)
     total_h = rows * ch + gap * (rows - 1)
     y0 = top + (bottom - top - total_h) / 2
     out = {}
@@ -56,6 +114,12 @@ def grid(roles, top=80, bottom=384, labels=None, icons=None, left=40, right=760,
     return out
 
 
+def instrument_tiles(roles, **kw):
+    labels = {r: r + "\n" + STROKES[r] for r in roles if r in STROKES}
+    labels.update(kw.pop("labels", {}))
+    return grid(roles, labels=labels, **kw)
+
+
 def add(name, section, title="", buttons=None, texts=None, images=None, background=None, video=None):
     d = {"section": section, "background": background or "bg_" + section, "title": title,
          "texts": texts or [], "images": images or [], "buttons": buttons or {}}
@@ -66,108 +130,224 @@ def add(name, section, title="", buttons=None, texts=None, images=None, backgrou
 
 # ---- Shell
 add("MainMenu", "shell", "", {
-    **grid(["ensembles", "game", "info", "videos"], top=170, bottom=370,
-           labels={"ensembles": "Ensembles", "game": "Rhythm game", "info": "About", "videos": "Lessons"},
+    **grid(["ensembles", "game", "info", "videos"], top=176, bottom=366,
+           labels={"ensembles": "Ensembles\nplay the pads", "game": "Rhythm game\ncatch the beat",
+                   "info": "About\ninstruments & help", "videos": "Lessons\nwatch and learn"},
            icons={"ensembles": "icon_ensembles", "game": "icon_game", "info": "icon_info", "videos": "icon_videos"}),
     "exit": nav("Exit", "icon_exit", 630),
-}, images=[{"name": "logo", **rect(220, 30, 360, 120)}],
+}, images=[image("logo", 220, 24, 360, 120)],
     texts=[text("Learn the instruments of the frame-drum ensemble", 40, 140, 720, 28, 18, align="center")])
 add("ExitConfirm", "shell", "Leave Tabuh?", {
-    "cancel": {**rect(180, 280, 200, 72), "label": "Stay", "icon": "icon_back", "style": "nav"},
-    "quit": {**rect(420, 280, 200, 72), "label": "Leave", "icon": "icon_exit", "style": "primary"},
-}, texts=[text("Nothing is saved, so you can come back any time and start where you like.",
-               120, 150, 560, 80, 22, align="center")])
+    "cancel": {**rect(170, 300, 210, 72), "label": "Stay", "icon": "icon_back", "style": "nav"},
+    "quit": {**rect(420, 300, 210, 72), "label": "Leave", "icon": "icon_exit", "style": "primary"},
+}, images=[image("inst_rebana", 340, 64, 120, 120)],
+    texts=[text("Nothing is saved, so you can come back any time and start wherever you like.",
+                120, 196, 560, 80, 21, align="center")])
 
 # ---- Game section
-add("GameMenu", "game", "Rhythm game", {
-    **grid(["Easy", "Medium", "Hard"], top=130, bottom=360,
-           labels={"Easy": "Easy", "Medium": "Medium", "Hard": "Hard"},
-           icons={"Easy": "icon_game", "Medium": "icon_game", "Hard": "icon_game"}),
-    "home": HOME(),
-}, texts=[text("Catch the falling notes on the beat. Move the catcher with your finger.", 60, 72, 680, 50, 18,
-               align="center")])
-tiers = {
-    "EasyMenu": ("Easy", ["Rebana", "Ketipung", "Tamborin", "Icik", "Balasik", "Jidor"]),
-    "MediumMenu": ("Medium", ["Rebana", "Tamborin", "Icik", "Marawis", "BasBanjari", "Tam", "BasSteal"]),
-    "HardMenu": ("Hard", ["BasSteal", "Tam", "Balasik", "Rebana", "Tamborin", "Icik"]),
+TIERS = {
+    "Easy": ["Rebana", "Ketipung", "Tamborin", "Icik", "Balasik", "Jidor"],
+    "Medium": ["Rebana", "Tamborin", "Icik", "Marawis", "BasBanjari", "Tam", "BasSteal"],
+    "Hard": ["BasSteal", "Tam", "Balasik", "Rebana", "Tamborin", "Icik"],
 }
-for name, (tier, roles) in tiers.items():
-    add(name, "game", tier + ": pick an instrument", {**grid(roles, top=76, bottom=384), "back": BACK()})
+TIER_RULE = {
+    "Easy": "43 notes, one every second. Catch 35 of them before you miss one, and you win.",
+    "Medium": "43 notes, one every second. Catch 40 before you miss one to win (the icik: 35).",
+    "Hard": "51 notes, most of them half a second apart. Catch 47 before you miss one to win.",
+}
+game_tiles = grid(["Easy", "Medium", "Hard"], top=108, bottom=300,
+                  labels={"Easy": "Easy\n6 instruments", "Medium": "Medium\n7 instruments",
+                          "Hard": "Hard\n6 instruments"},
+                  icons={"Easy": "tier_easy", "Medium": "tier_medium", "Hard": "tier_hard"}, aspect=0.8)
+game_texts = [text("Notes fall in lanes: slide your finger to move the catcher under them. Every catch plays the "
+                   "instrument's stroke.", 60, 62, 680, 44, 16, align="center")]
+for tier, tile in game_tiles.items():
+    names = ", ".join(TIERS[tier])
+    game_texts.append(text(names, tile["x"], tile["y"] + tile["h"] + 8, tile["w"], 60, 14, align="center",
+                           color=LIGHT_DIM))
+add("GameMenu", "game", "Rhythm game", {**game_tiles, "home": HOME()}, texts=game_texts)
+for tier, roles in TIERS.items():
+    tiles = instrument_tiles(roles, top=100, bottom=388)
+    add(tier + "Menu", "game", tier + ": pick an instrument", {**tiles, "back": BACK()},
+        images=[image("tier_" + tier.lower(), 24, 12, 52, 52)],
+        texts=[text(TIER_RULE[tier], 60, 62, 680, 30, 16, align="center")])
 
+CYCLE = "{a} {b} {b} {a} {a} {a} {b} {b}"
 choices = {
-    "EasyRebanaChoice": ("Rebana", ["pattern 2", "pattern 1"]),
-    "EasyKetipungChoice": ("Ketipung", ["pattern 2", "pattern 1"]),
-    "MediumRebanaChoice": ("Rebana", ["pattern 1", "pattern 2"]),
-    "HardRebanaChoice": ("Rebana", ["pattern 1", "pattern 2"]),
+    "EasyRebanaChoice": ("Rebana", "Easy",
+                         "Both patterns play the rebana cycle " + CYCLE.format(a="dung", b="tak") +
+                         ", one note a second: catch D (dung) in the left lane and T (tak) in the right.",
+                         "Pattern 1: the catcher rides high, with room to spare.\n"
+                         "Pattern 2: the catcher rides lower, nearer the red line, so each note reaches it later."),
+    "EasyKetipungChoice": ("Ketipung", "Easy",
+                           "Both patterns play the ketipung cycle " + CYCLE.format(a="duk", b="tung") +
+                           ", one note a second: catch D (duk) in the left lane and T (tung) in the right.",
+                           "Pattern 1 and pattern 2 are the same cycle: learn it with one, then play it again "
+                           "with the other."),
+    "MediumRebanaChoice": ("Rebana", "Medium",
+                           "Both patterns play the rebana cycle " + CYCLE.format(a="dung", b="tak") +
+                           ", one note a second, with the Medium song: D is dung, T is tak.",
+                           "Pattern 1 and pattern 2 are the same cycle: learn it with one, then play it again "
+                           "with the other."),
+    "HardRebanaChoice": ("Rebana", "Hard",
+                         "Both patterns play the rebana cycle " + CYCLE.format(a="dung", b="tak") +
+                         " at two notes a second, then end on a looser phrase with more taks: D is dung, T is tak.",
+                         "Pattern 1 and pattern 2 are the same rhythm: learn it with one, then play it again "
+                         "with the other."),
 }
-for name, (inst, roles) in choices.items():
-    ordered = sorted(roles)
-    add(name, "game", inst + ": pick a pattern", {
-        **grid(ordered, top=120, bottom=360, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
-               icons={r: INST[inst] for r in roles}, left=160, right=640),
-        "back": BACK(),
-    }, texts=[text("Both patterns use the same two strokes; pattern 2 asks for a steadier hand.", 60, 72, 680, 40,
-                   18, align="center")])
+for name, (inst, tier, what, which) in choices.items():
+    roles = ["pattern 1", "pattern 2"]
+    tiles = grid(roles, top=164, bottom=330, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
+                 icons={r: INST[inst] for r in roles}, left=200, right=600)
+    add(name, "game", inst + ": pick a pattern", {**tiles, "back": BACK()},
+        images=[image("tier_" + tier.lower(), 24, 12, 52, 52)],
+        texts=[text(what, 60, 64, 680, 90, 17, align="center"),
+               text(which, 200, 336, 580, 56, 14, align="center", color=LIGHT_DIM)])
 add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {
-    **grid(["pattern 1", "pattern 2"], top=90, bottom=380, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
-           icons={"pattern 1": "inst_marawis", "pattern 2": "inst_marawis"}, left=500, right=780, max_cols=1),
+    **grid(["pattern 1", "pattern 2"], top=84, bottom=330, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
+           icons={"pattern 1": "inst_marawis", "pattern 2": "inst_marawis"}, left=540, right=760, max_cols=1),
     "back": BACK(),
-}, video=rect(20, 90, 464, 261),
-    texts=[text("Watch the marawis lesson, then pick a pattern to play.", 20, 356, 464, 36, 16)])
+}, video=rect(20, 90, 464, 261), images=[image("tier_medium", 24, 12, 52, 52)],
+    texts=[text("Watch the marawis lesson first. Both patterns play its tak in two lanes, one note a second, "
+                "in the cycle left right right left left left right right.", 190, 356, 590, 44, 14),
+           text("Two patterns,\none cycle.", 500, 336, 280, 40, 13, align="center", color=LIGHT_DIM)])
 
-level_ids = ["Easy_D_Rebana1", "Easy_D_Rebana2", "Easy_D_Ketipung1", "Easy_D_Ketipung2", "Easy_D_Tamborin",
-             "Easy_D_Icik", "Easy_D_Balasik", "Easy_D_Jidor", "Medium_Rebana1", "Medium_Rebana2", "Medium_Marawis1",
-             "Medium_Marawis2", "Medium_Tamborin", "Medium_Icik", "Medium_BasBanjari", "Medium_Tam1",
-             "Medium_BasSteal", "Hard_Rebana1", "Hard_Rebana2", "Hard_BasSteal", "Hard_Tam1", "Hard_Balasik",
-             "Hard_Tamborin", "Hard_Icik"]
-for lid in level_ids:
-    add(lid, "game", "", {}, background="bg_game")
+# The level screens lie under their level: lane guides where its notes fall
+# and a side card naming the instrument, away from the score and overlays.
+LEVELS = {
+    # id: (tier, instrument, [(lane x, note letter, stroke)], notes to catch)
+    "Easy_D_Rebana1": ("Easy", "Rebana", [(250, "D", "dung"), (450, "T", "tak")], 35),
+    "Easy_D_Rebana2": ("Easy", "Rebana", [(250, "D", "dung"), (450, "T", "tak")], 35),
+    "Easy_D_Ketipung1": ("Easy", "Ketipung", [(300, "D", "duk"), (450, "T", "tung")], 35),
+    "Easy_D_Ketipung2": ("Easy", "Ketipung", [(300, "D", "duk"), (450, "T", "tung")], 35),
+    "Easy_D_Tamborin": ("Easy", "Tamborin", [(250, "C", "cik"), (450, "S", "ser")], 35),
+    "Easy_D_Icik": ("Easy", "Icik", [(325, "C", "cik"), (450, "C", "cik")], 35),
+    "Easy_D_Balasik": ("Easy", "Balasik", [(250, "D", "duk"), (450, "T", "tak")], 35),
+    "Easy_D_Jidor": ("Easy", "Jidor", [(225, "D", "steal deg"), (350, "D", "banjari deg"), (475, "D", "dung")], 35),
+    "Medium_Rebana1": ("Medium", "Rebana", [(250, "D", "dung"), (450, "T", "tak")], 40),
+    "Medium_Rebana2": ("Medium", "Rebana", [(250, "D", "dung"), (450, "T", "tak")], 40),
+    "Medium_Marawis1": ("Medium", "Marawis", [(325, "T", "tak"), (450, "T", "tak")], 40),
+    "Medium_Marawis2": ("Medium", "Marawis", [(325, "T", "tak"), (450, "T", "tak")], 40),
+    "Medium_Tamborin": ("Medium", "Tamborin", [(250, "C", "cik"), (450, "S", "ser")], 40),
+    "Medium_Icik": ("Medium", "Icik", [(325, "C", "cik"), (450, "C", "cik")], 35),
+    "Medium_BasBanjari": ("Medium", "BasBanjari", [(225, "D", "deg"), (350, "D", "dung")], 40),
+    "Medium_Tam1": ("Medium", "Tam", [(325, "T", "tung"), (450, "T", "tung")], 40),
+    "Medium_BasSteal": ("Medium", "BasSteal", [(325, "D", "deg"), (450, "D", "deg")], 40),
+    "Hard_Rebana1": ("Hard", "Rebana", [(250, "D", "dung"), (450, "T", "tak")], 47),
+    "Hard_Rebana2": ("Hard", "Rebana", [(250, "D", "dung"), (450, "T", "tak")], 47),
+    "Hard_BasSteal": ("Hard", "BasSteal", [(325, "D", "deg"), (450, "D", "deg")], 47),
+    "Hard_Tam1": ("Hard", "Tam", [(325, "T", "tung"), (450, "T", "tung")], 47),
+    "Hard_Balasik": ("Hard", "Balasik", [(250, "D", "duk"), (450, "T", "tak")], 47),
+    "Hard_Tamborin": ("Hard", "Tamborin", [(250, "C", "cik"), (450, "S", "ser")], 47),
+    "Hard_Icik": ("Hard", "Icik", [(325, "C", "cik"), (450, "C", "cik")], 47),
+}
+for lid, (tier, inst, lanes, target) in LEVELS.items():
+    imgs = [image("lane_guide", x, 0, 56, 473) for x, _, _ in lanes]
+    imgs += [image("tier_" + tier.lower(), 16, 14, 40, 40), image("panel", 588, 128, 196, 300),
+             image(INST[inst], 626, 138, 120, 120)]
+    legend = {}
+    for _, letter, stroke in lanes:
+        legend.setdefault(letter, [])
+        if stroke not in legend[letter]:
+            legend[letter].append(stroke)
+    lines = "\n".join(f"{letter}  {' / '.join(s)}" for letter, s in legend.items())
+    add(lid, "game", "", {}, background="bg_level", images=imgs, texts=[
+        text(tier, 62, 20, 140, 28, 18, bold=True),
+        text(inst, 596, 262, 180, 30, 20, bold=True, align="center"),
+        text(lines, 608, 296, 170, 64, 15),
+        text(f"Catch {target} to win.\nBack: to the menu.", 596, 364, 180, 56, 13, align="center", color=LIGHT_DIM),
+    ])
 
 # ---- Info section
 add("InfoMenu", "info", "About the ensemble and the app", {
-    **grid(["page 1", "page 2"], top=100, bottom=370, left=160, right=640,
-           labels={"page 1": "The instruments", "page 2": "How to use Tabuh"},
+    **grid(["page 1", "page 2"], top=96, bottom=330, left=160, right=640,
+           labels={"page 1": "The instruments\nand their strokes", "page 2": "How to use Tabuh\npads, game, lessons"},
            icons={"page 1": "inst_rebana", "page 2": "icon_info"}),
     "home": HOME(),
-})
-add("InfoPage1", "info", "The instruments", {"back": BACK()}, texts=[text(
-    "A frame-drum ensemble mixes drums of many sizes. The rebana is a frame drum struck with the hand: a low "
-    "'dung' in the centre and a sharp 'tak' at the rim. The ketipung answers with 'duk' and 'tung', the balasik "
-    "with 'duk' and 'tak'. The tamborin and icik add jingles ('cik', and the shaken 'ser'), the marawis a high "
-    "'tak', the tam a round 'tung'. The bass drums (jidor, BasSteal and BasBanjari) hold the pulse with 'deg' "
-    "and 'dung'.", 60, 80, 680, 300, 19)])
-add("InfoPage2", "info", "How to use Tabuh", {"back": BACK()}, texts=[text(
-    "Ensembles: open a page, pick an instrument and tap its pads to hear each stroke. "
-    "Rhythm game: pick a tier and an instrument, then slide your finger to catch the falling notes; every catch "
-    "plays the stroke. Lessons: watch each instrument being played, with captions. "
-    "The Back key (Escape or the mouse's back button on a computer) takes you back.", 60, 80, 680, 300, 19)])
+}, texts=[text("Ten instruments, thirteen strokes, and everything you need to find your way around.",
+               100, 340, 600, 50, 16, align="center")])
+INFO_ROWS = [
+    ("Rebana", "frame drum, held in one hand: dung in the middle, tak at the rim"),
+    ("Ketipung", "small barrel drum: a low duk in the middle, a ringing tung nearer the edge"),
+    ("Balasik", "small hand drum for quick answers: duk in the middle, tak at the rim"),
+    ("Tamborin", "frame drum with jingles in its rim: cik is one shake, ser a rolling shake"),
+    ("Icik", "a stick of metal jingles: a short, bright cik"),
+    ("Marawis", "small, deep hand drum: a high, dry tak at the edge"),
+    ("Tam", "round drum with a warm tung, struck off the middle"),
+    ("Jidor", "the big bass drum, struck with a padded mallet: deg and dung"),
+    ("BasSteal", "bass drum that marks the beat with a short, dry deg"),
+    ("BasBanjari", "large bass frame drum: a firm deg and a long, open dung"),
+]
+info1_images, info1_texts = [], []
+for i, (inst, line) in enumerate(INFO_ROWS):
+    col, row = divmod(i, 5)
+    x, y = 24 + col * 388, 66 + row * 64
+    info1_images.append(image(INST[inst], x, y, 58, 58))
+    info1_texts.append(text(inst, x + 66, y + 2, 300, 20, 15, bold=True))
+    info1_texts.append(text(line, x + 66, y + 21, 306, 40, 13))
+info1_texts.append(text("Strokes struck in the middle of the skin sound low and open; strokes at the rim sound "
+                        "sharp and short.", 190, 394, 590, 60, 14, color=LIGHT_DIM))
+add("InfoPage1", "info", "The instruments and their strokes", {"back": BACK()}, images=info1_images,
+    texts=info1_texts)
+HELP = [
+    ("icon_ensembles", "Ensembles",
+     "Pick an ensemble, then an instrument, and tap its pads to hear each stroke. The page buttons take you to the "
+     "other ensembles."),
+    ("icon_game", "Rhythm game",
+     "Pick a tier and an instrument. Slide your finger (or the mouse) to move the catcher under the falling notes: "
+     "each catch plays the stroke and scores 100; a note that reaches the red line costs points."),
+    ("icon_videos", "Lessons",
+     "Pick an instrument and watch it being played. The bar over the video plays, pauses, seeks, sets the volume "
+     "and turns captions on."),
+    ("icon_back", "The Back key",
+     "Takes you back to a menu, and is the way out of a game level. On a computer, Escape does the same."),
+]
+info2_images, info2_texts = [], []
+for i, (icon, head, body) in enumerate(HELP):
+    y = 64 + i * 82
+    info2_images.append(image(icon, 30, y + 6, 60, 60))
+    info2_texts.append(text(head, 104, y, 660, 24, 17, bold=True))
+    info2_texts.append(text(body, 104, y + 24, 670, 56, 14))
+add("InfoPage2", "info", "How to use Tabuh", {"back": BACK()}, images=info2_images, texts=info2_texts)
 
 # ---- Ensemble section
-add("EnsembleIntro", "ensembles", "The ensembles", {"next": NEXT()}, texts=[text(
-    "Frame-drum ensembles play together in layers: small drums and jingles keep a busy pattern while the "
-    "bass drums mark the beat. Meet three ensembles and play every instrument's strokes.", 60, 90, 680, 200, 20)])
+PAGES = {
+    "EnsemblePageA": ("Ensemble A: led by the rebana",
+                      "The rebanas carry the pattern with dung and tak; ketipung and balasik answer, tamborin and "
+                      "icik add jingles, and the jidor holds the beat.",
+                      ["Balasik", "Jidor", "Ketipung", "Tamborin", "Icik", "Rebana"]),
+    "EnsemblePageB": ("Ensemble B: the big ensemble",
+                      "A larger group with two bass drums, BasSteal and BasBanjari, the marawis' high tak, the tam, "
+                      "balasik, jingles, and a jidor that rests on this page.",
+                      ["BasSteal", "BasBanjari", "Balasik", "Tam", "fifth instrument", "Tamborin", "Icik",
+                       "Marawis"]),
+    "EnsemblePageC": ("Ensemble C: a small group",
+                      "Five players: rebana and ketipung for the pattern, tamborin and icik for the jingles, and "
+                      "the jidor for the bass.",
+                      ["Jidor", "Ketipung", "Rebana", "Tamborin", "Icik"]),
+}
+add("EnsembleIntro", "ensembles", "The ensembles", {"next": NEXT()},
+    images=[image(INST[i], 60 + k * 70, 232, 66, 66) for k, i in enumerate(INST)],
+    texts=[text("In a frame-drum ensemble every player has a part. The small drums and the jingles keep a busy "
+                "pattern going, the rebanas carry the main rhythm with their dung and tak, and the bass drums mark "
+                "the beat underneath.", 60, 70, 680, 110, 19),
+           text("Meet three ensembles, see which instruments each one uses, and tap the pads to hear every "
+                "stroke.", 60, 316, 680, 60, 17, color=LIGHT_DIM)])
 add("EnsembleMenu", "ensembles", "Pick an ensemble", {
-    **grid(["page A", "page B", "page C"], top=100, bottom=370,
-           labels={"page A": "Ensemble A", "page B": "Ensemble B", "page C": "Ensemble C"},
-           icons={"page A": "inst_rebana", "page B": "inst_basbanjari", "page C": "inst_jidor"}),
+    **grid(["page A", "page B", "page C"], top=76, bottom=300,
+           labels={"page A": "Ensemble A\n6 instruments", "page B": "Ensemble B\n8 instruments",
+                   "page C": "Ensemble C\n5 instruments"},
+           icons={"page A": "inst_rebana", "page B": "inst_basbanjari", "page C": "inst_tamborin"}, aspect=0.9),
     "home": HOME(),
-})
-pages = {
-    "EnsemblePageA": ("Ensemble A", ["Balasik", "Jidor", "Ketipung", "Tamborin", "Icik", "Rebana"]),
-    "EnsemblePageB": ("Ensemble B", ["BasSteal", "BasBanjari", "Balasik", "Tam", "fifth instrument", "Tamborin",
-                                     "Icik", "Marawis"]),
-    "EnsemblePageC": ("Ensemble C", ["Jidor", "Ketipung", "Rebana", "Tamborin", "Icik"]),
-}
-for name, (title, roles) in pages.items():
-    b = grid(roles, top=72, bottom=384, labels={"fifth instrument": "Jidor"}, icons={"fifth instrument": "inst_jidor"})
-    add(name, "ensembles", title, {**b, "back": BACK()})
+}, texts=[text("Led by the rebana", 40, 306, 229, 40, 15, align="center", color=LIGHT_DIM),
+          text("Two bass drums and marawis", 285, 306, 229, 40, 15, align="center", color=LIGHT_DIM),
+          text("A small group", 531, 306, 229, 40, 15, align="center", color=LIGHT_DIM)])
+for name, (title, about, roles) in PAGES.items():
+    tiles = instrument_tiles(roles, top=116, bottom=388, labels={"fifth instrument": "Jidor\nresting"},
+                             icons={"fifth instrument": "inst_jidor"})
+    add(name, "ensembles", title, {**tiles, "back": BACK()},
+        texts=[text(about, 50, 60, 700, 50, 16, align="center")])
 
-STROKE_LABEL = {
-    "Rebana_dung": "Dung", "Rebana_tak": "Tak", "Ketipung_Duk": "Duk", "Ketipung_Tung": "Tung",
-    "Balasik_Duk": "Duk", "Balasik_Tak": "Tak", "Cik": "Cik", "Ser": "Ser", "Marawis_Tak": "Tak",
-    "Tam_tung": "Tung", "BasSteal_Deg": "Deg", "Banjari_Deg": "Deg", "BasBanjari_Dung": "Dung",
-}
-JIDOR_LABEL = {"BasSteal_Deg": "Deg (steal)", "Banjari_Deg": "Deg (banjari)", "BasBanjari_Dung": "Dung"}
 pad_screens = {
     "BalasikPadsA": ("Balasik", ["Balasik_Duk", "Balasik_Tak"]),
     "JidorPadsA": ("Jidor", ["BasSteal_Deg", "Banjari_Deg", "BasBanjari_Dung"]),
@@ -188,43 +368,69 @@ pad_screens = {
     "TamborinPadsC": ("Tamborin", ["Cik", "Ser"]),
     "IcikPadsC": ("Icik", ["Cik"]),
 }
+PAGE_OF = {"A": "Ensemble A", "B": "Ensemble B", "C": "Ensemble C"}
 
 
-def page_buttons():
-    return {"page A": nav("Page A", "", 290, w=150), "page B": nav("Page B", "", 450, w=150),
-            "page C": nav("Page C", "", 610, w=170)}
+def page_buttons(style="nav"):
+    return {"page A": nav("Page A", "icon_ensembles", 290, w=156, style=style),
+            "page B": nav("Page B", "icon_ensembles", 457, w=156, style=style),
+            "page C": nav("Page C", "icon_ensembles", 624, w=156, style=style)}
 
 
 for name, (inst, strokes) in pad_screens.items():
-    labels = JIDOR_LABEL if inst == "Jidor" else STROKE_LABEL
     n = len(strokes)
-    size = 170 if n <= 2 else 150
-    gap = 24
-    x0 = 300 + (480 - (n * size + gap * (n - 1))) / 2
-    b = {s: {**rect(x0 + i * (size + gap), 150, size, size), "label": labels[s], "icon": "", "style": "pad"}
-         for i, s in enumerate(strokes)}
-    add(name, "ensembles", inst, {**b, **page_buttons()},
-        images=[{"name": INST[inst], **rect(40, 100, 230, 230)}],
-        texts=[text("Tap a drum head to play the stroke.", 300, 330, 480, 40, 16, align="center")])
-add("InertPadsB", "ensembles", "Jidor", page_buttons(),
-    images=[{"name": "inst_jidor", **rect(40, 100, 230, 230)}],
-    texts=[text("This ensemble's jidor has no pads yet - sorry! You can play the jidor's strokes on "
-                "Ensemble A or C. Press Back to return.", 300, 140, 460, 160, 20)])
+    size = 160 if n <= 2 else 140
+    gap = 28 if n <= 2 else 22
+    x0 = 280 + (500 - (n * size + gap * (n - 1))) / 2
+    pads = {}
+    for i, s in enumerate(strokes):
+        label, where, diagram = PAD[s]
+        if inst == "Jidor":
+            label, where = JIDOR_PAD[s]
+        pads[s] = {**rect(x0 + i * (size + gap), 70, size, size + 44), "label": label + "\n" + where,
+                   "icon": diagram, "style": "pad"}
+    page = PAGE_OF[name[-1]]
+    add(name, "ensembles", inst, {**pads, **page_buttons()},
+        images=[image(INST[inst], 50, 62, 190, 190)],
+        texts=[text(page, 24, 14, 200, 30, 15, color=LIGHT_DIM),
+               text(ABOUT[inst], 24, 262, 248, 130, 14),
+               text("Tap a pad to hear its stroke. The dot shows where the hand (or mallet) strikes.",
+                    290, 318, 490, 50, 15, align="center"),
+               text("Ensemble pages:", 24, 414, 250, 36, 15, align="right", color=LIGHT_DIM)])
+add("InertPadsB", "ensembles", "Jidor", page_buttons(style="inert"),
+    images=[image("inst_jidor", 50, 62, 190, 190), image("panel", 290, 70, 470, 230)],
+    texts=[text("Ensemble B", 24, 14, 200, 30, 15, color=LIGHT_DIM),
+           text("The jidor is resting", 310, 86, 430, 32, 22, bold=True),
+           text("In Ensemble B the two bass drums, BasSteal and BasBanjari, keep the beat, so the jidor has no "
+                "pads on this page. You can still play its deg and dung strokes on the pages of Ensemble A and "
+                "Ensemble C.", 310, 126, 430, 120, 16),
+           text("Press the Back key to leave this page.", 310, 252, 430, 30, 16, bold=True, color="#F4B135"),
+           text("The big bass drum, struck in the middle with a padded mallet.", 24, 262, 248, 100, 14),
+           text("The page buttons rest here too: use the Back key instead.", 290, 356, 490, 30, 14, align="center",
+                color=LIGHT_DIM)])
 
 # ---- Video section
-add("VideoIntro", "videos", "Video lessons", {"next": NEXT()}, texts=[text(
-    "Watch a teacher's lesson for every instrument: where each stroke is struck, how it sounds alone, and a "
-    "short pattern played slowly, then at tempo. Tap the picture to show the controls.", 60, 90, 680, 200, 20)])
+add("VideoIntro", "videos", "Video lessons", {"next": NEXT()},
+    images=[image(INST[i], 60 + k * 70, 250, 66, 66) for k, i in enumerate(INST)],
+    texts=[text("One lesson for each of the ten instruments: how it is held, where each stroke is struck and how "
+                "it sounds on its own, then a short pattern played slowly and again at tempo.", 60, 70, 680, 110, 19),
+           text("The bar over the video plays and pauses, seeks, sets the volume, goes full screen and turns "
+                "captions on.", 60, 336, 680, 50, 16, color=LIGHT_DIM)])
 add("VideoMenu", "videos", "Pick a lesson", {
-    **grid(["BasSteal", "Jidor", "Icik", "BasBanjari", "Balasik", "Ketipung", "Tamborin", "Rebana", "Marawis", "Tam"],
-           top=70, bottom=388),
+    **instrument_tiles(["BasSteal", "Jidor", "Icik", "BasBanjari", "Balasik", "Ketipung", "Tamborin", "Rebana",
+                        "Marawis", "Tam"], top=70, bottom=388),
     "home": HOME(),
 })
 for inst in ["Balasik", "Ketipung", "BasBanjari", "BasSteal", "Jidor", "Marawis", "Tam", "Icik", "Tamborin", "Rebana"]:
-    add(inst + "Video", "videos", inst + " lesson", {"back": BACK()}, video=rect(176, 66, 560, 315))
+    add(inst + "Video", "videos", inst + " lesson", {"back": BACK()}, video=rect(176, 66, 560, 315),
+        images=[image(INST[inst], 20, 72, 140, 140)],
+        texts=[text("Strokes", 16, 222, 150, 24, 15, bold=True, align="center"),
+               text(STROKES[inst], 16, 246, 150, 30, 16, align="center"),
+               text("Watch where each stroke is struck, then try it on the pads.", 196, 396, 584, 60, 15,
+                    color=LIGHT_DIM)])
 
 out = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "artwork", "screens.json")
 with open(out, "w") as f:
-    json.dump({"screens": screens}, f, indent=1, sort_keys=True)
+    json.dump({"screens": screens}, f, indent=1, sort_keys=True, ensure_ascii=False)
     f.write("\n")
 print("wrote", len(screens), "screens")
