@@ -8,9 +8,9 @@
 
 namespace {
 
-// Per-frame smoothing of the limiter's gain: 1 ms to come down, 150 ms to recover.
+// Per-frame smoothing of the limiter's gain: 0.2 ms to come down, 150 ms to recover.
 // (The gain is kept in double: in float, a slow release stalls short of 1.)
-const double kAttack = 1.0 - std::exp(-1.0 / (0.001 * Mixer::kRate));
+const double kAttack = 1.0 - std::exp(-1.0 / (0.0002 * Mixer::kRate));
 const double kRelease = 1.0 - std::exp(-1.0 / (0.150 * Mixer::kRate));
 // A gain this close to 1 is 1: the output is the exact sum again.
 constexpr double kUnitySnap = 1e-6;

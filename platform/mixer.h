@@ -30,7 +30,7 @@
 // Loudness: up to -2 dBFS (just above the level the shipped sounds are
 // mastered to, so a lone sound plays bit-exact) the output is the exact sum
 // of the voices, which is what sample-exact tests compare. Above it a peak
-// limiter brings the gain down (1 ms attack, 150 ms release) and a
+// limiter brings the gain down (0.2 ms attack, 150 ms release) and a
 // tanh-shaped soft knee catches what the attack lets through, so the output
 // never exceeds 1 and never clips hard.
 class Mixer : public VoiceSink {
