@@ -128,7 +128,11 @@ void App::pointerMove(int finger, double x, double y)
 {
     if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerMove(finger, x, y))
         return;
-    if (!pointerOwner_ || *pointerOwner_ == finger || finger == 0)
+    // Once the owning finger has lifted, a finger still down takes over, so
+    // that two remaining fingers do not make the catcher jump between them.
+    if (!pointerOwner_ && finger != 0)
+        pointerOwner_ = finger;
+    if (finger == 0 || pointerOwner_ == finger)
         pointerX_ = x;
 }
 

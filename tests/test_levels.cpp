@@ -446,6 +446,42 @@ TEST_F(GameTest, BackEndsTheLevelAndReenteringMakesANewOne)
     EXPECT_EQ(app.audio().playing()[0].name, "Easy_R1");
 }
 
+TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
+{
+    app.tapRole("game");
+    app.tapRole("Hard");
+    app.tapRole("Icik");
+    ASSERT_EQ(game.levels().size(), 1u);
+    const CatchLevel& lvl = *game.levels()[0];
+    app.advanceTo(clock.nowMs() + 600);  // a note on screen: the catcher follows
+    struct Step {
+        char op;  // d(own), m(ove), u(p)
+        int finger;
+        double x;
+        double expectX;
+    };
+    const Step steps[] = {
+        {'d', 1, 300, 300}, {'d', 2, 500, 300}, {'m', 2, 520, 300}, {'m', 1, 310, 310},
+        {'u', 1, 310, 310}, {'m', 2, 530, 530},  // the finger left down takes over
+        {'d', 3, 100, 530}, {'m', 3, 120, 530}, {'m', 2, 540, 540},
+        {'u', 2, 540, 540}, {'u', 3, 120, 540},
+        {'m', 0, 50, 50},  // the mouse moves it whenever no finger holds it
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, s.op) + std::to_string(s.finger));
+        if (s.op == 'd')
+            app.pointerDown(s.finger, s.x, 200);
+        else if (s.op == 'm')
+            app.pointerMove(s.finger, s.x, 200);
+        else
+            app.pointerUp(s.finger, s.x, 200);
+        EXPECT_EQ(app.pointerX(), s.expectX);
+        app.runFrames(1);
+        ASSERT_FALSE(lvl.objects.empty());
+        EXPECT_EQ(lvl.catcher->x(), s.expectX);
+    }
+}
+
 TEST_F(GameTest, EveryLevelScreenCreatesItsOwnLevel)
 {
     const std::map<std::string, std::vector<std::string>> road = {
