@@ -36,7 +36,7 @@ OffscreenShot::Target& OffscreenShot::target(int scale)
     if (!t.renderer)
         throw std::runtime_error(std::string("cannot make an offscreen renderer: ") + SDL_GetError());
     t.stage = std::make_unique<StageRenderer>(t.renderer, reader_, app_);
-    t.stage->preload();
+    t.stage->preload(scale);
     return targets_.emplace(scale, std::move(t)).first->second;
 }
 

@@ -110,7 +110,9 @@ int main(int, char**)
     std::unique_ptr<StageRenderer> stage;
     try {
         stage = std::make_unique<StageRenderer>(renderer, reader, app);
-        stage->preload();
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        stage->preload(Viewport::fit(ow, oh).scale);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tabuh: %s\n", e.what());
         return 1;

@@ -91,20 +91,45 @@ StageRenderer::~StageRenderer()
         SDL_DestroyTexture(t);
 }
 
-void StageRenderer::preload()
+void StageRenderer::preload(double pixelsPerUnit)
 {
+    // Pictures ship at four pixels per stage unit; each is kept only as
+    // large as the output needs, so a phone-sized window does not hold
+    // textures four times its resolution.
+    const double scale = std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+    for (auto& [k, t] : pictures_)
+        SDL_DestroyTexture(t);
+    pictures_.clear();
     for (const auto& name : app_.assets().pictureNames()) {
-        if (pictures_.count(name))
-            continue;
         const std::string path = AssetCatalogue::picturePath(name);
         auto bytes = reader_.read(path);
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-        SDL_Texture* tex = IMG_LoadTexture_RW(r_, rw, 1);
-        if (!tex)
+        SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        if (!loaded)
             throw std::runtime_error("corrupt picture file " + reader_.describe(path) + ": " + IMG_GetError());
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!argb)
+            throw std::runtime_error("cannot convert picture " + reader_.describe(path) + ": " + SDL_GetError());
+        const int w = std::max(1, int(std::lround(argb->w * scale / AssetCatalogue::kPictureScale)));
+        const int h = std::max(1, int(std::lround(argb->h * scale / AssetCatalogue::kPictureScale)));
+        if (w < argb->w) {
+            SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (small && SDL_SoftStretchLinear(argb, nullptr, small, nullptr) == 0) {
+                SDL_FreeSurface(argb);
+                argb = small;
+            } else if (small) {
+                SDL_FreeSurface(small);
+            }
+        }
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
+        SDL_FreeSurface(argb);
+        if (!tex)
+            throw std::runtime_error("cannot make a texture of " + reader_.describe(path) + ": " + SDL_GetError());
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
         pictures_[name] = tex;
     }
+    pictureScale_ = scale;
 }
 
 TTF_Font* StageRenderer::font(int px, bool bold)
@@ -179,9 +204,25 @@ void StageRenderer::drawPicture(const std::string& name, const Rect& box, Uint8 
     auto it = pictures_.find(name);
     if (it == pictures_.end())
         return;
-    SDL_SetTextureAlphaMod(it->second, alpha);
     const SDL_FRect dst = vp_.toPixels(box);
-    SDL_RenderCopyF(r_, it->second, nullptr, &dst);
+    if (alpha == 255) {
+        SDL_SetTextureAlphaMod(it->second, 255);
+        SDL_RenderCopyF(r_, it->second, nullptr, &dst);
+        return;
+    }
+    if (alpha == 0)
+        return;
+    // Faded: drawn as two textured triangles whose vertex colour carries the
+    // alpha. (SDL's software renderer drops blending from a scaled copy with
+    // an alpha mod, which would punch see-through holes into the output.)
+    const SDL_Color c{255, 255, 255, alpha};
+    const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}},
+                             {{dst.x + dst.w, dst.y}, c, {1, 0}},
+                             {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}},
+                             {{dst.x, dst.y + dst.h}, c, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureAlphaMod(it->second, 255);
+    SDL_RenderGeometry(r_, it->second, v, 4, idx, 6);
 }
 
 void StageRenderer::fillRoundedRect(const Rect& box, double radius, SDL_Color c)
@@ -228,6 +269,12 @@ double easeOut(double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+double easeInOut(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
 }
 
 // Eases out past the target and settles back: things that land with a little bounce.
@@ -342,16 +389,16 @@ void StageRenderer::drawIntro(int frame)
 {
     // A drum is struck and rings out; the ten instruments arrive one by one
     // under the app's name; then the name glides up to its place on the
-    // main menu while the menu fades in, so the last frames are the menu.
-    constexpr double kHandOver = 112, kHandOverFrames = 38;  // the menu is fully shown from frame 150
+    // main menu, the instruments step aside and the menu fades in around the
+    // name, so that the last frames are the menu's own first look.
     const double f = frame;
-    const double handOver = easeOut((f - kHandOver) / kHandOverFrames);
-    const double keep = 1.0 - handOver;  // how much of the intro's own picture still shows
+    const double glide = easeInOut((f - 104) / 28.0);   // name and line move to the menu's places
+    const double menuIn = easeOut((f - 124) / 26.0);   // the menu is fully shown from frame 150
     const SectionStyle st = styleOf("shell");
     const ScreenDef* menu = ScreenMap::find("MainMenu");
-    if (handOver > 0 && menu) {
+    if (menuIn > 0 && menu) {
         drawScreen(*menu);
-        drawPicture("bg_shell", {0, 0, kStageWidth, kStageHeight}, Uint8(255 * keep));
+        drawPicture("bg_shell", {0, 0, kStageWidth, kStageHeight}, Uint8(std::lround(255 * (1 - menuIn))));
     } else {
         fillRoundedRect({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
         drawPicture("bg_shell", {0, 0, kStageWidth, kStageHeight});
@@ -373,33 +420,35 @@ void StageRenderer::drawIntro(int frame)
                     Uint8(255 * std::clamp(f / 8.0, 0.0, 1.0) * (1 - drumOut)));
     }
 
-    // The name: it grows in at the centre, then glides to the menu's logo.
-    const double logoIn = easeOutBack((f - 44) / 26.0);
-    if (logoIn > 0) {
-        const double s = 0.6 + 0.4 * logoIn;
-        const double cy = 160 + (84 - 160) * handOver;  // the menu's logo is centred at y 84
-        const double w = 360 * s, h = 120 * s;
-        drawPicture("logo", {400 - w / 2, cy - h / 2, w, h}, Uint8(255 * std::clamp((f - 44) / 10.0, 0.0, 1.0) * (keep > 0.02 ? 1 : 0)));
-    }
-    const double tagIn = easeOut((f - 78) / 20.0);
-    if (tagIn > 0 && keep > 0.02) {
-        const double y = 226 + (140 - 226) * handOver;  // the menu's line sits at y 140
-        drawText("Learn the instruments of the frame-drum ensemble", {40, y + 10 * (1 - tagIn), 720, 28}, 18, false,
-                 withAlpha(st.text, tagIn * keep), 1, false);
-    }
-
-    // The ten instruments arrive one by one on a gentle arc, then step aside.
+    // The ten instruments arrive one by one on a gentle arc, then step down and away.
     static const char* kInstruments[] = {"inst_rebana", "inst_ketipung", "inst_balasik", "inst_tamborin", "inst_icik",
                                          "inst_marawis", "inst_tam", "inst_jidor", "inst_bassteal", "inst_basbanjari"};
     for (int i = 0; i < 10; ++i) {
         const double t = easeOutBack((f - 30 - i * 6) / 22.0);
-        if (t <= 0 || keep <= 0.02)
+        const double fade = std::clamp((f - 30 - i * 6) / 8.0, 0.0, 1.0) * (1 - glide);
+        if (t <= 0 || fade <= 0)
             continue;
         const double u = (i - 4.5) / 4.5;
         const double side = 70;
         const double x = 400 + u * 340 - side / 2;
-        const double y = 300 + 26 * u * u + (1 - t) * 220 + handOver * 90;
-        drawPicture(kInstruments[i], {x, y, side, side}, Uint8(255 * std::clamp((f - 30 - i * 6) / 8.0, 0.0, 1.0) * keep));
+        const double y = 300 + 26 * u * u + (1 - t) * 220 + glide * 110;
+        drawPicture(kInstruments[i], {x, y, side, side}, Uint8(255 * fade));
+    }
+
+    // The name: it grows in at the centre, then glides to the menu's logo
+    // (centred at y 84); the line under it follows to the menu's line (y 140).
+    const double logoIn = easeOutBack((f - 44) / 26.0);
+    if (logoIn > 0) {
+        const double s = 0.6 + 0.4 * logoIn;
+        const double cy = 160 + (84 - 160) * glide;
+        const double w = 360 * s, h = 120 * s;
+        drawPicture("logo", {400 - w / 2, cy - h / 2, w, h}, Uint8(255 * std::clamp((f - 44) / 10.0, 0.0, 1.0)));
+    }
+    const double tagIn = easeOut((f - 78) / 20.0);
+    if (tagIn > 0) {
+        const double y = 226 + (140 - 226) * glide;
+        drawText("Learn the instruments of the frame-drum ensemble", {40, y + 10 * (1 - tagIn), 720, 28}, 18, false,
+                 withAlpha(st.text, tagIn), 1, true);  // wrapped, as the menu draws it
     }
 }
 
@@ -418,6 +467,8 @@ void StageRenderer::drawContainers()
 void StageRenderer::draw(int w, int h)
 {
     vp_ = Viewport::fit(w, h);
+    if (vp_.scale > pictureScale_ * 1.01 && pictureScale_ < AssetCatalogue::kPictureScale)
+        preload(vp_.scale);  // the output grew: decode the pictures sharper
     if (vp_.scale != textScale_) {
         for (auto& [k, t] : texts_)
             SDL_DestroyTexture(t.tex);

@@ -46,8 +46,9 @@ public:
     StageRenderer(const StageRenderer&) = delete;
     StageRenderer& operator=(const StageRenderer&) = delete;
 
-    // Decodes every picture of the catalogue into a texture; throws naming a bad file.
-    void preload();
+    // Decodes every picture of the catalogue into a texture at (at most) the
+    // given pixels per stage unit; throws naming a bad file.
+    void preload(double pixelsPerUnit = AssetCatalogue::kPictureScale);
     // Draws the whole stage into an output of w x h pixels.
     void draw(int w, int h);
     // Adds something to draw above the stage (not owned).
@@ -83,5 +84,6 @@ private:
     };
     std::map<std::tuple<std::string, int, bool, Uint32, int>, TextEntry> texts_;
     double textScale_ = 0.0;  // the scale the text cache was made at
+    double pictureScale_ = 0.0;  // pixels per stage unit the pictures were decoded at
     std::vector<std::uint8_t> regularFont_, boldFont_;
 };
