@@ -393,7 +393,7 @@ void StageRenderer::drawIntro(int frame)
     // name, so that the last frames are the menu's own first look.
     const double f = frame;
     const double glide = easeInOut((f - 104) / 28.0);   // name and line move to the menu's places
-    const double menuIn = easeOut((f - 124) / 26.0);   // the menu is fully shown from frame 150
+    const double menuIn = easeOut((f - 130) / 20.0);   // once the name is in place; all menu from frame 150
     const SectionStyle st = styleOf("shell");
     const ScreenDef* menu = ScreenMap::find("MainMenu");
     if (menuIn > 0 && menu) {
@@ -442,13 +442,14 @@ void StageRenderer::drawIntro(int frame)
         const double s = 0.6 + 0.4 * logoIn;
         const double cy = 160 + (84 - 160) * glide;
         const double w = 360 * s, h = 120 * s;
-        drawPicture("logo", {400 - w / 2, cy - h / 2, w, h}, Uint8(255 * std::clamp((f - 44) / 10.0, 0.0, 1.0)));
+        drawPicture("logo", {400 - w / 2, cy - h / 2, w, h},
+                    Uint8(255 * std::clamp((f - 44) / 10.0, 0.0, 1.0) * (1 - menuIn)));
     }
     const double tagIn = easeOut((f - 78) / 20.0);
-    if (tagIn > 0) {
+    if (tagIn * (1 - menuIn) > 0.004) {
         const double y = 226 + (140 - 226) * glide;
         drawText("Learn the instruments of the frame-drum ensemble", {40, y + 10 * (1 - tagIn), 720, 28}, 18, false,
-                 withAlpha(st.text, tagIn), 1, true);  // wrapped, as the menu draws it
+                 withAlpha(st.text, tagIn * (1 - menuIn)), 1, true);  // wrapped, as the menu draws it
     }
 }
 

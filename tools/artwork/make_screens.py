@@ -202,7 +202,7 @@ for name, (inst, tier, what, which) in choices.items():
     add(name, "game", inst + ": pick a pattern", {**tiles, "back": BACK()},
         images=[image("tier_" + tier.lower(), 24, 12, 52, 52)],
         texts=[text(what, 60, 64, 680, 90, 17, align="center"),
-               text(which, 200, 336, 580, 56, 14, align="center", color=LIGHT_DIM)])
+               text(which, 110, 338, 580, 56, 14, align="center", color=LIGHT_DIM)])
 add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {
     **grid(["pattern 1", "pattern 2"], top=84, bottom=330, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
            icons={"pattern 1": "inst_marawis", "pattern 2": "inst_marawis"}, left=540, right=760, max_cols=1),
@@ -245,16 +245,12 @@ for lid, (tier, inst, lanes, target) in LEVELS.items():
     imgs = [image("lane_guide", x, 0, 56, 473) for x, _, _ in lanes]
     imgs += [image("tier_" + tier.lower(), 16, 14, 40, 40), image("panel", 588, 128, 196, 300),
              image(INST[inst], 626, 138, 120, 120)]
-    legend = {}
-    for _, letter, stroke in lanes:
-        legend.setdefault(letter, [])
-        if stroke not in legend[letter]:
-            legend[letter].append(stroke)
-    lines = "\n".join(f"{letter}  {' / '.join(s)}" for letter, s in legend.items())
+    sides = ["Left", "Right"] if len(lanes) == 2 else ["Left", "Middle", "Right"]
+    lines = "\n".join(f"{side}: {letter}  {stroke}" for side, (_, letter, stroke) in zip(sides, lanes))
     add(lid, "game", "", {}, background="bg_level", images=imgs, texts=[
         text(tier, 62, 20, 140, 28, 18, bold=True),
         text(inst, 596, 262, 180, 30, 20, bold=True, align="center"),
-        text(lines, 608, 296, 170, 64, 15),
+        text(lines, 604, 294, 176, 66, 14),
         text(f"Catch {target} to win.\nBack: to the menu.", 596, 364, 180, 56, 13, align="center", color=LIGHT_DIM),
     ])
 
@@ -412,8 +408,8 @@ add("InertPadsB", "ensembles", "Jidor", page_buttons(style="inert"),
 # ---- Video section
 add("VideoIntro", "videos", "Video lessons", {"next": NEXT()},
     images=[image(INST[i], 60 + k * 70, 250, 66, 66) for k, i in enumerate(INST)],
-    texts=[text("One lesson for each of the ten instruments: how it is held, where each stroke is struck and how "
-                "it sounds on its own, then a short pattern played slowly and again at tempo.", 60, 70, 680, 110, 19),
+    texts=[text("One lesson for each of the ten instruments: watch it being played and listen "
+                "to its strokes.", 60, 70, 680, 110, 19),
            text("The bar over the video plays and pauses, seeks, sets the volume, goes full screen and turns "
                 "captions on.", 60, 336, 680, 50, 16, color=LIGHT_DIM)])
 add("VideoMenu", "videos", "Pick a lesson", {
