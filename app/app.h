@@ -67,6 +67,8 @@ public:
     bool tapRole(std::string_view role);
     // Another key went down (only a video player's shortcuts use any); true if taken.
     bool keyDown(std::string_view name);
+    // Shows a screen directly, as a button's action would (tests and benchmarks).
+    void showScreen(std::string_view name) { shell_.showScreen(name); }
     // The app's exit.
     void quit() { quit_ = true; }
 

@@ -1,0 +1,136 @@
+// Drawing costs on SDL's software renderer (offscreen, no display): the
+// start-up path up to the first intro frame, one level frame's logic and
+// draw (p50 and p99), and the first draw of a screen not drawn before.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/app_core.h"
+#include "app/screen_map.h"
+#include "game/autoplayer.h"
+#include "game/game.h"
+#include "platform/headless/file_asset_reader.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/sdl/stage_renderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// An offscreen target at twice the stage size, as on a 1600 x 960 window.
+struct Target {
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    Target()
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 1600, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+    }
+    ~Target()
+    {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+// Everything the app does before its first intro frame is shown, but
+// opening the window: load and decode every asset, make the textures, draw.
+void BM_StartToFirstIntroFrame(benchmark::State& state)
+{
+    Target t;
+    for (auto _ : state) {
+        VirtualClock clock;
+        FileAssetReader reader(TABUH_ASSET_DIR);
+        AppCore core(clock, reader);
+        StageRenderer stage(t.renderer, reader, core.app());
+        stage.preload(2.0);
+        stage.draw(1600, 960);
+        SDL_RenderPresent(t.renderer);
+    }
+}
+BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One display frame of a Hard level played steadily: the logic, then the draw.
+void BM_LevelFrame(benchmark::State& state)
+{
+    Target t;
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    StageRenderer stage(t.renderer, reader, app);
+    stage.preload(2.0);
+    app.runFrames(kIntroFrames);
+    std::vector<double> logic, draw;
+    for (auto _ : state) {
+        Game& game = static_cast<Game&>(*app.levelHost());
+        if (game.levels().empty() || game.levels().back()->state() != CatchLevel::State::Playing) {
+            state.PauseTiming();
+            app.tapRole("home");
+            for (const char* role : {"game", "Hard", "Tam"})
+                app.tapRole(role);
+            state.ResumeTiming();
+        }
+        Autoplayer player(app, *game.levels().back());
+        auto t0 = Clock::now();
+        player.steer();
+        app.runFrames(1);
+        logic.push_back(msSince(t0));
+        t0 = Clock::now();
+        stage.draw(1600, 960);
+        SDL_RenderPresent(t.renderer);
+        draw.push_back(msSince(t0));
+    }
+    state.counters["logic_p50_ms"] = percentile(logic, 0.5);
+    state.counters["logic_p99_ms"] = percentile(logic, 0.99);
+    state.counters["draw_p50_ms"] = percentile(draw, 0.5);
+    state.counters["draw_p99_ms"] = percentile(draw, 0.99);
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The first draw of each screen with a fresh text cache: texts are set in
+// the font at the output's size on first sight.
+void BM_FirstDrawOfEachScreen(benchmark::State& state)
+{
+    Target t;
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    app.runFrames(kIntroFrames);
+    std::vector<double> first;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StageRenderer stage(t.renderer, reader, app);
+        stage.preload(2.0);
+        state.ResumeTiming();
+        for (const ScreenDef& s : ScreenMap::all()) {
+            if (!s.level.empty())
+                continue;  // a level screen starts a level; its artwork is one picture
+            app.showScreen(s.name);
+            const auto t0 = Clock::now();
+            stage.draw(1600, 960);
+            first.push_back(msSince(t0));
+        }
+    }
+    state.counters["first_draw_p50_ms"] = percentile(first, 0.5);
+    state.counters["first_draw_max_ms"] = percentile(first, 1.0);
+}
+BENCHMARK(BM_FirstDrawOfEachScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
