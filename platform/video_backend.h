@@ -59,6 +59,8 @@ public:
     virtual void setMuted(bool muted) = 0;
     // Shows or hides the captions.
     virtual void setCaptionsVisible(bool visible) = 0;
+    // Raises the captions by a fraction of the picture's height (clear of the control bar).
+    virtual void setCaptionLift(double fraction) = 0;
     // Takes in what happened since the last call (once per display frame).
     virtual void update() = 0;
     // The state as of the last update().

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "app/app_core.h"
+#include "platform/headless/fake_video_backend.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/offscreen_shot.h"
+#include "platform/sdl/video_overlay.h"
 #include "sim/sim_driver.h"
+#include "video/video_players.h"
 
 int main(int, char**)
 {
@@ -25,6 +28,8 @@ int main(int, char**)
     VirtualClock clock;
     HeadlessMixer mixer(clock);  // outlives the core, which may stop sounds as it ends
     FileAssetReader reader(root);
+    FakeVideoBackend videoBackend(clock);  // the players outlive the core too
+    VideoPlayers videos(videoBackend, clock, root + "/videos");
     std::unique_ptr<AppCore> core;
     try {
         core = std::make_unique<AppCore>(clock, reader);
@@ -33,7 +38,9 @@ int main(int, char**)
         return 1;
     }
     core->audio().attach(&mixer);
+    core->app().setVideoHost(&videos);
     OffscreenShot shots(reader, core->app());
+    shots.setOverlayMaker([&](StageRenderer& s) { return std::make_unique<VideoOverlay>(s, videos); });
     SimDriver driver(core->app(), &shots);
     for (std::string line; !driver.finished() && std::getline(std::cin, line);)
         std::cout << driver.handle(line) << '\n' << std::flush;

@@ -16,6 +16,8 @@ void VideoPlayers::setUp(std::string_view screen)
     if (current_->autostart)
         backend_.play();
     bar_.reset(current_->stage);
+    lift_ = -1;
+    liftCaptions();
     backend_.update();
 }
 
@@ -33,17 +35,45 @@ void VideoPlayers::frame()
         return;
     backend_.update();
     bar_.frame();
+    liftCaptions();
+}
+
+void VideoPlayers::liftCaptions()
+{
+    const BarLayout l = bar_.layout();
+    const double lift = bar_.shown() ? (l.picture.y + l.picture.h - l.bar.y) / l.picture.h : 0.0;
+    if (lift != lift_)
+        backend_.setCaptionLift(lift);
+    lift_ = lift;
 }
 
 bool VideoPlayers::working() const { return current_ && backend_.status().error.empty(); }
 
-bool VideoPlayers::pointerDown(int finger, double x, double y) { return working() && bar_.pointerDown(finger, x, y); }
+bool VideoPlayers::pointerDown(int finger, double x, double y)
+{
+    const bool taken = working() && bar_.pointerDown(finger, x, y);
+    if (taken)
+        liftCaptions();
+    return taken;
+}
 
 bool VideoPlayers::pointerMove(int finger, double x, double y) { return working() && bar_.pointerMove(finger, x, y); }
 
-bool VideoPlayers::pointerUp(int finger, double x, double y) { return working() && bar_.pointerUp(finger, x, y); }
+bool VideoPlayers::pointerUp(int finger, double x, double y)
+{
+    const bool taken = working() && bar_.pointerUp(finger, x, y);
+    if (taken)
+        liftCaptions();
+    return taken;
+}
 
-bool VideoPlayers::key(std::string_view name) { return working() && bar_.key(name); }
+bool VideoPlayers::key(std::string_view name)
+{
+    const bool taken = working() && bar_.key(name);
+    if (taken)
+        liftCaptions();
+    return taken;
+}
 
 int VideoPlayers::setups(std::string_view screen) const
 {

@@ -44,10 +44,13 @@ public:
 private:
     // Whether the shown player can take input (set up, and its file plays).
     bool working() const;
+    // Keeps the captions clear of the bar while it shows.
+    void liftCaptions();
 
     VideoBackend& backend_;
     std::string videoDir_;
     ControlBar bar_;
     const PlayerSettings* current_ = nullptr;
     std::map<std::string, int, std::less<>> setups_;
+    double lift_ = -1;  // the lift last sent to the backend
 };

@@ -341,6 +341,8 @@ void FakeVideoBackend::setMuted(bool muted) { status_.muted = muted; }
 
 void FakeVideoBackend::setCaptionsVisible(bool visible) { status_.captionsVisible = visible; }
 
+void FakeVideoBackend::setCaptionLift(double fraction) { lift_ = std::clamp(fraction, 0.0, 0.9); }
+
 void FakeVideoBackend::update() { advance(); }
 
 void FakeVideoBackend::startBuffering(double fill)
@@ -376,7 +378,7 @@ VideoFrame FakeVideoBackend::frame(int w, int h)
     const std::string caption = plainText(captionNow());
     const std::string name = plainText(file_.substr(file_.find_last_of('/') + 1));
     const std::string time = clockText(status_.positionS) + " / " + clockText(status_.durationS);
-    const std::string key = std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(int(status_.positionS * 30)) + "|" + caption;
+    const std::string key = std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(int(status_.positionS * 30)) + "|" + caption + "|" + std::to_string(lift_);
     const bool fresh = key != frameKey_;
     if (fresh) {
         frameKey_ = key;
@@ -405,7 +407,7 @@ VideoFrame FakeVideoBackend::frame(int w, int h)
         if (!caption.empty()) {
             const auto lines = wrapWords(caption, std::size_t(std::max(8, pw / (6 * small) - 4)));
             const int lineH = 9 * small;
-            int y = py + ph - 8 * small - lineH * int(lines.size());
+            int y = py + ph - int(lift_ * ph) - 8 * small - lineH * int(lines.size());
             for (const auto& l : lines) {
                 const int tw = c.textWidth(l, small);
                 const int x = px + (pw - tw) / 2;

@@ -27,6 +27,7 @@ public:
     void setVolume(double volume) override;
     void setMuted(bool muted) override;
     void setCaptionsVisible(bool visible) override;
+    void setCaptionLift(double fraction) override;
     void update() override;
     const VideoStatus& status() const override { return status_; }
     VideoFrame frame(int w, int h) override;
@@ -41,6 +42,8 @@ public:
     std::string captionNow() const;
     // Number of seek commands received (a drag seeks as it goes).
     int seeks() const { return seeks_; }
+    // How far the captions are raised (a fraction of the picture's height).
+    double captionLift() const { return lift_; }
     // Reads the length in seconds from an MP4 file's movie header; negative if it has none.
     static double mp4DurationS(const std::vector<std::uint8_t>& bytes);
 
@@ -60,6 +63,7 @@ private:
     std::vector<Cue> cues_;
     double lastMs_ = 0.0;
     int seeks_ = 0;
+    double lift_ = 0.0;
 
     std::vector<std::uint8_t> pixels_;
     int frameW_ = 0, frameH_ = 0;

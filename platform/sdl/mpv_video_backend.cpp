@@ -15,6 +15,7 @@ namespace {
 enum Observed : std::uint64_t { kDuration = 1, kTimePos, kPause, kEof, kPausedForCache, kCacheState, kVolume, kMute, kSubVisible };
 
 constexpr int kMaxFrameW = 1920, kMaxFrameH = 1080;
+constexpr int kCaptionMargin = 22;  // mpv's own bottom margin for captions
 
 }  // namespace
 
@@ -29,6 +30,7 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
         {"terminal", "no"},         {"keep-open", "yes"},    {"sub-auto", "no"},
         {"audio-file-auto", "no"},  {"idle", "yes"},         {"vo", "libmpv"},
         {"hwdec", "no"},            {"osd-level", "0"},      {"pause", "yes"},
+        {"sub-font-size", "38"},    {"sub-border-size", "2.5"},
     };
     for (const auto& [k, v] : options)
         mpv_set_option_string(mpv_, k, v);
@@ -173,6 +175,13 @@ void MpvVideoBackend::setCaptionsVisible(bool visible)
 }
 
 // ---- [SECTION] Events -----------------------------------------------------
+
+void MpvVideoBackend::setCaptionLift(double fraction)
+{
+    // mpv measures caption margins in pixels of a 720-line picture.
+    const std::string margin = std::to_string(int(kCaptionMargin + std::clamp(fraction, 0.0, 0.9) * 720.0));
+    mpv_set_property_string(mpv_, "sub-margin-y", margin.c_str());
+}
 
 void MpvVideoBackend::update()
 {

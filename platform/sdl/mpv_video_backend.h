@@ -38,6 +38,7 @@ public:
     void setVolume(double volume) override;
     void setMuted(bool muted) override;
     void setCaptionsVisible(bool visible) override;
+    void setCaptionLift(double fraction) override;
     void update() override;
     const VideoStatus& status() const override { return status_; }
     VideoFrame frame(int w, int h) override;

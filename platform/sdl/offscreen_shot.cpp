@@ -12,6 +12,7 @@ OffscreenShot::OffscreenShot(const AssetReader& reader, const App& app) : reader
 OffscreenShot::~OffscreenShot()
 {
     for (auto& [s, t] : targets_) {
+        t.overlay.reset();
         t.stage.reset();
         SDL_DestroyRenderer(t.renderer);
         SDL_FreeSurface(t.surface);
@@ -37,6 +38,10 @@ OffscreenShot::Target& OffscreenShot::target(int scale)
         throw std::runtime_error(std::string("cannot make an offscreen renderer: ") + SDL_GetError());
     t.stage = std::make_unique<StageRenderer>(t.renderer, reader_, app_);
     t.stage->preload(scale);
+    if (overlayMaker_) {
+        t.overlay = overlayMaker_(*t.stage);
+        t.stage->setOverlay(t.overlay.get());
+    }
     return targets_.emplace(scale, std::move(t)).first->second;
 }
 

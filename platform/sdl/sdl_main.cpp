@@ -15,7 +15,10 @@
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_asset_reader.h"
+#include "platform/sdl/mpv_video_backend.h"
 #include "platform/sdl/stage_renderer.h"
+#include "platform/sdl/video_overlay.h"
+#include "video/video_players.h"
 #include "app/app_core.h"
 
 namespace {
@@ -77,6 +80,8 @@ int main(int, char**)
     RealClock clock;
     SdlAssetReader reader(assetRoot);
     Mixer mixer;  // outlives the core and the device
+    std::unique_ptr<MpvVideoBackend> videoBackend;  // the players outlive the core too
+    std::unique_ptr<VideoPlayers> videos;
     std::unique_ptr<AppCore> assembly;
     try {
         assembly = std::make_unique<AppCore>(clock, reader);
@@ -94,6 +99,14 @@ int main(int, char**)
         return 1;
     }
     assembly->audio().attach(&mixer);
+    try {
+        videoBackend = std::make_unique<MpvVideoBackend>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabuh: %s\n", e.what());
+        return 1;
+    }
+    videos = std::make_unique<VideoPlayers>(*videoBackend, clock, assetRoot + "videos");
+    app.setVideoHost(videos.get());
 
     SDL_Window* window = openWindow();
     if (!window) {
@@ -117,6 +130,8 @@ int main(int, char**)
         std::fprintf(stderr, "tabuh: %s\n", e.what());
         return 1;
     }
+    auto videoOverlay = std::make_unique<VideoOverlay>(*stage, *videos);
+    stage->setOverlay(videoOverlay.get());
 
     FingerIds fingers;
     bool backTrapSet = false;
@@ -149,6 +164,8 @@ int main(int, char**)
                     break;
                 if (e.key.keysym.scancode == SDL_SCANCODE_AC_BACK || (!kMobile && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE))
                     app.backKey();
+                else
+                    app.keyDown(SDL_GetKeyName(e.key.keysym.sym));
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID)
@@ -219,6 +236,7 @@ int main(int, char**)
             drawnOnce = true;
         }
     }
+    videoOverlay.reset();
     stage.reset();
     audioOut.reset();
     assembly.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,31 @@ void VideoOverlay::outline(const Rect& box, double radius, double thickness, SDL
 {
     stage_.fillRoundedRect(box, radius, c);
     stage_.fillRoundedRect(inset(box, thickness), std::max(0.0, radius - thickness), inside);
+}
+
+void VideoOverlay::stroke(SDL_Renderer* r, const Viewport& vp, const Rect& box, double radius, double thickness, SDL_Color c)
+{
+    // The band between the rounded box and the same box inset by the thickness.
+    auto path = [&](const Rect& b, double rad) {
+        std::vector<SDL_FPoint> pts;
+        const double cx[4] = {b.x + b.w - rad, b.x + rad, b.x + rad, b.x + b.w - rad};
+        const double cy[4] = {b.y + rad, b.y + rad, b.y + b.h - rad, b.y + b.h - rad};
+        for (int q = 0; q < 4; ++q)
+            for (int i = 0; i <= 6; ++i) {
+                const double a = (q * 90.0 + 15.0 * i) * M_PI / 180.0;
+                pts.push_back({float(vp.offsetX + (cx[q] + rad * std::cos(a)) * vp.scale), float(vp.offsetY + (cy[q] - rad * std::sin(a)) * vp.scale)});
+            }
+        return pts;
+    };
+    radius = std::min({radius, box.w / 2, box.h / 2});
+    const auto outer = path(box, radius), inner = path(inset(box, thickness), std::max(0.0, radius - thickness));
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        const std::size_t j = (i + 1) % outer.size();
+        for (const SDL_FPoint& p : {outer[i], outer[j], inner[j], outer[i], inner[j], inner[i]})
+            v.push_back({p, c, {0, 0}});
+    }
+    SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), nullptr, 0);
 }
 
 // A thick straight line as two triangles.
@@ -141,7 +167,7 @@ void VideoOverlay::drawBar(SDL_Renderer* r, const Viewport& vp, const BarLayout&
     stage_.fillRoundedRect(inset(l.stop, 9), 2, kSkin);
 
     // Back and forward, framed together, a line between them.
-    outline(l.seekFrame, 7, 1.5, withAlpha(kSkin, 170), withAlpha(tint, 0));
+    stroke(r, vp, l.seekFrame, 7, 1.5, withAlpha(kSkin, 170));
     stage_.fillRoundedRect({l.back.x + l.back.w - 0.75, l.seekFrame.y + 6, 1.5, l.seekFrame.h - 12}, 0.5, withAlpha(kSkin, 170));
     auto arrows = [&](const Rect& b, int dir) {
         const double cx = b.x + b.w / 2, cy = b.y + 11, w = 6, h = 6;
@@ -183,7 +209,7 @@ void VideoOverlay::drawBar(SDL_Renderer* r, const Viewport& vp, const BarLayout&
         stage_.fillRoundedRect(cc, 3, kSkin);
         stage_.drawText("CC", cc, 10, true, withAlpha(tint, 255), 1, false);
     } else {
-        outline(cc, 3, 1.5, withAlpha(kSkin, 200), withAlpha(tint, 0));
+        stroke(r, vp, cc, 3, 1.5, withAlpha(kSkin, 200));
         stage_.drawText("CC", cc, 10, true, withAlpha(kSkin, 200), 1, false);
     }
 

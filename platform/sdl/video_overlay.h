@@ -26,6 +26,8 @@ private:
     // Filled triangle, stage coordinates.
     void triangle(SDL_Renderer* r, const Viewport& vp, double x0, double y0, double x1, double y1, double x2, double y2, SDL_Color c);
     // A rounded outline of a given thickness, stage units.
+    void stroke(SDL_Renderer* r, const Viewport& vp, const Rect& box, double radius, double thickness, SDL_Color c);
+    // A filled rounded box with a rim of another colour, stage units.
     void outline(const Rect& box, double radius, double thickness, SDL_Color c, SDL_Color inside);
 
     StageRenderer& stage_;
