@@ -243,7 +243,7 @@ LEVELS = {
 }
 for lid, (tier, inst, lanes, target) in LEVELS.items():
     imgs = [image("lane_guide", x, 0, 56, 473) for x, _, _ in lanes]
-    imgs += [image("tier_" + tier.lower(), 16, 14, 40, 40), image("panel", 588, 128, 196, 300),
+    imgs += [image("tier_" + tier.lower(), 16, 14, 40, 40), image("panel_side", 588, 128, 196, 300),
              image(INST[inst], 626, 138, 120, 120)]
     sides = ["Left", "Right"] if len(lanes) == 2 else ["Left", "Middle", "Right"]
     lines = "\n".join(f"{side}: {letter}  {stroke}" for side, (_, letter, stroke) in zip(sides, lanes))
@@ -422,7 +422,7 @@ for inst in ["Balasik", "Ketipung", "BasBanjari", "BasSteal", "Jidor", "Marawis"
         images=[image(INST[inst], 20, 72, 140, 140)],
         texts=[text("Strokes", 16, 222, 150, 24, 15, bold=True, align="center"),
                text(STROKES[inst], 16, 246, 150, 30, 16, align="center"),
-               text("Watch where each stroke is struck, then try it on the pads.", 196, 396, 584, 60, 15,
+               text("After the lesson, try the strokes yourself on the pads in Ensembles.", 196, 396, 584, 60, 15,
                     color=LIGHT_DIM)])
 
 out = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "artwork", "screens.json")
