@@ -80,7 +80,8 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
             return;
         const std::string path = picturePath(name);
         const auto [w, h] = pngSize(reader.read(path), reader.describe(path));
-        pictures_[name] = {double(w) / kPictureScale, double(h) / kPictureScale};
+        const double z = rasterScale(name);
+        pictures_[name] = {double(w) / z, double(h) / z};
     };
     for (const auto& n : gamePictureNames())
         loadPicture(n);

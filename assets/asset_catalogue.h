@@ -65,8 +65,13 @@ public:
     static std::string soundPath(std::string_view name) { return "sounds/" + std::string(name) + ".wav"; }
     // Every picture name loaded.
     std::vector<std::string> pictureNames() const;
-    // Pictures are rasterised at this many pixels per stage unit.
+    // Pictures are rasterised at this many pixels per stage unit...
     static constexpr int kPictureScale = 4;
+    // ...but full-stage grounds (bg_*, panel) at two, to decode quickly.
+    static int rasterScale(std::string_view name)
+    {
+        return name.substr(0, 3) == "bg_" || name == "panel" ? 2 : kPictureScale;
+    }
 
 private:
     struct PictureInfo {

@@ -1,17 +1,20 @@
 #include "platform/headless/file_asset_reader.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 std::vector<std::uint8_t> FileAssetReader::read(const std::string& relativePath) const
 {
     const std::string path = describe(relativePath);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot open asset file " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        throw std::runtime_error("cannot read asset file " + path);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
         throw std::runtime_error("cannot read asset file " + path);
     return bytes;
 }

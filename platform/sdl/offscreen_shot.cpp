@@ -38,6 +38,7 @@ OffscreenShot::Target& OffscreenShot::target(int scale)
         throw std::runtime_error(std::string("cannot make an offscreen renderer: ") + SDL_GetError());
     t.stage = std::make_unique<StageRenderer>(t.renderer, reader_, app_);
     t.stage->preload(scale);
+    t.stage->preloadAll();
     if (overlayMaker_) {
         t.overlay = overlayMaker_(*t.stage);
         t.stage->setOverlay(t.overlay.get());

@@ -231,7 +231,13 @@ int main(int, char**)
         if (frames > 0 || !drawnOnce) {
             int ow, oh;
             SDL_GetRendererOutputSize(renderer, &ow, &oh);
-            stage->draw(ow, oh);
+            try {
+                stage->draw(ow, oh);
+            } catch (const std::exception& e) {
+                // A picture that cannot be decoded (found while the intro plays).
+                std::fprintf(stderr, "tabuh: %s\n", e.what());
+                return 1;
+            }
             SDL_RenderPresent(renderer);
             drawnOnce = true;
         }

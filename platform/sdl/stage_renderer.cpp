@@ -1,5 +1,7 @@
 #include "platform/sdl/stage_renderer.h"
 
+#include "app/app_core.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -83,6 +85,7 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetReader& reader, 
 
 StageRenderer::~StageRenderer()
 {
+    dropLayer();
     for (auto& [k, t] : texts_)
         SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_)
@@ -93,43 +96,102 @@ StageRenderer::~StageRenderer()
 
 void StageRenderer::preload(double pixelsPerUnit)
 {
-    // Pictures ship at four pixels per stage unit; each is kept only as
-    // large as the output needs, so a phone-sized window does not hold
-    // textures four times its resolution.
-    const double scale = std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+    // Pictures are kept only as large as the output needs, so a phone-sized
+    // window does not hold textures four times its resolution.
+    pictureScale_ = std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+    decoder_.reset();
     for (auto& [k, t] : pictures_)
         SDL_DestroyTexture(t);
     pictures_.clear();
-    for (const auto& name : app_.assets().pictureNames()) {
-        const std::string path = AssetCatalogue::picturePath(name);
-        auto bytes = reader_.read(path);
-        SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-        if (!loaded)
-            throw std::runtime_error("corrupt picture file " + reader_.describe(path) + ": " + IMG_GetError());
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-        if (!argb)
-            throw std::runtime_error("cannot convert picture " + reader_.describe(path) + ": " + SDL_GetError());
-        const int w = std::max(1, int(std::lround(argb->w * scale / AssetCatalogue::kPictureScale)));
-        const int h = std::max(1, int(std::lround(argb->h * scale / AssetCatalogue::kPictureScale)));
-        if (w < argb->w) {
-            SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (small && SDL_SoftStretchLinear(argb, nullptr, small, nullptr) == 0) {
-                SDL_FreeSurface(argb);
-                argb = small;
-            } else if (small) {
-                SDL_FreeSurface(small);
-            }
+    dropLayer();
+    // Every picture is decoded on a thread of its own, the intro's first,
+    // then the game's, then the screens' artwork, while the intro plays.
+    std::vector<std::string> order = AppCore::introPictures();
+    for (const auto* names : {&AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
+        order.insert(order.end(), names->begin(), names->end());
+    for (const auto& n : app_.assets().pictureNames())
+        if (std::find(order.begin(), order.end(), n) == order.end())
+            order.push_back(n);
+    decoder_ = std::make_unique<PictureDecoder>(reader_, std::move(order), pictureScale_);
+}
+
+void StageRenderer::preloadAll()
+{
+    for (const auto& n : app_.assets().pictureNames())
+        texture(n);
+}
+
+SDL_Texture* StageRenderer::texture(const std::string& name)
+{
+    auto it = pictures_.find(name);
+    if (it != pictures_.end())
+        return it->second;
+    if (!app_.assets().hasPicture(name) || !decoder_)
+        return nullptr;
+    SDL_Surface* argb = decoder_->take(name);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
+    SDL_FreeSurface(argb);
+    if (!tex)
+        throw std::runtime_error("cannot make a texture of picture " + name + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
+    pictures_[name] = tex;
+    return tex;
+}
+
+void StageRenderer::dropLayer()
+{
+    if (layer_)
+        SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerScreen_.clear();
+}
+
+bool StageRenderer::padPressShowing() const
+{
+    const ScreenDef* s = app_.shell().current();
+    if (!s)
+        return false;
+    for (const auto& b : s->buttons) {
+        if (auto at = app_.padStruckAt(b.role)) {
+            const double age = app_.padClockMs() - *at;
+            if (age >= 0 && age < kPadPressMs)
+                return true;
         }
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
-        SDL_FreeSurface(argb);
-        if (!tex)
-            throw std::runtime_error("cannot make a texture of " + reader_.describe(path) + ": " + SDL_GetError());
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
-        pictures_[name] = tex;
     }
-    pictureScale_ = scale;
+    return false;
+}
+
+void StageRenderer::drawScreenLayer(const ScreenDef& screen, int w, int h)
+{
+    // A screen's artwork does not change while it is shown (but for a pad's
+    // short press), so it is drawn once into a texture and copied after.
+    if (padPressShowing() || !SDL_RenderTargetSupported(r_)) {
+        drawScreen(screen);
+        return;
+    }
+    int lw = 0, lh = 0;
+    if (layer_)
+        SDL_QueryTexture(layer_, nullptr, nullptr, &lw, &lh);
+    if (!layer_ || lw != w || lh != h) {
+        dropLayer();
+        layer_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!layer_) {
+            drawScreen(screen);
+            return;
+        }
+    }
+    if (layerScreen_ != screen.name) {
+        SDL_Texture* previous = SDL_GetRenderTarget(r_);
+        SDL_SetRenderTarget(r_, layer_);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        drawScreen(screen);
+        SDL_SetRenderTarget(r_, previous);
+        layerScreen_ = std::string(screen.name);
+    }
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r_, layer_, nullptr, nullptr);
 }
 
 TTF_Font* StageRenderer::font(int px, bool bold)
@@ -201,9 +263,10 @@ void StageRenderer::drawText(const std::string& text, const Rect& box, int point
 
 void StageRenderer::drawPicture(const std::string& name, const Rect& box, Uint8 alpha)
 {
-    auto it = pictures_.find(name);
-    if (it == pictures_.end())
+    SDL_Texture* tex = texture(name);
+    if (!tex)
         return;
+    const auto it = pictures_.find(name);
     const SDL_FRect dst = vp_.toPixels(box);
     if (alpha == 255) {
         SDL_SetTextureAlphaMod(it->second, 255);
@@ -470,6 +533,15 @@ void StageRenderer::draw(int w, int h)
     vp_ = Viewport::fit(w, h);
     if (vp_.scale > pictureScale_ * 1.01 && pictureScale_ < AssetCatalogue::kPictureScale)
         preload(vp_.scale);  // the output grew: decode the pictures sharper
+    if (vp_.scale != textScale_)
+        dropLayer();
+    if (decoder_) {
+        // Upload what the decoding thread has finished, a few per frame.
+        int n = 0;
+        for (const auto& name : decoder_->ready())
+            if (n++ < 4)
+                texture(name);
+    }
     if (vp_.scale != textScale_) {
         for (auto& [k, t] : texts_)
             SDL_DestroyTexture(t.tex);
@@ -483,7 +555,7 @@ void StageRenderer::draw(int w, int h)
     if (auto f = app_.introFrame()) {
         drawIntro(*f);
     } else if (const ScreenDef* s = app_.shell().current()) {
-        drawScreen(*s);
+        drawScreenLayer(*s, w, h);
     }
     drawContainers();
     if (overlay_)

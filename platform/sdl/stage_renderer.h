@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "platform/asset_reader.h"
+#include "platform/sdl/picture_decoder.h"
 
 // Where the 800 x 480 stage lies in an output of some pixel size: the
 // largest centred fit (letterboxed), at a pixel scale of its own so that
@@ -49,6 +50,8 @@ public:
     // Decodes every picture of the catalogue into a texture at (at most) the
     // given pixels per stage unit; throws naming a bad file.
     void preload(double pixelsPerUnit = AssetCatalogue::kPictureScale);
+    // Waits until every picture is a texture (offscreen shots, benchmarks).
+    void preloadAll();
     // Draws the whole stage into an output of w x h pixels.
     void draw(int w, int h);
     // Adds something to draw above the stage (not owned).
@@ -64,6 +67,17 @@ public:
     const Viewport& viewport() const { return vp_; }
 
 private:
+    // How long a struck pad shows it was struck.
+    static constexpr double kPadPressMs = 160;
+
+    // The picture's texture, decoded on first use; nullptr if the catalogue has no such picture.
+    SDL_Texture* texture(const std::string& name);
+    // Draws the screen's artwork through the cached layer texture.
+    void drawScreenLayer(const ScreenDef& screen, int w, int h);
+    // Forgets the cached layer.
+    void dropLayer();
+    // Whether a pad of the current screen is showing its press.
+    bool padPressShowing() const;
     void drawScreen(const ScreenDef& screen);
     void drawButton(const ScreenDef& screen, const ButtonDef& def, const Artwork::Button& art);
     void drawIntro(int frame);
@@ -85,5 +99,8 @@ private:
     std::map<std::tuple<std::string, int, bool, Uint32, int>, TextEntry> texts_;
     double textScale_ = 0.0;  // the scale the text cache was made at
     double pictureScale_ = 0.0;  // pixels per stage unit the pictures were decoded at
+    SDL_Texture* layer_ = nullptr;  // the current screen's artwork, drawn once
+    std::string layerScreen_;       // the screen the layer holds
+    std::unique_ptr<PictureDecoder> decoder_;
     std::vector<std::uint8_t> regularFont_, boldFont_;
 };

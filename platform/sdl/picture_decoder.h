@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/asset_reader.h"
+
+struct SDL_Surface;
+
+// Decodes picture files into surfaces on a thread of its own, in a given
+// order, each shrunk to the pixels per stage unit the output needs, so
+// that start-up shows its first frame at once and the rest of the pictures
+// are ready by the time they are drawn. A picture asked for before the
+// thread reached it is decoded on the spot instead.
+class PictureDecoder {
+public:
+    PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit);
+    ~PictureDecoder();
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // The decoded surface of a picture (the caller owns it), decoding it now if the thread has not yet.
+    SDL_Surface* take(const std::string& name);
+    // The names whose surfaces are ready and not yet taken.
+    std::vector<std::string> ready();
+    // Decodes one picture file at the given scale; throws std::runtime_error naming a bad file.
+    static SDL_Surface* decode(const AssetReader& reader, const std::string& name, double pixelsPerUnit);
+
+private:
+    void run();
+
+    const AssetReader& reader_;
+    const std::vector<std::string> names_;
+    const double scale_;
+    std::mutex mutex_;
+    std::map<std::string, SDL_Surface*> done_;
+    std::map<std::string, bool> claimed_;  // taken or being decoded
+    std::condition_variable changed_;
+    bool finished_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
