@@ -208,9 +208,9 @@ add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {
            icons={"pattern 1": "inst_marawis", "pattern 2": "inst_marawis"}, left=540, right=760, max_cols=1),
     "back": BACK(),
 }, video=rect(20, 90, 464, 261), images=[image("tier_medium", 24, 12, 52, 52)],
-    texts=[text("Watch the marawis lesson first. Both patterns play its tak in two lanes, one note a second, "
-                "in the cycle left right right left left left right right.", 190, 356, 590, 44, 14),
-           text("Two patterns,\none cycle.", 500, 336, 280, 40, 13, align="center", color=LIGHT_DIM)])
+    texts=[text("Both patterns play the marawis' tak in two lanes, one note a second, in the cycle left right "
+                "right left left left right right.", 20, 362, 464, 40, 13, color=LIGHT_DIM),
+           text("Watch the lesson first, then pick a pattern.", 540, 338, 220, 50, 14, align="center")])
 
 # The level screens lie under their level: lane guides where its notes fall
 # and a side card naming the instrument, away from the score and overlays.
