@@ -516,6 +516,20 @@ void StageRenderer::drawIntro(int frame)
     }
 }
 
+int StageRenderer::fittedPointSize(const TextBox& t)
+{
+    // A score wider than its box would lose its last digits to the clip
+    // ("3500" read as "350"): the text is set smaller until it fits.
+    const int px = int(std::lround(t.pointSize() * vp_.scale));
+    int w = 0, h = 0;
+    if (t.text().empty() || TTF_SizeUTF8(font(px, t.bold()), t.text().c_str(), &w, &h) != 0)
+        return t.pointSize();
+    const double boxW = t.box().w * vp_.scale;
+    if (w <= boxW)
+        return t.pointSize();
+    return std::max(1, int(std::floor(t.pointSize() * boxW / w)));
+}
+
 void StageRenderer::drawContainers()
 {
     for (const auto& c : app_.stage().containers()) {
@@ -523,7 +537,7 @@ void StageRenderer::drawContainers()
             if (auto* p = dynamic_cast<const Picture*>(node.get()))
                 drawPicture(p->asset(), p->bounds());
             else if (auto* t = dynamic_cast<const TextBox*>(node.get()))
-                drawText(t->text(), t->box(), t->pointSize(), t->bold(), kSkin, 0, false);
+                drawText(t->text(), t->box(), fittedPointSize(*t), t->bold(), kSkin, 0, false);
         }
     }
 }

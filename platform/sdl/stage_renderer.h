@@ -82,6 +82,8 @@ private:
     void drawButton(const ScreenDef& screen, const ButtonDef& def, const Artwork::Button& art);
     void drawIntro(int frame);
     void drawContainers();
+    // The point size at which a text box's text fits its box's width.
+    int fittedPointSize(const TextBox& t);
     TTF_Font* font(int pixelSize, bool bold);
     SDL_Texture* textTexture(const std::string& text, int pixelSize, bool bold, SDL_Color color, int wrapPx, int& w, int& h);
 
