@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sdl/mpv_video_backend.h"
@@ -34,13 +35,18 @@ const Clip& clip()
         const fs::path dir = fs::path(TABUH_BINARY_DIR) / "_test_mpv_clip";
         fs::create_directories(dir);
         Clip c{(dir / "clip.mp4").string(), (dir / "clip.vtt").string(), (dir / "broken.mp4").string()};
+        // Test processes may run side by side: each writes its own files and
+        // renames them into place, so a reader never sees half a file.
+        const std::string own = "." + std::to_string(getpid());
         const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x180:rate=30:duration=3 "
                                 "-f lavfi -i sine=frequency=440:duration=3 -c:v libx264 -g 10 -pix_fmt yuv420p "
-                                "-c:a aac -shortest '" + c.video + "'";
+                                "-c:a aac -shortest -f mp4 '" + c.video + own + "'";
         if (std::system(cmd.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make the test clip");
-        std::ofstream(c.captions) << "WEBVTT\n\n00:00.000 --> 00:03.000\nTHE CAPTION IS SHOWN HERE\n";
-        std::ofstream(c.broken) << "this is not a video file, only some text with an mp4 name\n";
+        std::ofstream(c.captions + own) << "WEBVTT\n\n00:00.000 --> 00:03.000\nTHE CAPTION IS SHOWN HERE\n";
+        std::ofstream(c.broken + own) << "this is not a video file, only some text with an mp4 name\n";
+        for (const std::string* f : {&c.video, &c.captions, &c.broken})
+            fs::rename(*f + own, *f);
         return c;
     }();
     return c;
