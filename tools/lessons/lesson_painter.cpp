@@ -210,7 +210,8 @@ void LessonPainter::drawInstrument(double t, const LessonPlan::Section& s)
 
     const auto& strokes = plan_.lesson().strokes;
     for (int i = 0; i < int(strokes.size()); ++i) {
-        const bool current = s.part == LessonPlan::Part::Stroke ? s.stroke == i : s.part != LessonPlan::Part::Intro;
+        // The stroke being taught is marked fully; in the pattern each hand shows only as it plays.
+        const bool current = s.part == LessonPlan::Part::Stroke && s.stroke == i;
         if (s.part == LessonPlan::Part::Stroke && s.stroke != i)
             continue;
         if (s.part == LessonPlan::Part::Intro || s.part == LessonPlan::Part::Close)
