@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,44 +83,48 @@ int main(int, char**)
     Mixer mixer;  // outlives the core and the device
     std::unique_ptr<MpvVideoBackend> videoBackend;  // the players outlive the core too
     std::unique_ptr<VideoPlayers> videos;
+    // The assets load on a thread of their own while SDL opens the audio
+    // device, the video player and the window: start-up pays for the
+    // longer of the two, not their sum.
+    auto loading = std::async(std::launch::async, [&] { return std::make_unique<AppCore>(clock, reader); });
+    auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "tabuh: %s\n", what.c_str());
+        try {
+            loading.wait();
+        } catch (...) {
+        }
+        SDL_Quit();
+        return 1;
+    };
+    std::unique_ptr<SdlAudioDevice> audioOut;
+    try {
+        audioOut = std::make_unique<SdlAudioDevice>(mixer);
+        videoBackend = std::make_unique<MpvVideoBackend>();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    SDL_Window* window = openWindow();
+    if (!window)
+        return fail(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer)
+        return fail(std::string("cannot create a renderer: ") + SDL_GetError());
+
     std::unique_ptr<AppCore> assembly;
     try {
-        assembly = std::make_unique<AppCore>(clock, reader);
+        assembly = loading.get();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tabuh: %s\n", e.what());
         SDL_Quit();
         return 1;
     }
     App& app = assembly->app();
-    std::unique_ptr<SdlAudioDevice> audioOut;
-    try {
-        audioOut = std::make_unique<SdlAudioDevice>(mixer);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tabuh: %s\n", e.what());
-        return 1;
-    }
     assembly->audio().attach(&mixer);
-    try {
-        videoBackend = std::make_unique<MpvVideoBackend>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tabuh: %s\n", e.what());
-        return 1;
-    }
     videos = std::make_unique<VideoPlayers>(*videoBackend, clock, assetRoot + "videos");
     app.setVideoHost(videos.get());
 
-    SDL_Window* window = openWindow();
-    if (!window) {
-        std::fprintf(stderr, "tabuh: cannot open a window: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        std::fprintf(stderr, "tabuh: cannot create a renderer: %s\n", SDL_GetError());
-        return 1;
-    }
     std::unique_ptr<StageRenderer> stage;
     try {
         stage = std::make_unique<StageRenderer>(renderer, reader, app);
