@@ -115,7 +115,8 @@ std::string SimDriver::handle(const std::string& rawLine)
             answer["ok"] = true;
         } else if (cmd == "key") {
             arity(w, 1, 1, "key NAME");
-            answer["ok"] = true;  // only the Back key is handled
+            app_.keyDown(w[1]);  // only a video player's shortcuts take any key
+            answer["ok"] = true;
         } else if (cmd == "state") {
             arity(w, 0, 0, "state");
             answer = state();

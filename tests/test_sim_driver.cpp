@@ -139,7 +139,8 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
     const auto shot = dir / "menu.png";
     {
         std::ofstream in(script);
-        in << "frames 153\nstate\nbogus\nshot " << shot.string() << " 2\ntap game\nsounds\nquit\nstate\n";
+        in << "frames 153\nstate\nbogus\nshot " << shot.string() << " 2\ntap game\nsounds\n"
+           << "tap home\ntap videos\ntap next\ntap Rebana\nadvance 500\nkey Space\nadvance 500\nstate\nquit\nstate\n";
     }
     const std::string cmd = std::string(TABUH_BINARY_DIR) + "/tabuh-sim < " + script.string() + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
@@ -149,7 +150,7 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
     while (fgets(buf, sizeof buf, p))
         answers.push_back(json::parse(buf));
     EXPECT_EQ(pclose(p), 0);
-    ASSERT_EQ(answers.size(), 7u);  // nothing after quit
+    ASSERT_EQ(answers.size(), 15u);  // nothing after quit
     EXPECT_EQ(answers[1]["screen"], "MainMenu");
     EXPECT_EQ(answers[2]["ok"], false);
     EXPECT_EQ(answers[3]["ok"], true);
@@ -159,6 +160,11 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
     png.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     EXPECT_TRUE(answers[5]["events"].is_array());
+    // A key other than Back reaches the video player: Space pauses the lesson.
+    const json& video = answers[13]["video"];
+    ASSERT_TRUE(video.is_object());
+    EXPECT_EQ(video["screen"], "RebanaVideo");
+    EXPECT_EQ(video["playing"], false);
     std::filesystem::remove_all(dir);
 }
 
