@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <vector>
+#include "platform/sdl/palette.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ SDL_Color hex(const std::string& s, SDL_Color fallback)
     return {Uint8(v >> 16), Uint8(v >> 8), Uint8(v), 255};
 }
 
-constexpr SDL_Color kInk{0x1B, 0x1A, 0x33, 255};
-constexpr SDL_Color kSkin{0xFB, 0xF1, 0xDC, 255};
-constexpr SDL_Color kSkin300{0xF1, 0xDD, 0xB3, 255};
-constexpr SDL_Color kSaffron{0xF4, 0xB1, 0x35, 255};
-constexpr SDL_Color kWood{0x7A, 0x47, 0x22, 255};
-constexpr SDL_Color kWoodDark{0x4A, 0x2A, 0x14, 255};
-constexpr SDL_Color kShadow{0, 0, 0, 70};
 
 // The look of one section: its ground, its panels and its accent.
 struct SectionStyle {
@@ -348,7 +342,6 @@ double easeOutBack(double t)
     return 1 + (c + 1) * std::pow(t - 1, 3) + c * std::pow(t - 1, 2);
 }
 
-constexpr SDL_Color kSlate500{0x6E, 0x75, 0x85, 255};
 constexpr SDL_Color kSubInk{0x5A, 0x64, 0x75, 255};
 
 }  // namespace

@@ -4,13 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
+#include "platform/sdl/palette.h"
 
 namespace {
 
-constexpr SDL_Color kSkin{0xFB, 0xF1, 0xDC, 255};
-constexpr SDL_Color kInk{0x1B, 0x1A, 0x33, 255};
-constexpr SDL_Color kSaffron{0xF4, 0xB1, 0x35, 255};
-constexpr SDL_Color kTeal{0x7F, 0xCD, 0xC3, 255};
 constexpr SDL_Color kTrack{0, 0, 0, 120};
 
 SDL_Color rgb(std::uint32_t v, Uint8 a) { return {Uint8(v >> 16), Uint8(v >> 8), Uint8(v), a}; }
@@ -153,7 +150,7 @@ void VideoOverlay::drawBar(SDL_Renderer* r, const Viewport& vp, const BarLayout&
     // The buffering bar: its track always, its fill only while waiting for the cache.
     stage_.fillRoundedRect(l.bufferTrack, 1.5, {0, 0, 0, 70});
     if (s.buffering)
-        stage_.fillRoundedRect({l.bufferTrack.x, l.bufferTrack.y, l.bufferTrack.w * std::clamp(s.cacheFill, 0.02, 1.0), l.bufferTrack.h}, 1.5, kTeal);
+        stage_.fillRoundedRect({l.bufferTrack.x, l.bufferTrack.y, l.bufferTrack.w * std::clamp(s.cacheFill, 0.02, 1.0), l.bufferTrack.h}, 1.5, kTeal300);
 
     // Play or pause.
     const Rect pp = inset(l.playPause, 7);

@@ -6,18 +6,12 @@
 #include <cmath>
 #include <stdexcept>
 #include <vector>
+#include "platform/sdl/palette.h"
 
 namespace {
 
-constexpr SDL_Color kGround{0x1B, 0x1A, 0x33, 255};
 constexpr SDL_Color kBand{0x14, 0x13, 0x26, 255};
-constexpr SDL_Color kPanel{0x57, 0x34, 0x83, 255};
-constexpr SDL_Color kAccent{0x7B, 0x4F, 0xA8, 255};
-constexpr SDL_Color kSkin{0xFB, 0xF1, 0xDC, 255};
 constexpr SDL_Color kDim{0xB9, 0xB0, 0xC8, 255};
-constexpr SDL_Color kSaffron{0xF4, 0xB1, 0x35, 255};
-constexpr SDL_Color kInk{0x1B, 0x1A, 0x33, 255};
-constexpr SDL_Color kCoral{0xE8, 0x68, 0x4A, 255};
 
 constexpr float kDrawX = 22, kDrawY = 40, kDrawSize = 208;  // the instrument's drawing
 constexpr double kPi = 3.14159265358979323846;
@@ -193,7 +187,7 @@ double LessonPainter::untilHit(int stroke, double t) const
 
 void LessonPainter::drawInstrument(double t, const LessonPlan::Section& s)
 {
-    disc(kDrawX + kDrawSize / 2, kDrawY + kDrawSize / 2, kDrawSize / 2 + 4, alpha(kPanel, 0.55));
+    disc(kDrawX + kDrawSize / 2, kDrawY + kDrawSize / 2, kDrawSize / 2 + 4, alpha(kPlum700, 0.55));
     // A shaken instrument rocks with the shake, and settles.
     double angle = 0;
     for (int i = 0; i < int(plan_.lesson().strokes.size()); ++i) {
@@ -285,7 +279,7 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
 {
     const auto& lesson = plan_.lesson();
     const int x = 250, w = 368;
-    box(float(x) - 8, 44, float(w) + 16, 196, 12, alpha(kPanel, 0.35));
+    box(float(x) - 8, 44, float(w) + 16, 196, 12, alpha(kPlum700, 0.35));
     switch (s.part) {
     case LessonPlan::Part::Intro:
         text(lesson.name, x + 4, 56, 34, true, kSkin);
@@ -298,7 +292,7 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
         text("Stroke " + std::to_string(s.stroke + 1) + " of " + std::to_string(lesson.strokes.size()), x + 4, 52, 14, false, kDim);
         text(st.name, x + 4, 70, 40, true, pop > 0 ? kSaffron : kSkin);
         const std::string way = wayName(st.way);
-        box(float(x) + 4, 124, 14.0f + 9.0f * float(way.size()), 24, 12, kAccent);
+        box(float(x) + 4, 124, 14.0f + 9.0f * float(way.size()), 24, 12, kPlum);
         text(way, x + 11, 127, 14, true, kSkin);
         text(st.how, x + 4, 158, 15, false, kSkin, 0, w - 8);
         break;
@@ -347,7 +341,7 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
             const float bx = 22 + k * (w + gap);
             const int stroke = lesson.pattern[std::size_t(k)];
             const bool on = k == current;
-            box(bx, y, w, h, 8, on ? kSaffron : alpha(kPanel, s.part == LessonPlan::Part::CountIn ? 0.5 : 0.9));
+            box(bx, y, w, h, 8, on ? kSaffron : alpha(kPlum700, s.part == LessonPlan::Part::CountIn ? 0.5 : 0.9));
             const std::string label = stroke < 0 ? "-" : lesson.strokes[std::size_t(stroke)].name;
             text(label, int(bx + w / 2), int(y + 8), label.size() > 5 ? 11 : 15, true, on ? kInk : (stroke < 0 ? kDim : kSkin), 1);
         }
@@ -362,7 +356,7 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
         const std::string label = lesson.strokes[std::size_t(i)].name + " (" + wayName(lesson.strokes[std::size_t(i)].way) + ")";
         const float w = 24 + 8.5f * float(label.size());
         const bool on = s.part == LessonPlan::Part::Stroke && s.stroke == i;
-        box(bx, y, w, h, 8, on ? kSaffron : alpha(kPanel, 0.9));
+        box(bx, y, w, h, 8, on ? kSaffron : alpha(kPlum700, 0.9));
         text(label, int(bx + w / 2), int(y + 8), 15, true, on ? kInk : kSkin, 1);
         bx += w + 8;
     }
@@ -371,9 +365,9 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
 const std::uint8_t* LessonPainter::paint(double t)
 {
     const LessonPlan::Section& s = plan_.sectionAt(t);
-    SDL_SetRenderDrawColor(r_, kGround.r, kGround.g, kGround.b, 255);
+    SDL_SetRenderDrawColor(r_, kInk.r, kInk.g, kInk.b, 255);
     SDL_RenderClear(r_);
-    box(0, 0, kWidth, 34, 0, kPanel);
+    box(0, 0, kWidth, 34, 0, kPlum700);
     text(plan_.lesson().name + " lesson", 20, 7, 18, true, kSkin);
     const char* part = s.part == LessonPlan::Part::Intro     ? "The instrument"
                        : s.part == LessonPlan::Part::Stroke  ? "The strokes"
