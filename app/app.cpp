@@ -102,6 +102,12 @@ std::optional<std::string> App::buttonAt(double x, double y) const
     return std::nullopt;
 }
 
+namespace {
+// The catcher follows the pointer only across the stage: a touch in the
+// letterbox bars beside it reads as the stage's edge.
+double onStage(double x) { return std::clamp(x, 0.0, kStageWidth); }
+}  // namespace
+
 void App::pointerDown(int finger, double x, double y)
 {
     if (quit_)
@@ -110,7 +116,7 @@ void App::pointerDown(int finger, double x, double y)
         return;
     if (!pointerOwner_) {
         pointerOwner_ = finger;
-        pointerX_ = x;
+        pointerX_ = onStage(x);
     }
     const auto role = buttonAt(x, y);
     if (!role)
@@ -133,7 +139,7 @@ void App::pointerMove(int finger, double x, double y)
     if (!pointerOwner_ && finger != 0)
         pointerOwner_ = finger;
     if (finger == 0 || pointerOwner_ == finger)
-        pointerX_ = x;
+        pointerX_ = onStage(x);
 }
 
 void App::pointerUp(int finger, double x, double y)
