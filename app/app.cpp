@@ -187,6 +187,16 @@ bool App::keyDown(std::string_view name)
     return video_->key(name);
 }
 
+bool App::animating() const
+{
+    if (introFrame() || (levels_ && levels_->running()) || (video_ && video_->shown()))
+        return true;
+    for (const auto& [role, at] : padStruck_)
+        if (clock_.nowMs() - at < 250)
+            return true;
+    return false;
+}
+
 std::optional<double> App::padStruckAt(std::string_view role) const
 {
     auto it = padStruck_.find(role);

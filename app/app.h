@@ -81,6 +81,9 @@ public:
     const Shell& shell() const { return shell_; }
     // Whether the Back key is consumed from now on (on Android: trapped).
     bool backTrapped() const { return !shell_.backRegistry().empty(); }
+    // Whether the picture changes by itself from frame to frame (the intro,
+    // a level, a video player, a pad's press); a still menu needs no redraw.
+    bool animating() const;
     // The current screen's button rectangle of a role, from the artwork.
     std::optional<Rect> buttonRect(std::string_view role) const;
     // Time (app clock) at which a pad was last struck on the current screen, for its pressed look.

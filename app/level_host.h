@@ -15,6 +15,8 @@ public:
     virtual void endLevels() = 0;
     // One display frame: the per-frame pass of every running level.
     virtual void frame() = 0;
+    // Whether a level is running (its picture changes from frame to frame).
+    virtual bool running() const = 0;
     // The running levels as the test driver reports them.
     virtual nlohmann::ordered_json describe() const = 0;
 };

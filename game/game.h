@@ -29,6 +29,7 @@ public:
     void frame() override;
     // The running levels in the test driver's "levels" form.
     nlohmann::ordered_json describe() const override;
+    bool running() const override { return !levels_.empty(); }
 
     // The running levels, oldest first.
     const std::vector<std::shared_ptr<CatchLevel>>& levels() const { return levels_; }

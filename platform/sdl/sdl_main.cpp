@@ -150,15 +150,20 @@ int main(int, char**)
     };
 
     bool drawnOnce = false;
+    bool eventsSinceDraw = false;
+    long entriesDrawn = -1;  // the screen entry last drawn
     while (!app.quitRequested()) {
         // Sleep until the next frame or timer, or until input arrives: no busy loop.
-        double due = app.nextFrameMs();
+        // While nothing moves by itself, only input or a timer can change
+        // anything: sleep long instead of waking for every frame.
+        double due = app.animating() || eventsSinceDraw ? app.nextFrameMs() : clock.nowMs() + 500.0;
         if (auto t = app.scheduler().nextDue())
             due = std::min(due, *t);
         const double waitMs = due - clock.nowMs();
         SDL_Event e;
         bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(waitMs)) : SDL_PollEvent(&e);
         while (have) {
+            eventsSinceDraw = true;
             double px, py, sx, sy;
             switch (e.type) {
             case SDL_QUIT:
@@ -233,7 +238,12 @@ int main(int, char**)
         const double now = clock.nowMs();
         app.dropFramesBefore(now - 250.0);
         const long frames = app.advanceTo(now);
-        if (frames > 0 || !drawnOnce) {
+        // A still menu is drawn once; the picture is redrawn while it moves
+        // by itself or after input and window events.
+        const bool screenChanged = app.shell().entries() != entriesDrawn;
+        if (!drawnOnce || (frames > 0 && (app.animating() || eventsSinceDraw || screenChanged))) {
+            eventsSinceDraw = false;
+            entriesDrawn = app.shell().entries();
             int ow, oh;
             SDL_GetRendererOutputSize(renderer, &ow, &oh);
             try {
