@@ -24,15 +24,15 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// An offscreen target at twice the stage size, as on a 1600 x 960 window.
+// An offscreen target, by default at twice the stage size, as on a 1600 x 960 window.
 struct Target {
     SDL_Surface* surface;
     SDL_Renderer* renderer;
-    Target()
+    explicit Target(int scale = 2)
     {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_InitSubSystem(SDL_INIT_VIDEO);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 1600, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 800 * scale, 480 * scale, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
     }
     ~Target()
@@ -65,16 +65,19 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One display frame of a Hard level played steadily: the logic, then the draw.
+// One display frame of a Hard level played steadily: the logic, then the
+// draw, at the stage's size times the argument.
 void BM_LevelFrame(benchmark::State& state)
 {
-    Target t;
+    const int scale = int(state.range(0));
+    Target t(scale);
     VirtualClock clock;
     FileAssetReader reader(TABUH_ASSET_DIR);
     AppCore core(clock, reader);
     App& app = core.app();
     StageRenderer stage(t.renderer, reader, app);
-    stage.preload(2.0);
+    stage.preload(scale);
+    stage.preloadAll();  // as by the intro's end: every picture decoded
     app.runFrames(kIntroFrames);
     std::vector<double> logic, draw;
     for (auto _ : state) {
@@ -92,7 +95,7 @@ void BM_LevelFrame(benchmark::State& state)
         app.runFrames(1);
         logic.push_back(msSince(t0));
         t0 = Clock::now();
-        stage.draw(1600, 960);
+        stage.draw(800 * scale, 480 * scale);
         SDL_RenderPresent(t.renderer);
         draw.push_back(msSince(t0));
     }
@@ -101,7 +104,7 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["draw_p50_ms"] = percentile(draw, 0.5);
     state.counters["draw_p99_ms"] = percentile(draw, 0.99);
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(2000)->Arg(1)->Arg(2);
 
 // The first draw of each screen with a fresh text cache: texts are set in
 // the font at the output's size on first sight.
@@ -118,6 +121,7 @@ void BM_FirstDrawOfEachScreen(benchmark::State& state)
         state.PauseTiming();
         StageRenderer stage(t.renderer, reader, app);
         stage.preload(2.0);
+        stage.preloadAll();  // as by the intro's end: every picture decoded
         state.ResumeTiming();
         for (const ScreenDef& s : ScreenMap::all()) {
             if (!s.level.empty())

@@ -16,7 +16,7 @@
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_asset_reader.h"
-#include "platform/sdl/mpv_video_backend.h"
+#include "platform/sdl/deferred_video_backend.h"
 #include "platform/sdl/stage_renderer.h"
 #include "platform/sdl/video_overlay.h"
 #include "video/video_players.h"
@@ -75,13 +75,14 @@ int main(int, char**)
         return 1;
     }
     char* base = SDL_GetBasePath();
-    const std::string assetRoot = std::string(base ? base : "./") + "assets/";
+    const std::string exeDir = base ? base : "./";
+    const std::string assetRoot = exeDir + "assets/";
     SDL_free(base);
 
     RealClock clock;
     SdlAssetReader reader(assetRoot);
     Mixer mixer;  // outlives the core and the device
-    std::unique_ptr<MpvVideoBackend> videoBackend;  // the players outlive the core too
+    std::unique_ptr<DeferredVideoBackend> videoBackend;  // the players outlive the core too
     std::unique_ptr<VideoPlayers> videos;
     // The assets load on a thread of their own while SDL opens the audio
     // device, the video player and the window: start-up pays for the
@@ -99,7 +100,7 @@ int main(int, char**)
     std::unique_ptr<SdlAudioDevice> audioOut;
     try {
         audioOut = std::make_unique<SdlAudioDevice>(mixer);
-        videoBackend = std::make_unique<MpvVideoBackend>();
+        videoBackend = std::make_unique<DeferredVideoBackend>(exeDir + "libtabuh-video.so");
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -254,6 +255,8 @@ int main(int, char**)
                 return 1;
             }
             SDL_RenderPresent(renderer);
+            if (!drawnOnce)
+                videoBackend->startLoading();  // the video player's libraries load after the first frame
             drawnOnce = true;
         }
     }
