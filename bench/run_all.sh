@@ -56,7 +56,7 @@ def read(f):
     return open(p).read().strip() if os.path.exists(p) else "n/a"
 rows.append(("process: start to first frame presented (median of 5)", read("first_ms") + " ms", "target < 300 ms"))
 rows.append(("process: CPU while idle on the main menu", read("idle_pct") + " % of a core", "target < 2 %"))
-peak = read("peak_kb")
+peak = read("peak_kb").splitlines()[-1] if read("peak_kb") != "n/a" else "n/a"
 rows.append(("process: peak resident memory (intro + idle menu)", (f"{int(peak)/1024:.0f} MB" if peak.isdigit() else peak), ""))
 w = max(len(r[0]) for r in rows)
 print(f"{'measure'.ljust(w)}  {'figure':>14}  notes")
