@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -136,5 +138,32 @@ void BM_FirstDrawOfEachScreen(benchmark::State& state)
     state.counters["first_draw_max_ms"] = percentile(first, 1.0);
 }
 BENCHMARK(BM_FirstDrawOfEachScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Peak memory after every one of the 74 screens has been shown and drawn
+// at 1600 x 960 (a level screen starts its level; it is drawn for a second).
+void BM_TourAllScreens(benchmark::State& state)
+{
+    Target t;
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    StageRenderer stage(t.renderer, reader, app);
+    stage.preload(2.0);
+    app.runFrames(kIntroFrames);
+    for (auto _ : state) {
+        for (const ScreenDef& s : ScreenMap::all()) {
+            app.showScreen(s.name);
+            for (int f = 0; f < (s.level.empty() ? 1 : 60); ++f) {
+                app.runFrames(1);
+                stage.draw(1600, 960);
+            }
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_TourAllScreens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
