@@ -538,8 +538,9 @@ void StageRenderer::drawContainers()
 void StageRenderer::draw(int w, int h)
 {
     vp_ = Viewport::fit(w, h);
-    if (vp_.scale > pictureScale_ * 1.01 && pictureScale_ < AssetCatalogue::kPictureScale)
-        preload(vp_.scale);  // the output grew: decode the pictures sharper
+    if ((vp_.scale > pictureScale_ * 1.01 && pictureScale_ < AssetCatalogue::kPictureScale) ||
+        vp_.scale * 2 < pictureScale_)
+        preload(vp_.scale);  // the output grew (decode sharper) or shrank a lot (free the memory)
     if (vp_.scale != textScale_)
         dropLayer();
     if (decoder_) {
