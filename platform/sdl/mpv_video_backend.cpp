@@ -97,6 +97,7 @@ void MpvVideoBackend::load(const std::string& file, const std::string& captionsF
 {
     const VideoStatus keep = status_;
     status_ = VideoStatus{};
+    fileLoaded_ = false;
     status_.volume = keep.volume;
     status_.muted = keep.muted;
     status_.captionsVisible = keep.captionsVisible;
@@ -143,6 +144,7 @@ void MpvVideoBackend::close()
     command({"stop"});
     const VideoStatus keep = status_;
     status_ = VideoStatus{};
+    fileLoaded_ = false;
     status_.volume = keep.volume;
     status_.muted = keep.muted;
     status_.captionsVisible = keep.captionsVisible;
@@ -194,14 +196,14 @@ void MpvVideoBackend::update()
             awaitingStart_ = false;
             break;
         case MPV_EVENT_FILE_LOADED:
-            status_.loaded = true;
+            fileLoaded_ = true;
             status_.error.clear();
             break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(e->data);
             if (awaitingStart_ || end->reason != MPV_END_FILE_REASON_ERROR)
                 break;
-            status_.loaded = false;
+            fileLoaded_ = false;
             status_.error = std::string("cannot play this file (") + mpv_error_string(end->error) + ")";
             break;
         }
@@ -239,6 +241,8 @@ void MpvVideoBackend::update()
             break;
         }
     }
+    // A file counts as loaded once mpv has opened it and told its length.
+    status_.loaded = fileLoaded_ && status_.durationS > 0;
     // At the end of a file mpv holds the last picture without setting pause.
     status_.paused = pauseProperty_ || status_.ended;
     if (!status_.buffering)

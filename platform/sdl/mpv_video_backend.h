@@ -61,6 +61,7 @@ private:
     VideoStatus status_;
     bool pauseProperty_ = true;   // mpv's own pause property
     bool awaitingStart_ = false;  // end-of-file events before the new file's start belong to the old one
+    bool fileLoaded_ = false;     // mpv has opened the file (its length may still be on its way)
     std::unique_ptr<std::uint8_t, FreeDeleter> buffer_;
     int bufW_ = 0, bufH_ = 0;
     std::size_t stride_ = 0;
