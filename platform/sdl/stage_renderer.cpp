@@ -523,6 +523,34 @@ int StageRenderer::fittedPointSize(const TextBox& t)
     return std::max(1, int(std::floor(t.pointSize() * boxW / w)));
 }
 
+void StageRenderer::drawTextBox(const TextBox& t)
+{
+    const std::string& text = t.text();
+    const int size = fittedPointSize(t);
+    const bool number = !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
+    if (!number) {
+        drawText(text, t.box(), size, t.bold(), kSkin, 0, false);
+        return;
+    }
+    // A score changes at every catch: its digits are set once per size and
+    // put side by side, so the frame of a catch renders no new text.
+    const SDL_FRect px = vp_.toPixels(t.box());
+    const int pixels = int(std::lround(size * vp_.scale));
+    const SDL_Rect clip{int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
+    SDL_RenderSetClipRect(r_, &clip);
+    float x = std::round(px.x);
+    for (char ch : text) {
+        int w = 0, h = 0;
+        SDL_Texture* glyph = textTexture(std::string(1, ch), pixels, t.bold(), kSkin, 0, w, h);
+        if (!glyph)
+            continue;
+        const SDL_FRect dst{x, std::round(px.y + (px.h - h) / 2), float(w), float(h)};
+        SDL_RenderCopyF(r_, glyph, nullptr, &dst);
+        x += float(w);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
 void StageRenderer::drawContainers()
 {
     for (const auto& c : app_.stage().containers()) {
@@ -530,7 +558,7 @@ void StageRenderer::drawContainers()
             if (auto* p = dynamic_cast<const Picture*>(node.get()))
                 drawPicture(p->asset(), p->bounds());
             else if (auto* t = dynamic_cast<const TextBox*>(node.get()))
-                drawText(t->text(), t->box(), fittedPointSize(*t), t->bold(), kSkin, 0, false);
+                drawTextBox(*t);
         }
     }
 }

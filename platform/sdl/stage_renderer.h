@@ -82,6 +82,8 @@ private:
     void drawButton(const ScreenDef& screen, const ButtonDef& def, const Artwork::Button& art);
     void drawIntro(int frame);
     void drawContainers();
+    // Draws a text box of a level (the score).
+    void drawTextBox(const TextBox& t);
     // The point size at which a text box's text fits its box's width.
     int fittedPointSize(const TextBox& t);
     TTF_Font* font(int pixelSize, bool bold);
