@@ -261,6 +261,10 @@ int main(int, char**)
         }
     }
     videoOverlay.reset();
+    if (audioOut->overruns() > 0)
+        std::fprintf(stderr, "tabuh: the audio callback overran its period %llu times in %llu (longest %.2f ms)\n",
+                     static_cast<unsigned long long>(audioOut->overruns()),
+                     static_cast<unsigned long long>(audioOut->callbacks()), audioOut->maxCallbackUs() / 1000.0);
     stage.reset();
     audioOut.reset();
     assembly.reset();

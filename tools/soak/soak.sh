@@ -63,7 +63,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
   fi
   sleep 0.$((RANDOM % 4 + 1))
 done
-kill "$app" 2>/dev/null || true
+# SDL turns SIGTERM into a quit: the app ends cleanly and reports any
+# audio callback overrun on its way out.
+kill -TERM "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 
 overruns=$(grep -c "overran" "$out/stderr.log" 2>/dev/null || true)
