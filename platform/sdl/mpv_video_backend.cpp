@@ -31,6 +31,9 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
         {"audio-file-auto", "no"},  {"idle", "yes"},         {"vo", "libmpv"},
         {"hwdec", "no"},            {"osd-level", "0"},      {"pause", "yes"},
         {"sub-font-size", "38"},    {"sub-border-size", "2.5"},
+        // A lesson is a small local file: a few decoding threads and a
+        // modest demuxer queue are plenty, and each would cost memory.
+        {"vd-lavc-threads", "2"},   {"demuxer-max-bytes", "16MiB"}, {"demuxer-max-back-bytes", "4MiB"},
     };
     for (const auto& [k, v] : options)
         mpv_set_option_string(mpv_, k, v);
