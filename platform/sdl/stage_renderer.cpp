@@ -249,10 +249,10 @@ void StageRenderer::drawText(const std::string& text, const Rect& box, int point
         x = px.x + px.w - w;
     const float y = wrap ? px.y : px.y + (px.h - h) / 2;
     const SDL_Rect clip{int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
-    SDL_RenderSetClipRect(r_, &clip);
+    clipTo(&clip);
     const SDL_FRect dst{std::round(x), std::round(y), float(w), float(h)};
     SDL_RenderCopyF(r_, t, nullptr, &dst);
-    SDL_RenderSetClipRect(r_, nullptr);
+    clipTo(nullptr);
 }
 
 void StageRenderer::drawPicture(const std::string& name, const Rect& box, Uint8 alpha)
@@ -523,6 +523,14 @@ int StageRenderer::fittedPointSize(const TextBox& t)
     return std::max(1, int(std::floor(t.pointSize() * boxW / w)));
 }
 
+void StageRenderer::clipTo(const SDL_Rect* r)
+{
+    SDL_Rect clip = stageClip_;
+    if (r && !SDL_IntersectRect(r, &stageClip_, &clip))
+        clip = {stageClip_.x, stageClip_.y, 0, 0};
+    SDL_RenderSetClipRect(r_, &clip);
+}
+
 void StageRenderer::drawTextBox(const TextBox& t)
 {
     const std::string& text = t.text();
@@ -537,7 +545,7 @@ void StageRenderer::drawTextBox(const TextBox& t)
     const SDL_FRect px = vp_.toPixels(t.box());
     const int pixels = int(std::lround(size * vp_.scale));
     const SDL_Rect clip{int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
-    SDL_RenderSetClipRect(r_, &clip);
+    clipTo(&clip);
     float x = std::round(px.x);
     for (char ch : text) {
         int w = 0, h = 0;
@@ -548,7 +556,7 @@ void StageRenderer::drawTextBox(const TextBox& t)
         SDL_RenderCopyF(r_, glyph, nullptr, &dst);
         x += float(w);
     }
-    SDL_RenderSetClipRect(r_, nullptr);
+    clipTo(nullptr);
 }
 
 void StageRenderer::drawContainers()
@@ -586,8 +594,11 @@ void StageRenderer::draw(int w, int h)
     }
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderClear(r_);
+    // Nothing is drawn into the bars beside the stage (a catcher at the
+    // stage's right edge reaches past it).
     const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
-    const SDL_Rect clip{int(std::floor(stage.x)), int(std::floor(stage.y)), int(std::ceil(stage.w)), int(std::ceil(stage.h))};
+    stageClip_ = {int(std::floor(stage.x)), int(std::floor(stage.y)), int(std::ceil(stage.w)), int(std::ceil(stage.h))};
+    clipTo(nullptr);
     if (auto f = app_.introFrame()) {
         drawIntro(*f);
     } else if (const ScreenDef* s = app_.shell().current()) {
@@ -596,5 +607,5 @@ void StageRenderer::draw(int w, int h)
     drawContainers();
     if (overlay_)
         overlay_->draw(r_, vp_);
-    (void)clip;
+    SDL_RenderSetClipRect(r_, nullptr);
 }

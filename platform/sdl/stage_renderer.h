@@ -82,6 +82,8 @@ private:
     void drawButton(const ScreenDef& screen, const ButtonDef& def, const Artwork::Button& art);
     void drawIntro(int frame);
     void drawContainers();
+    // Clips drawing to a rectangle within the stage (nullptr: the whole stage).
+    void clipTo(const SDL_Rect* r);
     // Draws a text box of a level (the score).
     void drawTextBox(const TextBox& t);
     // The point size at which a text box's text fits its box's width.
@@ -103,6 +105,7 @@ private:
     std::map<std::tuple<std::string, int, bool, Uint32, int>, TextEntry> texts_;
     double textScale_ = 0.0;  // the scale the text cache was made at
     double pictureScale_ = 0.0;  // pixels per stage unit the pictures were decoded at
+    SDL_Rect stageClip_{0, 0, 0, 0};  // the stage's pixels in the output
     SDL_Texture* layer_ = nullptr;  // the current screen's artwork, drawn once
     std::string layerScreen_;       // the screen the layer holds
     std::unique_ptr<PictureDecoder> decoder_;
