@@ -261,7 +261,14 @@ void StageRenderer::drawPicture(const std::string& name, const Rect& box, Uint8 
     if (!tex)
         return;
     const auto it = pictures_.find(name);
-    const SDL_FRect dst = vp_.toPixels(box);
+    SDL_FRect dst = vp_.toPixels(box);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f) {
+        // Within a pixel of the texture's own size: drawn unscaled on whole
+        // pixels, which is sharper and, on the software renderer, far cheaper.
+        dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
+    }
     if (alpha == 255) {
         SDL_SetTextureAlphaMod(it->second, 255);
         SDL_RenderCopyF(r_, it->second, nullptr, &dst);
