@@ -69,6 +69,9 @@ void PictureDecoder::run()
         }
         changed_.notify_all();
     }
+    // SDL keeps an error text per thread; this thread is not SDL's own, so
+    // its storage is freed here.
+    SDL_TLSCleanup();
     std::lock_guard lock(mutex_);
     finished_ = true;
     changed_.notify_all();
