@@ -37,8 +37,15 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
     };
     for (const auto& [k, v] : options)
         mpv_set_option_string(mpv_, k, v);
-    if (!audioOutput.empty())
-        mpv_set_option_string(mpv_, "ao", audioOutput.c_str());
+    // On a Linux desktop the lessons' sound goes to the sound server or ALSA,
+    // never through SDL's audio, which the app's own mixer holds.
+#if defined(__linux__) && !defined(__ANDROID__)
+    const std::string output = audioOutput.empty() ? "pipewire,pulse,alsa,jack,null" : audioOutput;
+#else
+    const std::string output = audioOutput;
+#endif
+    if (!output.empty())
+        mpv_set_option_string(mpv_, "ao", output.c_str());
     if (mpv_initialize(mpv_) < 0) {
         mpv_terminate_destroy(mpv_);
         throw std::runtime_error("cannot start the video player (mpv_initialize failed)");
