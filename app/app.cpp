@@ -189,7 +189,7 @@ bool App::keyDown(std::string_view name)
 
 bool App::animating() const
 {
-    if (introFrame() || (levels_ && levels_->running()) || (video_ && video_->shown()))
+    if (introFrame() || (levels_ && levels_->running()) || (video_ && video_->moving()))
         return true;
     for (const auto& [role, at] : padStruck_)
         if (clock_.nowMs() - at < 250)

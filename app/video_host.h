@@ -14,8 +14,8 @@ public:
     virtual void leave() = 0;
     // One display frame (the control bar's timing, the picture's refresh).
     virtual void frame() = 0;
-    // Whether a player is shown (its picture and bar change by themselves).
-    virtual bool shown() const = 0;
+    // Whether a shown player's picture may change by itself (its frames arrive on their own).
+    virtual bool moving() const = 0;
     // A finger or the mouse went down at stage coordinates; true if the player took it.
     virtual bool pointerDown(int finger, double x, double y) = 0;
     // A finger or the mouse moved; true if the player took it (a seek-bar drag).

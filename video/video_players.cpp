@@ -47,6 +47,13 @@ void VideoPlayers::liftCaptions()
     lift_ = lift;
 }
 
+bool VideoPlayers::moving() const
+{
+    // A shown player is redrawn every frame: its pictures arrive from mpv's
+    // threads, also after a load or a seek while paused.
+    return current_ != nullptr;
+}
+
 bool VideoPlayers::working() const { return current_ && backend_.status().error.empty(); }
 
 bool VideoPlayers::pointerDown(int finger, double x, double y)

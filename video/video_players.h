@@ -29,7 +29,7 @@ public:
     bool pointerUp(int finger, double x, double y) override;
     bool key(std::string_view name) override;
     nlohmann::ordered_json describe() const override;
-    bool shown() const override { return current_ != nullptr; }
+    bool moving() const override;
 
     // The shown player's settings, or nullptr.
     const PlayerSettings* current() const { return current_; }
