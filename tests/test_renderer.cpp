@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "platform/sdl/deferred_video_backend.h"
@@ -170,6 +171,52 @@ TEST(DeferredVideo, TheBuiltModuleOpensALesson)
     EXPECT_TRUE(b.status().error.empty()) << b.status().error;
     EXPECT_TRUE(b.status().loaded);
     EXPECT_GT(b.status().durationS, 20.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of the box that hold the score's light ink.
+std::vector<bool> inkColumns(SDL_Surface* s, const Rect& box)
+{
+    std::vector<bool> ink(std::size_t(box.w), false);
+    const auto* px = static_cast<const Uint32*>(s->pixels);
+    for (int x = 0; x < int(box.w); ++x)
+        for (int y = int(box.y); y < int(box.y + box.h); ++y) {
+            const Uint32 p = px[y * (s->pitch / 4) + int(box.x) + x];
+            if (((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200)
+                ink[std::size_t(x)] = true;
+        }
+    return ink;
+}
+
+// A score wider than its box at its point size is set smaller, whole,
+// instead of losing its last digit to the box's edge.
+TEST(Renderer, AWideScoreIsSetSmallerNotCutOff)
+{
+    AppFixture f;
+    f.finishIntro();
+    const Rect box{659, 68, 84, 40};
+    auto level = std::make_shared<Container>();
+    auto score = std::make_shared<TextBox>("score", box, 40, true);
+    score->setText("3500");
+    level->raise(score);
+    f.app.stage().addContainer(level);
+    f.app.showScreen("Easy_D_Icik");  // a plain ground under the score (its own level is left running)
+    Offscreen out(800, 480);
+    StageRenderer stage(out.renderer, f.reader, f.app);
+    stage.preload(1);
+    stage.preloadAll();
+    stage.draw(800, 480);
+    SDL_RenderPresent(out.renderer);
+    const auto ink = inkColumns(out.surface, box);
+    int runs = 0;
+    for (std::size_t x = 0; x < ink.size(); ++x)
+        if (ink[x] && (x == 0 || !ink[x - 1]))
+            ++runs;
+    EXPECT_EQ(runs, 4) << "four digits, each whole";
+    EXPECT_FALSE(ink.back()) << "the last digit reaches the box's edge: cut off";
 }
 
 }  // namespace
