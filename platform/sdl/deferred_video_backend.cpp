@@ -12,11 +12,10 @@ void* openModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW
 
 DeferredVideoBackend::~DeferredVideoBackend()
 {
+    // The backend goes first; the module stays loaded until the process
+    // ends, since some of libmpv's libraries do not unload cleanly. (A load
+    // still under way is waited for by the future's own destructor.)
     real_.reset();
-    if (module_.valid())
-        handle_ = module_.get();
-    // The module stays loaded until the process ends: libmpv's threads are
-    // gone by now, but some of its libraries do not unload cleanly.
 }
 
 void DeferredVideoBackend::startLoading()

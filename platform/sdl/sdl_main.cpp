@@ -142,12 +142,13 @@ int main(int, char**)
     FingerIds fingers;
     bool backTrapSet = false;
     auto toStage = [&](double px, double py, double& sx, double& sy) { stage->viewport().toStage(px, py, sx, sy); };
-    auto windowToPixels = [&](double wx, double wy, double& px, double& py) {
+    // A mouse position (window coordinates) in stage units; the renderer's
+    // output may have more pixels than the window has coordinates (HiDPI).
+    auto mouseToStage = [&](double wx, double wy, double& sx, double& sy) {
         int ww, wh, ow, oh;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
-        px = wx * ow / std::max(1, ww);
-        py = wy * oh / std::max(1, wh);
+        toStage(wx * ow / std::max(1, ww), wy * oh / std::max(1, wh), sx, sy);
     };
 
     bool drawnOnce = false;
@@ -165,7 +166,7 @@ int main(int, char**)
         bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(waitMs)) : SDL_PollEvent(&e);
         while (have) {
             eventsSinceDraw = true;
-            double px, py, sx, sy;
+            double sx, sy;
             switch (e.type) {
             case SDL_QUIT:
                 app.quit();
@@ -187,22 +188,19 @@ int main(int, char**)
                 }
                 if (e.button.button != SDL_BUTTON_LEFT)
                     break;
-                windowToPixels(e.button.x, e.button.y, px, py);
-                toStage(px, py, sx, sy);
+                mouseToStage(e.button.x, e.button.y, sx, sy);
                 app.pointerDown(0, sx, sy);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID)
                     break;
-                windowToPixels(e.motion.x, e.motion.y, px, py);
-                toStage(px, py, sx, sy);
+                mouseToStage(e.motion.x, e.motion.y, sx, sy);
                 app.pointerMove(0, sx, sy);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
-                windowToPixels(e.button.x, e.button.y, px, py);
-                toStage(px, py, sx, sy);
+                mouseToStage(e.button.x, e.button.y, sx, sy);
                 app.pointerUp(0, sx, sy);
                 break;
             case SDL_FINGERDOWN:
