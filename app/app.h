@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/level_host.h"
 #include "app/shell.h"
-#include "app/video_host.h"
 #include "assets/artwork.h"
 #include "assets/asset_catalogue.h"
+#include "game/level_host.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/scheduler.h"
 #include "platform/stage.h"
+#include "video/video_host.h"
 
 // The whole app on one thread, independent of any platform: the shell,
 // the intro, the levels, the pads and the video players, driven by input
@@ -34,8 +34,6 @@ public:
     void setLevelHost(LevelHost* host) { levels_ = host; }
     // Connects the video players.
     void setVideoHost(VideoHost* host) { video_ = host; }
-    LevelHost* levelHost() const { return levels_; }
-    VideoHost* videoHost() const { return video_; }
 
     // ---- time ----
     // Runs every timer and display frame due at or before t, in time order
@@ -94,6 +92,7 @@ public:
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
     Stage& stage() { return stage_; }
     const Stage& stage() const { return stage_; }
     Audio& audio() { return audio_; }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/game.h"
 
 namespace {
 
@@ -41,7 +40,9 @@ AppCore::AppCore(Clock& clock, const AppCore& loaded)
 void AppCore::assemble(Clock& clock)
 {
     app_ = std::make_unique<App>(clock, artwork_, assets_, audio_);
-    game_ = std::make_unique<Game>(*app_);
+    App* app = app_.get();
+    game_ = std::make_unique<Game>(
+        LevelServices{clock, app->scheduler(), audio_, assets_, app->stage(), [app] { return app->pointerX(); }});
     app_->setLevelHost(game_.get());
 }
 

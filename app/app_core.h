@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "game/game.h"
 #include "assets/artwork.h"
 #include "assets/asset_catalogue.h"
 #include "platform/asset_reader.h"
@@ -23,6 +24,9 @@ public:
     AppCore(Clock& clock, const AppCore& loaded);
     ~AppCore();
     App& app() { return *app_; }
+    // The catch game the app runs.
+    Game& game() { return *game_; }
+    const Game& game() const { return *game_; }
     Audio& audio() { return audio_; }
     const AssetCatalogue& assets() const { return assets_; }
     const Artwork& artwork() const { return artwork_; }
@@ -36,5 +40,5 @@ private:
     Audio audio_;
     AssetCatalogue assets_;
     std::unique_ptr<App> app_;
-    std::unique_ptr<LevelHost> game_;
+    std::unique_ptr<Game> game_;
 };

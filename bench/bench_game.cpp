@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/app_core.h"
-#include "game/autoplayer.h"
+#include "sim/autoplayer.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
@@ -24,7 +24,7 @@ struct Rig {
     FileAssetReader reader{TABUH_ASSET_DIR};
     AppCore core{clock, reader};
     App& app = core.app();
-    Game& game = static_cast<Game&>(*app.levelHost());
+    Game& game = core.game();
 
     Rig() { app.runFrames(kIntroFrames); }
 };
@@ -46,7 +46,6 @@ int mostNotesOnScreen()
             most = std::max(most, int(level.objects.size()));
         }
         rig.game.endLevels();
-        rig.app.audio().takeEvents();
     }
     return most;
 }
@@ -71,7 +70,6 @@ void BM_MoveObjectsMostNotes(benchmark::State& state)
     }
     state.counters["notes"] = notes;
     rig.game.endLevels();
-    rig.app.audio().takeEvents();
 }
 BENCHMARK(BM_MoveObjectsMostNotes);
 
@@ -98,7 +96,6 @@ void BM_HardLevelHeadless(benchmark::State& state)
         rig.game.endLevels();
         if (mixed)
             mixer.catchUp();
-        rig.app.audio().takeEvents();
     }
     rig.app.audio().attach(nullptr);
     // Simulated seconds per wall-clock second: how many times faster than real time.

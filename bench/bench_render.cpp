@@ -14,7 +14,7 @@
 
 #include "app/app_core.h"
 #include "app/screen_map.h"
-#include "game/autoplayer.h"
+#include "sim/autoplayer.h"
 #include "game/game.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
@@ -83,7 +83,7 @@ void BM_LevelFrame(benchmark::State& state)
     app.runFrames(kIntroFrames);
     std::vector<double> logic, draw;
     for (auto _ : state) {
-        Game& game = static_cast<Game&>(*app.levelHost());
+        Game& game = core.game();
         if (game.levels().empty() || game.levels().back()->state() != CatchLevel::State::Playing) {
             state.PauseTiming();
             app.tapRole("home");

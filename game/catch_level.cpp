@@ -2,11 +2,11 @@
 
 #include <string>
 
-CatchLevel::CatchLevel(const LevelDefinition& definition, App& app)
-    : speed(definition.speed), def_(definition), app_(app), soundOwner_(app.audio().newOwner()),
-      createdMs_(app.clock().nowMs())
+CatchLevel::CatchLevel(const LevelDefinition& definition, LevelServices services)
+    : speed(definition.speed), def_(definition), svc_(std::move(services)), soundOwner_(svc_.audio.newOwner()),
+      createdMs_(svc_.clock.nowMs())
 {
-    const AssetCatalogue& assets = app_.assets();
+    const AssetCatalogue& assets = svc_.assets;
     // 1. The catcher at its start.
     catcher = assets.newPicture("Catcher");
     catcher->setPosition(def_.catcherX, def_.catcherY);
@@ -38,19 +38,19 @@ CatchLevel::CatchLevel(const LevelDefinition& definition, App& app)
 
 CatchLevel::~CatchLevel()
 {
-    app_.scheduler().cancelOwner(this);
+    svc_.scheduler.cancelOwner(this);
 }
 
 void CatchLevel::setNextObject(const ChartEntry& entry)
 {
     const int lane = entry.lane;
-    app_.scheduler().schedule(createdMs_ + entry.delayMs, [this, lane] { newObject(lane); }, this);
+    svc_.scheduler.schedule(createdMs_ + entry.delayMs, [this, lane] { newObject(lane); }, this);
 }
 
 void CatchLevel::newObject(int lane)
 {
     const Lane& l = def_.lanes.at(std::size_t(lane));
-    auto note = app_.assets().newPicture(l.symbol);
+    auto note = svc_.assets.newPicture(l.symbol);
     note->setTypestr(std::string(l.typestr));
     note->setPosition(l.x, kNoteStartY);
     raise(note);
@@ -82,7 +82,7 @@ void CatchLevel::moveObjects()
             if (score < 0)
                 cleanUp(lose_);
         }
-        catcher->setPosition(app_.pointerX(), def_.catcherY);
+        catcher->setPosition(svc_.pointerX(), def_.catcherY);
     }
 }
 
@@ -124,7 +124,7 @@ void CatchLevel::cleanUp(const std::shared_ptr<Picture>& overlay)
     overlay->setWidth(kOverlayRect.w);
     overlay->setHeight(kOverlayRect.h);
     // Every sound of the app, not only the level's own.
-    app_.audio().stopAll();
+    svc_.audio.stopAll();
     showScore();
     raise(overlay);
     while (!objects.empty()) {
@@ -137,8 +137,8 @@ void CatchLevel::cleanUp(const std::shared_ptr<Picture>& overlay)
 
 void CatchLevel::stop()
 {
-    app_.scheduler().cancelOwner(this);
-    app_.audio().stopOwner(soundOwner_);
+    svc_.scheduler.cancelOwner(this);
+    svc_.audio.stopOwner(soundOwner_);
 }
 
 CatchLevel::State CatchLevel::state() const

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/app.h"
 #include "assets/asset_catalogue.h"
 #include "game/level_definition.h"
+#include "game/level_services.h"
 #include "platform/audio.h"
 #include "platform/stage.h"
 
@@ -44,7 +44,7 @@ public:
     static constexpr const char* kScoreTextName = "score";        // the score text's name in the stack
 
     // Creates and starts the level at the app clock's current time.
-    CatchLevel(const LevelDefinition& definition, App& app);
+    CatchLevel(const LevelDefinition& definition, LevelServices services);
     // Cancels the level's pending timers.
     ~CatchLevel();
     CatchLevel(const CatchLevel&) = delete;
@@ -92,7 +92,7 @@ private:
     void cleanUp(const std::shared_ptr<Picture>& overlay);
 
     const LevelDefinition def_;
-    App& app_;
+    const LevelServices svc_;
     const Audio::Owner soundOwner_;
     const double createdMs_;
     std::shared_ptr<Picture> lose_;

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
-#include "app/level_host.h"
 #include "game/catch_level.h"
 #include "game/level_definition.h"
+#include "game/level_host.h"
+#include "game/level_services.h"
 
 // The catch game as the app shell sees it: a level screen's entry creates
 // its level from the record of its id and shows it above everything on
@@ -15,7 +15,8 @@
 // leaving the screen ends its level (timers, pass, own sounds, pictures).
 class Game : public LevelHost {
 public:
-    explicit Game(App& app) : app_(app) {}
+    // The game reaches the app only through these services.
+    explicit Game(LevelServices services) : svc_(std::move(services)) {}
     // Ends every level still running.
     ~Game() override;
 
@@ -27,14 +28,12 @@ public:
     void endLevels() override;
     // Runs the per-frame pass of every running level, oldest level first.
     void frame() override;
-    // The running levels in the test driver's "levels" form.
-    nlohmann::ordered_json describe() const override;
     bool running() const override { return !levels_.empty(); }
 
     // The running levels, oldest first.
     const std::vector<std::shared_ptr<CatchLevel>>& levels() const { return levels_; }
 
 private:
-    App& app_;
+    const LevelServices svc_;
     std::vector<std::shared_ptr<CatchLevel>> levels_;
 };

@@ -8,7 +8,8 @@ VoiceId Audio::play(const std::shared_ptr<const SoundData>& sound, Owner owner)
     const double now = clock_.nowMs();
     prune();
     voices_.push_back({id, sound->name, owner, now + sound->lengthMs()});
-    events_.push_back({now, "play", sound->name, id});
+    if (observer_)
+        observer_->soundEvent(now, AudioObserver::Op::Play, sound->name, id);
     if (sink_)
         sink_->startVoice(id, sound, owner);
     return id;
@@ -17,7 +18,8 @@ VoiceId Audio::play(const std::shared_ptr<const SoundData>& sound, Owner owner)
 void Audio::stopAll()
 {
     voices_.clear();
-    events_.push_back({clock_.nowMs(), "stopAll", "", 0});
+    if (observer_)
+        observer_->soundEvent(clock_.nowMs(), AudioObserver::Op::StopAll, "", 0);
     if (sink_)
         sink_->stopAllVoices();
 }
@@ -25,7 +27,8 @@ void Audio::stopAll()
 void Audio::stopOwner(Owner owner)
 {
     std::erase_if(voices_, [owner](const Voice& v) { return v.owner == owner; });
-    events_.push_back({clock_.nowMs(), "stopOwner", "", 0});
+    if (observer_)
+        observer_->soundEvent(clock_.nowMs(), AudioObserver::Op::StopOwner, "", 0);
     if (sink_)
         sink_->stopOwnerVoices(owner);
 }
@@ -42,12 +45,5 @@ std::vector<Audio::Playing> Audio::playing() const
     std::vector<Playing> out;
     for (const auto& v : voices_)
         out.push_back({v.name, v.id});
-    return out;
-}
-
-std::vector<Audio::Event> Audio::takeEvents()
-{
-    std::vector<Event> out;
-    out.swap(events_);
     return out;
 }

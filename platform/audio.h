@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_observer.h"
 #include "platform/clock.h"
 #include "platform/voice_sink.h"
 
@@ -12,18 +13,12 @@
 // the sound's start, never looped; stop-all ends every playback, and a
 // level's playbacks can be stopped by their owner. It forwards plays and
 // stops to the mixer and keeps the app-side view of what is playing (on the
-// app's clock) and a log of sound events for the test driver.
+// app's clock); an observer, if one is attached, hears of every play and stop.
 class Audio {
 public:
     struct Playing {
         std::string name;
         VoiceId id;
-    };
-    struct Event {
-        double t;
-        std::string op;    // "play", "stopAll" or "stopOwner"
-        std::string name;  // the sound's name for "play"
-        VoiceId id = 0;
     };
     using Owner = std::uint64_t;
     static constexpr Owner kNoOwner = 0;
@@ -31,6 +26,8 @@ public:
     explicit Audio(const Clock& clock) : clock_(clock) {}
     // Connects the mixer that renders the voices (may be none).
     void attach(VoiceSink* sink) { sink_ = sink; }
+    // Connects the one observer of plays and stops (nullptr: none).
+    void observe(AudioObserver* observer) { observer_ = observer; }
     // Starts one playback of the sound; returns the new voice's id.
     VoiceId play(const std::shared_ptr<const SoundData>& sound, Owner owner = kNoOwner);
     // Ends every playback under way, whoever started it.
@@ -39,8 +36,6 @@ public:
     void stopOwner(Owner owner);
     // The playbacks still sounding on the app's clock, oldest first.
     std::vector<Playing> playing() const;
-    // The events since the last call, oldest first.
-    std::vector<Event> takeEvents();
     // A fresh owner id for a level or another holder of voices.
     Owner newOwner() { return nextOwner_++; }
 
@@ -56,7 +51,7 @@ private:
     const Clock& clock_;
     VoiceSink* sink_ = nullptr;
     mutable std::vector<Voice> voices_;
-    std::vector<Event> events_;
+    AudioObserver* observer_ = nullptr;
     VoiceId nextId_ = 1;
     Owner nextOwner_ = 1;
 };

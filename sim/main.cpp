@@ -41,7 +41,7 @@ int main(int, char**)
     core->app().setVideoHost(&videos);
     OffscreenShot shots(reader, core->app());
     shots.setOverlayMaker([&](StageRenderer& s) { return std::make_unique<VideoOverlay>(s, videos); });
-    SimDriver driver(core->app(), &shots);
+    SimDriver driver(*core, &videos, &shots);
     for (std::string line; !driver.finished() && std::getline(std::cin, line);)
         std::cout << driver.handle(line) << '\n' << std::flush;
     return 0;

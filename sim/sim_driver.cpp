@@ -1,5 +1,7 @@
 #include "sim/sim_driver.h"
 
+#include "sim/protocol_json.h"
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -60,6 +62,11 @@ constexpr long kMaxFrames = 10'000'000;
 constexpr double kMaxAdvanceMs = 1e9;
 
 }  // namespace
+
+SimDriver::SimDriver(AppCore& core, const VideoPlayers* videos, ShotWriter* shots)
+    : app_(core.app()), game_(core.game()), videos_(videos), shots_(shots), log_(core.audio())
+{
+}
 
 std::string SimDriver::handle(const std::string& rawLine)
 {
@@ -182,19 +189,19 @@ ordered_json SimDriver::state() const
         }
     }
     s["buttons"] = buttons;
-    s["levels"] = app_.levelHost() ? app_.levelHost()->describe() : ordered_json::array();
+    s["levels"] = levelsJson(game_, app_.scheduler());
     ordered_json playing = ordered_json::array();
     for (const auto& p : app_.audio().playing())
         playing.push_back({{"name", p.name}, {"id", p.id}});
     s["playing"] = playing;
-    s["video"] = app_.videoHost() ? app_.videoHost()->describe() : ordered_json(nullptr);
+    s["video"] = videos_ ? videoJson(*videos_) : ordered_json(nullptr);
     return s;
 }
 
 ordered_json SimDriver::sounds()
 {
     ordered_json events = ordered_json::array();
-    for (const auto& e : app_.audio().takeEvents()) {
+    for (const auto& e : log_.take()) {
         ordered_json je;
         je["t"] = e.t;
         je["op"] = e.op;

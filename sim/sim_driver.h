@@ -1,17 +1,23 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/app.h"
+#include "app/app_core.h"
 #include "sim/shot_writer.h"
+#include "sim/sound_log.h"
+#include "video/video_players.h"
 
 // The test driver's protocol: one command per line, each answered by one
 // line of JSON. A command that cannot be read, names a role the current
 // screen lacks, or carries a number out of range is answered with
-// "ok": false and an error, and changes nothing.
+// "ok": false and an error, and changes nothing. It drives an assembled
+// core (the app and its game), the video players if there are any, and
+// writes shots through a renderer if it has one.
 class SimDriver {
 public:
-    SimDriver(App& app, ShotWriter* shots) : app_(app), shots_(shots) {}
+    // Starts listening to the core's sounds for the `sounds` command.
+    SimDriver(AppCore& core, const VideoPlayers* videos, ShotWriter* shots);
     // Handles one command line and returns its answer (no newline).
     std::string handle(const std::string& line);
     // Whether the driver was told to quit.
@@ -22,6 +28,9 @@ private:
     nlohmann::ordered_json sounds();
 
     App& app_;
+    const Game& game_;
+    const VideoPlayers* videos_;
     ShotWriter* shots_;
+    SoundLog log_;
     bool finished_ = false;
 };

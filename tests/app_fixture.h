@@ -7,6 +7,7 @@
 #include "app/app_core.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
+#include "sim/sound_log.h"
 
 // A whole app on a virtual clock, loaded from the built assets, for tests
 // that drive it the way a user would.
@@ -15,6 +16,7 @@ struct AppFixture {
     FileAssetReader reader{TABUH_ASSET_DIR};
     AppCore core{clock, reader};
     App& app = core.app();
+    SoundLog sounds{core.audio()};  // every play and stop, for tests that listen
 
     // Plays the intro to its end, leaving the main menu shown.
     void finishIntro() { app.runFrames(kIntroFrames); }

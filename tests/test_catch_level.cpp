@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "game/autoplayer.h"
+#include "sim/autoplayer.h"
+#include "sim/protocol_json.h"
+#include "sim/sound_log.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
@@ -29,13 +31,14 @@ protected:
     FileAssetReader reader{TABUH_ASSET_DIR};
     AppCore core{clock, reader};
     App& app = core.app();
-    Game& game = static_cast<Game&>(*app.levelHost());
-    std::vector<Audio::Event> events;
+    Game& game = core.game();
+    SoundLog log{core.audio()};
+    std::vector<SoundLog::Event> events;
 
     void SetUp() override
     {
         app.runFrames(kIntroFrames);
-        app.audio().takeEvents();
+        log.take();
     }
     // Creates a level of the tables at the current time.
     CatchLevel& create(std::string_view id)
@@ -44,16 +47,16 @@ protected:
         return *game.levels().back();
     }
     // Every sound event so far.
-    const std::vector<Audio::Event>& allEvents()
+    const std::vector<SoundLog::Event>& allEvents()
     {
-        for (auto& e : app.audio().takeEvents())
+        for (auto& e : log.take())
             events.push_back(std::move(e));
         return events;
     }
     int count(std::string_view op)
     {
         const auto& ev = allEvents();
-        return int(std::count_if(ev.begin(), ev.end(), [&](const Audio::Event& e) { return e.op == op; }));
+        return int(std::count_if(ev.begin(), ev.end(), [&](const SoundLog::Event& e) { return e.op == op; }));
     }
     std::vector<std::string> stack(const CatchLevel& level) const
     {
@@ -501,7 +504,7 @@ TEST_F(CatchLevelTest, EndingLevelsStopsTheirTimersOwnSoundsAndPictures)
     EXPECT_TRUE(app.audio().playing().empty());
     EXPECT_EQ(count("stopOwner"), 1);
     EXPECT_EQ(count("stopAll"), 0);
-    EXPECT_EQ(game.describe().size(), 0u);
+    EXPECT_EQ(levelsJson(game, app.scheduler()).size(), 0u);
     app.runFrames(100);  // no pass runs any more
     CatchLevel& second = create("Hard_Icik");
     EXPECT_NE(second.soundOwner(), owner);
@@ -513,7 +516,7 @@ TEST_F(CatchLevelTest, DescribeListsTheDriversFields)
     CatchLevel& level = create("Easy_D_Jidor");
     Autoplayer player(app, level);
     player.playUntil(level.createdMs() + 1800);
-    const auto d = game.describe();
+    const auto d = levelsJson(game, app.scheduler());
     ASSERT_EQ(d.size(), 1u);
     const auto& j = d[0];
     std::vector<std::string> keys;

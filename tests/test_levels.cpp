@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "game/autoplayer.h"
+#include "sim/autoplayer.h"
+#include "sim/sound_log.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
@@ -276,12 +277,13 @@ protected:
     FileAssetReader reader{TABUH_ASSET_DIR};
     AppCore core{clock, reader};
     App& app = core.app();
-    Game& game = static_cast<Game&>(*app.levelHost());
+    Game& game = core.game();
+    SoundLog log{core.audio()};
 
     void SetUp() override
     {
         app.runFrames(kIntroFrames);
-        app.audio().takeEvents();
+        log.take();
     }
     CatchLevel& create(std::string_view id)
     {
@@ -374,7 +376,7 @@ TEST_P(SteadyPlayer, WinsAtTheExactCatchCountHearingEachLanesStroke)
     EXPECT_TRUE(app.audio().playing().empty());  // song and the winning stroke cut
     const int spawnedAtWin = lvl.spawned();
 
-    const auto ev = app.audio().takeEvents();
+    const auto ev = log.take();
     ASSERT_EQ(ev.size(), std::size_t(row.catches) + 2);  // song, one stroke per catch, the stop
     EXPECT_EQ(ev.front().op, "play");
     EXPECT_EQ(ev.front().name, def.song);
@@ -392,7 +394,7 @@ TEST_P(SteadyPlayer, WinsAtTheExactCatchCountHearingEachLanesStroke)
     EXPECT_EQ(lvl.score, def.winScore);
     EXPECT_EQ(lvl.state(), State::Won);
     EXPECT_EQ(app.scheduler().pendingFor(&lvl), 0);
-    const auto late = app.audio().takeEvents();
+    const auto late = log.take();
     EXPECT_EQ(int(late.size()), int(def.chart.size()) - spawnedAtWin);
     for (const auto& e : late)
         EXPECT_EQ(e.op, "stopAll");
@@ -422,7 +424,7 @@ TEST_F(GameTest, BackEndsTheLevelAndReenteringMakesANewOne)
     EXPECT_EQ(app.scheduler().pendingFor(first), 43);
     app.advanceTo(clock.nowMs() + 800);
     ASSERT_EQ(first->objects.size(), 1u);
-    app.audio().takeEvents();
+    log.take();
 
     EXPECT_TRUE(app.backKey());
     EXPECT_EQ(std::string(app.shell().current()->name), "EasyMenu");
@@ -430,7 +432,7 @@ TEST_F(GameTest, BackEndsTheLevelAndReenteringMakesANewOne)
     EXPECT_TRUE(app.stage().containers().empty());
     EXPECT_EQ(app.scheduler().pending(), 0);
     EXPECT_TRUE(app.audio().playing().empty());
-    const auto ev = app.audio().takeEvents();
+    const auto ev = log.take();
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].op, "stopOwner");
     app.runFrames(60);

@@ -210,19 +210,19 @@ TEST(Navigation, TwoFingersTapOnTheirOwn)
     f.app.tapRole("page A");
     f.app.tapRole("Tamborin");
     ASSERT_EQ(f.screen(), "TamborinPadsA");
-    f.app.audio().takeEvents();
+    f.sounds.take();
     const Rect cik = *f.app.buttonRect("Cik");
     const Rect ser = *f.app.buttonRect("Ser");
     // Pads sound on touch-down, each finger on its own.
     f.app.pointerDown(1, cik.x + cik.w / 2, cik.y + cik.h / 2);
     f.app.pointerDown(2, ser.x + ser.w / 2, ser.y + ser.h / 2);
-    const auto events = f.app.audio().takeEvents();
+    const auto events = f.sounds.take();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "Cik");
     EXPECT_EQ(events[1].name, "Ser");
     f.app.pointerUp(1, cik.x + 1, cik.y + 1);
     f.app.pointerUp(2, ser.x + 1, ser.y + 1);
-    EXPECT_TRUE(f.app.audio().takeEvents().empty());
+    EXPECT_TRUE(f.sounds.take().empty());
 }
 
 TEST(Navigation, QuitEndsTheAppAtOnceEvenWithALevelRunning)

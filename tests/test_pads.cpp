@@ -58,7 +58,7 @@ struct PadRig : AppFixture {
     std::vector<std::string> plays()
     {
         std::vector<std::string> out;
-        for (const auto& e : core.audio().takeEvents()) {
+        for (const auto& e : sounds.take()) {
             if (e.op == "play")
                 out.push_back(e.name);
             else

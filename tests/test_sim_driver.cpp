@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 
 struct DriverFixture : AppFixture {
-    SimDriver driver{app, nullptr};
+    SimDriver driver{core, nullptr, nullptr};
     json send(const std::string& line) { return json::parse(driver.handle(line)); }
 };
 

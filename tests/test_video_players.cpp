@@ -16,6 +16,7 @@
 #include "assets/artwork.h"
 #include "platform/headless/fake_video_backend.h"
 #include "platform/headless/virtual_clock.h"
+#include "sim/protocol_json.h"
 #include "video/player_settings.h"
 #include "video/video_players.h"
 
@@ -408,12 +409,12 @@ TEST_F(Bar, BufferingHoldsThePositionAndShowsInTheState)
     fake.startBuffering(0.4);
     runFor(2000);
     EXPECT_NEAR(status().positionS, 1.0, 1e-6);
-    EXPECT_TRUE(players.describe()["buffering"].get<bool>());
+    EXPECT_TRUE(videoJson(players)["buffering"].get<bool>());
     EXPECT_TRUE(players.bar().playing()) << "waiting, not paused";
     fake.endBuffering();
     runFor(500);
     EXPECT_NEAR(status().positionS, 1.5, 0.02);
-    EXPECT_FALSE(players.describe()["buffering"].get<bool>());
+    EXPECT_FALSE(videoJson(players)["buffering"].get<bool>());
 }
 
 TEST_F(Bar, CaptionsRiseClearOfTheBarWhileItShows)
@@ -445,7 +446,7 @@ TEST(BarErrors, AMissingLessonShowsAMessageAndTakesNoInput)
     const Rect p = playerSettingsFor("RebanaVideo")->stage;
     EXPECT_FALSE(players.pointerDown(1, centreX(p), centreY(p)));
     EXPECT_FALSE(players.key("Space"));
-    const auto d = players.describe();
+    const auto d = videoJson(players);
     EXPECT_FALSE(d["playing"].get<bool>());
     EXPECT_TRUE(d["error"].is_string());
 }
@@ -482,9 +483,9 @@ TEST(PlayersInTheApp, EnteringAgainAppliesTheSettingsAgainAndLeavingStopsPlaybac
 {
     AppWithVideo f;
     f.toVideoMenu();
-    EXPECT_TRUE(f.players.describe().is_null());
+    EXPECT_TRUE(videoJson(f.players).is_null());
     ASSERT_TRUE(f.app.tapRole("Rebana"));
-    auto d = f.players.describe();
+    auto d = videoJson(f.players);
     EXPECT_EQ(d["screen"], "RebanaVideo");
     EXPECT_EQ(d["file"], "Rebana.mp4");
     EXPECT_EQ(d["setups"], 1);
@@ -497,11 +498,11 @@ TEST(PlayersInTheApp, EnteringAgainAppliesTheSettingsAgainAndLeavingStopsPlaybac
     f.app.keyDown("F");
     ASSERT_TRUE(f.app.tapRole("back"));
     EXPECT_EQ(f.screen(), "VideoMenu");
-    EXPECT_TRUE(f.players.describe().is_null());
+    EXPECT_TRUE(videoJson(f.players).is_null());
     EXPECT_EQ(f.fake.file(), "") << "leaving closes the lesson";
     EXPECT_FALSE(f.fake.status().loaded);
     ASSERT_TRUE(f.app.tapRole("Rebana"));
-    d = f.players.describe();
+    d = videoJson(f.players);
     EXPECT_EQ(d["setups"], 2);
     EXPECT_TRUE(d["playing"].get<bool>());
     EXPECT_FALSE(d["fullScreen"].get<bool>());
@@ -514,13 +515,13 @@ TEST(PlayersInTheApp, TheGameScreensPlayerWaitsAndItsButtonsStillWork)
     AppWithVideo f;
     f.finishIntro();
     f.app.showScreen("MediumMarawisChoice");
-    auto d = f.players.describe();
+    auto d = videoJson(f.players);
     EXPECT_EQ(d["file"], "Marawis.mp4");
     EXPECT_FALSE(d["playing"].get<bool>());
     const Rect bar = f.players.bar().layout().playPause;
     f.app.pointerDown(1, centreX(bar), centreY(bar));
     f.app.pointerUp(1, centreX(bar), centreY(bar));
-    EXPECT_TRUE(f.players.describe()["playing"].get<bool>()) << "a tap in the app reaches the bar";
+    EXPECT_TRUE(videoJson(f.players)["playing"].get<bool>()) << "a tap in the app reaches the bar";
     ASSERT_TRUE(f.app.tapRole("pattern 1"));
     EXPECT_EQ(f.screen(), "Medium_Marawis1");
     EXPECT_FALSE(f.fake.status().loaded) << "the lesson stops when the level starts";
@@ -531,7 +532,7 @@ TEST(PlayersInTheApp, AMissingLessonLeavesTheScreensButtonsWorking)
     AppWithVideo f("/nonexistent/videos");
     f.toVideoMenu();
     ASSERT_TRUE(f.app.tapRole("Jidor"));
-    EXPECT_TRUE(f.players.describe()["error"].is_string());
+    EXPECT_TRUE(videoJson(f.players)["error"].is_string());
     f.app.runFrames(10);
     const Rect p = playerSettingsFor("JidorVideo")->stage;
     f.app.pointerDown(1, centreX(p), centreY(p));

@@ -94,29 +94,3 @@ std::string VideoPlayers::errorMessage() const
         return "";
     return "This lesson cannot be played (" + std::string(current_->video) + "): " + backend_.status().error;
 }
-
-nlohmann::ordered_json VideoPlayers::describe() const
-{
-    if (!current_)
-        return nullptr;
-    const VideoStatus& s = backend_.status();
-    const Rect a = bar_.area();
-    nlohmann::ordered_json j;
-    j["screen"] = current_->screen;
-    j["file"] = current_->video;
-    j["setups"] = setups(current_->screen);
-    j["playing"] = bar_.playing();
-    j["paused"] = s.paused;
-    j["ended"] = s.ended;
-    j["positionS"] = s.positionS;
-    j["durationS"] = s.durationS;
-    j["buffering"] = s.buffering;
-    j["volume"] = s.volume;
-    j["muted"] = s.muted;
-    j["captions"] = s.captionsVisible;
-    j["barShown"] = bar_.shown();
-    j["fullScreen"] = bar_.fullScreen();
-    j["rect"] = {{"x", a.x}, {"y", a.y}, {"w", a.w}, {"h", a.h}};
-    j["error"] = s.error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(errorMessage());
-    return j;
-}

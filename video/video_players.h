@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/video_host.h"
 #include "platform/clock.h"
 #include "platform/video_backend.h"
 #include "video/control_bar.h"
 #include "video/player_settings.h"
+#include "video/video_host.h"
 
 // The app's video players: on entry of a screen with a player it applies
 // that player's settings from the table (the lesson and its captions,
@@ -28,7 +28,6 @@ public:
     bool pointerMove(int finger, double x, double y) override;
     bool pointerUp(int finger, double x, double y) override;
     bool key(std::string_view name) override;
-    nlohmann::ordered_json describe() const override;
     bool moving() const override;
 
     // The shown player's settings, or nullptr.

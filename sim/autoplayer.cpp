@@ -1,4 +1,4 @@
-#include "game/autoplayer.h"
+#include "sim/autoplayer.h"
 
 Autoplayer::Autoplayer(App& app, const CatchLevel& level, Plan plan)
     : app_(app), level_(level), plan_(std::move(plan))

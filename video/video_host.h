@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 // The video players as the app shell sees them: a screen's player is set up
@@ -24,6 +23,4 @@ public:
     virtual bool pointerUp(int finger, double x, double y) = 0;
     // A key other than Back went down (desktop shortcuts); true if taken.
     virtual bool key(std::string_view name) = 0;
-    // The shown player as the test driver reports it (null: none).
-    virtual nlohmann::ordered_json describe() const = 0;
 };

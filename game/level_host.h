@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 // The game as the app shell sees it: a level screen creates its level, and
@@ -17,6 +16,4 @@ public:
     virtual void frame() = 0;
     // Whether a level is running (its picture changes from frame to frame).
     virtual bool running() const = 0;
-    // The running levels as the test driver reports them.
-    virtual nlohmann::ordered_json describe() const = 0;
 };

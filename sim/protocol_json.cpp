@@ -1,0 +1,99 @@
+#include "sim/protocol_json.h"
+
+#include <string>
+
+namespace {
+
+using nlohmann::ordered_json;
+
+const char* stateName(CatchLevel::State s)
+{
+    switch (s) {
+    case CatchLevel::State::Playing: return "Playing";
+    case CatchLevel::State::Won: return "Won";
+    case CatchLevel::State::Lost: return "Lost";
+    case CatchLevel::State::Finished: return "Finished";
+    }
+    return "Playing";
+}
+
+ordered_json box(const Picture& p)
+{
+    ordered_json j;
+    j["x"] = p.x();
+    j["y"] = p.y();
+    j["w"] = p.width();
+    j["h"] = p.height();
+    return j;
+}
+
+}  // namespace
+
+ordered_json levelsJson(const Game& game, const Scheduler& scheduler)
+{
+    ordered_json out = ordered_json::array();
+    for (const auto& level : game.levels()) {
+        const LevelDefinition& def = level->definition();
+        ordered_json j;
+        j["id"] = std::string(def.id);
+        j["state"] = stateName(level->state());
+        j["score"] = level->score;
+        j["winScore"] = def.winScore;
+        j["catcher"] = box(*level->catcher);
+        ordered_json notes = ordered_json::array();
+        for (const auto& note : level->objects) {
+            ordered_json jn;
+            jn["n"] = note.n;
+            jn["lane"] = note.lane;
+            jn["typestr"] = note.picture->typestr();
+            jn["symbol"] = note.picture->asset();
+            jn["x"] = note.picture->x();
+            jn["y"] = note.picture->y();
+            jn["w"] = note.picture->width();
+            jn["h"] = note.picture->height();
+            notes.push_back(jn);
+        }
+        j["notes"] = notes;
+        j["scoreText"] = {{"shown", level->shows(level->scoreDisplay.get())},
+                          {"text", level->scoreDisplay->text()},
+                          {"size", level->scoreDisplay->pointSize()}};
+        const Picture* overlay = level->overlay();
+        j["overlay"] = overlay ? ordered_json(overlay->asset()) : ordered_json(nullptr);
+        j["timersPending"] = scheduler.pendingFor(level.get());
+        ordered_json stack = ordered_json::array();
+        for (const auto& node : level->children())
+            stack.push_back(node->stackName());
+        j["stack"] = stack;
+        out.push_back(j);
+    }
+    return out;
+}
+
+ordered_json videoJson(const VideoPlayers& players)
+{
+    const PlayerSettings* current = players.current();
+    if (!current)
+        return nullptr;
+    const VideoStatus& s = players.backend().status();
+    const ControlBar& bar = players.bar();
+    const Rect a = bar.area();
+    const std::string error = players.errorMessage();
+    ordered_json j;
+    j["screen"] = current->screen;
+    j["file"] = current->video;
+    j["setups"] = players.setups(current->screen);
+    j["playing"] = bar.playing();
+    j["paused"] = s.paused;
+    j["ended"] = s.ended;
+    j["positionS"] = s.positionS;
+    j["durationS"] = s.durationS;
+    j["buffering"] = s.buffering;
+    j["volume"] = s.volume;
+    j["muted"] = s.muted;
+    j["captions"] = s.captionsVisible;
+    j["barShown"] = bar.shown();
+    j["fullScreen"] = bar.fullScreen();
+    j["rect"] = {{"x", a.x}, {"y", a.y}, {"w", a.w}, {"h", a.h}};
+    j["error"] = error.empty() ? ordered_json(nullptr) : ordered_json(error);
+    return j;
+}
