@@ -6,13 +6,18 @@
 //   - at most one level runs, and it belongs to the shown screen;
 //   - a level's score moves only in steps of the hit score and its penalty,
 //     never past its winning score, and Won/Lost match the score;
-//   - no note overlaps the miss line between events.
+//   - no note overlaps the miss line between events;
+//   - a video player shows exactly on the screens that have one, and its
+//     position, volume and bar stay within their bounds.
+// Commands include the player's keys and taps on its bar's controls.
 // Built with libFuzzer (clang), or with a plain main that replays inputs
 // and random streams (any compiler).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,9 +27,12 @@
 #include "app/app_core.h"
 #include "app/screen_map.h"
 #include "game/level_tables.h"
+#include "platform/headless/fake_video_backend.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
+#include "sim/protocol_json.h"
 #include "sim/sim_driver.h"
+#include "video/video_players.h"
 
 namespace {
 
@@ -62,7 +70,7 @@ struct LevelSeen {
 
 class Checker {
 public:
-    explicit Checker(App& app) : app_(app) {}
+    Checker(App& app, const Game& game, const VideoPlayers& videos) : app_(app), game_(game), videos_(videos) {}
 
     void check()
     {
@@ -76,7 +84,8 @@ public:
                 fail("Back list repeats " + a.owner);
         if (actions.size() > 34)
             fail("Back list longer than 34");
-        const auto levels = app_.levelHost()->describe();
+        checkVideo(cur);
+        const auto levels = levelsJson(game_, app_.scheduler());
         if (levels.size() > 1)
             fail("more than one level runs");
         if (levels.empty()) {
@@ -116,14 +125,40 @@ public:
     }
 
 private:
+    void checkVideo(const ScreenDef* cur)
+    {
+        const bool hasPlayer = cur && cur->videoPlayer && !app_.quitRequested();
+        const PlayerSettings* shown = videos_.current();
+        if (app_.quitRequested())
+            return;
+        if (hasPlayer != (shown != nullptr))
+            fail(std::string("a player ") + (shown ? "shows on a screen without one" : "is missing on its screen"));
+        if (!shown)
+            return;
+        if (shown->screen != cur->name)
+            fail("the player shown belongs to " + std::string(shown->screen));
+        const VideoStatus& s = videos_.backend().status();
+        if (s.volume < 0 || s.volume > 100)
+            fail("volume out of range: " + std::to_string(s.volume));
+        if (s.positionS < 0 || (s.durationS > 0 && s.positionS > s.durationS + 1e-6))
+            fail("position " + std::to_string(s.positionS) + " outside the lesson");
+        // The player keeps its own place, or covers the whole stage in full screen.
+        const Rect a = videos_.bar().area();
+        const Rect want = videos_.bar().fullScreen() ? Rect{0, 0, kStageWidth, kStageHeight} : shown->stage;
+        if (a.x != want.x || a.y != want.y || a.w != want.w || a.h != want.h)
+            fail("the player's area is not its own");
+    }
+
     App& app_;
+    const Game& game_;
+    const VideoPlayers& videos_;
     std::optional<LevelSeen> seen_;
 };
 
 // One command line built from the input.
-std::string command(Bytes& in, const App& app)
+std::string command(Bytes& in, const App& app, const VideoPlayers& videos)
 {
-    switch (in.next() % 12) {
+    switch (in.next() % 13) {
     case 0:
         return "frames " + std::to_string(1 + in.next() % 40);
     case 1:
@@ -142,8 +177,12 @@ std::string command(Bytes& in, const App& app)
         return "pointer " + std::to_string(in.next() * 800 / 255);
     case 7:
         return "back";
-    case 8:
-        return "key " + std::string(1, char('A' + in.next() % 26));
+    case 8: {
+        // The player's own keys most of the time, any letter now and then.
+        static const char* keys[] = {"SPACE", "LEFT", "RIGHT", "M", "C", "F"};
+        const uint8_t k = in.next();
+        return "key " + (k < 200 ? std::string(keys[k % 6]) : std::string(1, char('A' + k % 26)));
+    }
     case 9: {
         std::string junk;
         for (int k = in.next() % 16; k > 0; --k)
@@ -152,6 +191,17 @@ std::string command(Bytes& in, const App& app)
     }
     case 10:
         return in.next() % 2 ? "state" : "sounds";
+    case 11: {
+        // A tap on one of the shown player's controls.
+        if (!videos.current())
+            return "frames 1";
+        const BarLayout l = videos.bar().layout();
+        const Rect controls[] = {l.picture, l.playPause, l.stop, l.back, l.forward, l.seekHit, l.mute, l.volumeHit, l.captions, l.fullScreen};
+        const Rect& r = controls[in.next() % std::size(controls)];
+        const double fx = in.next() / 255.0, fy = in.next() / 255.0;
+        return "tapat " + std::to_string(std::clamp(r.x + r.w * fx, 0.0, kStageWidth)) + " " +
+               std::to_string(std::clamp(r.y + r.h * fy, 0.0, kStageHeight));
+    }
     default:
         return "frames 153";
     }
@@ -163,14 +213,17 @@ std::string command(Bytes& in, const App& app)
 long runInput(const uint8_t* data, size_t size)
 {
     VirtualClock clock;
+    FakeVideoBackend backend(clock);
+    VideoPlayers videos(backend, clock, std::string(TABUH_ASSET_DIR) + "/videos");
     AppCore core(clock, loaded());
     App& app = core.app();
-    SimDriver driver(app, nullptr);
-    Checker checker(app);
+    app.setVideoHost(&videos);
+    SimDriver driver(core, &videos, nullptr);
+    Checker checker(app, core.game(), videos);
     Bytes in(data, size);
     long events = 0;
     while (in.more() && !driver.finished()) {
-        const std::string line = command(in, app);
+        const std::string line = command(in, app, videos);
         if (line.rfind("frames ", 0) == 0 && !app.quitRequested()) {
             // Frames one at a time, so the invariants hold after every pass.
             const long n = std::atol(line.c_str() + 7);
@@ -218,7 +271,7 @@ int main(int argc, char** argv)
         for (auto& b : bytes)
             b = uint8_t(rng());
         // Mostly playing: start past the intro, then lean on frames and pointer moves.
-        bytes[0] = 11;
+        bytes[0] = 12;
         events += runInput(bytes.data(), bytes.size());
         ++inputs;
     }
