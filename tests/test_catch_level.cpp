@@ -18,6 +18,7 @@
 #include "game/level_tables.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/scheduler.h"
 
 namespace {
 
@@ -554,3 +555,91 @@ TEST_F(CatchLevelTest, UnknownLevelIdIsRejectedAndChangesNothing)
 }
 
 }  // namespace
+
+// ---- [SECTION] The level on its own services ------------------------------
+
+// A level needs no App: a clock, timers, a sound service, the catalogue, a
+// stage and a pointer are all it reaches. These fakes stand in for the app,
+// so a fault in what the level reads or writes through them shows here.
+class LevelOnItsServices : public ::testing::Test {
+protected:
+    struct ServiceRig {
+        VirtualClock clock;
+        Scheduler scheduler;
+        Audio audio{clock};
+        AssetCatalogue assets{audio};
+        Stage stage;
+        double pointer = 0;
+        SoundLog log{audio};
+        ServiceRig()
+        {
+            FileAssetReader reader(TABUH_ASSET_DIR);
+            assets.load(reader);
+        }
+        LevelServices services() { return {clock, scheduler, audio, assets, stage, [this] { return pointer; }}; }
+        // Runs the timers due up to t, then one pass of the level.
+        void passAt(CatchLevel& level, double t)
+        {
+            while (scheduler.runNextDue(t)) {
+            }
+            clock.syncTo(t);
+            level.moveObjects();
+        }
+    };
+    static ServiceRig& rig()
+    {
+        static ServiceRig r;
+        return r;
+    }
+    void SetUp() override { rig().log.take(); }
+};
+
+TEST_F(LevelOnItsServices, SpawnsOnItsTimersFollowsThePointerAndSoundsACatch)
+{
+    ServiceRig& r = rig();
+    r.clock.syncTo(1000);
+    const LevelDefinition def = pairLevel(100, 0);
+    Game game(r.services());
+    CatchLevel& level = game.startLevel(def);
+    ASSERT_EQ(r.stage.containers().size(), 1u);
+    EXPECT_EQ(r.scheduler.pendingFor(&level), 2);
+    const auto started = r.log.take();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].name, "Hard");
+    EXPECT_EQ(started[0].t, 1000);
+
+    // The first note (lane 0 at x 250) appears 500 ms after creation; the
+    // catcher is moved to where the pointer is, under that lane.
+    r.pointer = 250 + 28 - 50;
+    r.passAt(level, 1499);
+    EXPECT_TRUE(level.objects.empty());
+    r.passAt(level, 1500);
+    ASSERT_EQ(level.objects.size(), 1u);
+    EXPECT_EQ(level.catcher->x(), r.pointer);
+    double t = 1500;
+    while (level.state() == CatchLevel::State::Playing && t < 10000)
+        r.passAt(level, t += 1000.0 / 60);
+    EXPECT_EQ(level.state(), CatchLevel::State::Won);
+    EXPECT_EQ(level.score, 100);
+    bool struck = false;
+    for (const auto& e : r.log.take())
+        struck = struck || (e.op == "play" && e.name == "Rebana_dung");
+    EXPECT_TRUE(struck) << "the caught note's lane stroke sounds through the sound service it was handed";
+}
+
+TEST_F(LevelOnItsServices, EndingTheGameCancelsItsTimersStopsItsSoundsAndLeavesTheStage)
+{
+    ServiceRig& r = rig();
+    const LevelDefinition def = pairLevel(10000, 0);
+    {
+        Game game(r.services());
+        CatchLevel& level = game.startLevel(def);
+        const CatchLevel* raw = &level;
+        EXPECT_EQ(r.scheduler.pendingFor(raw), 2);
+        game.endLevels();
+        EXPECT_EQ(r.scheduler.pendingFor(raw), 0);
+        EXPECT_TRUE(r.stage.containers().empty());
+        EXPECT_TRUE(r.audio.playing().empty()) << "the level's song stopped";
+    }
+    EXPECT_EQ(r.scheduler.pending(), 0);
+}
