@@ -1,7 +1,11 @@
-// The shell's hot paths: one screen switch with its entry actions, and one
-// Back press that runs all 34 Back actions.
+// The shell's hot paths: one screen switch with its entry actions, one
+// Back press that runs all 34 Back actions, and a pad tap (with what a long
+// session of taps costs in memory).
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 #include "app/app_core.h"
 #include "app/screen_map.h"
@@ -75,5 +79,36 @@ void BM_BackPressAll34(benchmark::State& state)
     state.counters["actions"] = double(app.shell().backRegistry().actions().size());
 }
 BENCHMARK(BM_BackPressAll34);
+
+// The process's resident memory in MB, from /proc.
+double residentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Pad taps 50 ms apart on a pad screen, as the app runs them (no sound log
+// attached, no mixer), with the frames between them: the counter is the
+// memory the taps left behind, which must stay near zero however many taps
+// a session has.
+void BM_PadTap(benchmark::State& state)
+{
+    Loaded l;
+    App& app = l.core.app();
+    app.runFrames(kIntroFrames);
+    for (const char* role : {"ensembles", "next", "page A", "Rebana"})
+        app.tapRole(role);
+    const double before = residentMb();
+    for (auto _ : state) {
+        app.tapRole("Rebana_dung");
+        app.advanceTo(l.clock.nowMs() + 50);  // fast drumming: 20 strokes a second
+    }
+    state.counters["rss_growth_mb"] = residentMb() - before;
+    state.counters["taps"] = double(state.iterations());
+}
+BENCHMARK(BM_PadTap)->Iterations(300000);
 
 }  // namespace
