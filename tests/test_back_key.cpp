@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "expected_screens.h"
+#include "seed_tables.h"
 
 namespace {
 
@@ -96,14 +96,14 @@ class ShellModel {
 public:
     ShellModel()
     {
-        for (const auto& r : expected::expectedRows())
-            if (r.result != "quit" && r.result.rfind("play ", 0) != 0)
-                moves_[r.screen + "|" + r.role] = r.result;
+        for (const auto& b : seed::buttons())
+            if (b.action == seed::Action::Show)
+                moves_[b.screen + "|" + b.role] = b.target;
         enter("MainMenu");
     }
     void tap(const std::string& role)
     {
-        if (screen_ == "InertPadsB")
+        if (screen_ == seed::kInertPadScreen)
             return;
         auto it = moves_.find(screen_ + "|" + role);
         if (it != moves_.end())
@@ -113,7 +113,7 @@ public:
     {
         const auto snapshot = list_;
         for (const auto& owner : snapshot) {
-            const std::string& target = expected::kBackActions.at(owner);
+            const std::string& target = seed::backActionOf(owner)->target;
             if (!target.empty())
                 enter(target);
         }
@@ -125,8 +125,7 @@ private:
     void enter(const std::string& s)
     {
         screen_ = s;
-        if (s != "InertPadsB" && expected::kBackActions.count(s) &&
-            std::find(list_.begin(), list_.end(), s) == list_.end())
+        if (seed::backActionOf(s) && std::find(list_.begin(), list_.end(), s) == list_.end())
             list_.push_back(s);
     }
     std::map<std::string, std::string> moves_;
@@ -136,11 +135,11 @@ private:
 
 TEST(BackKeyDifferential, RandomTapsAndBackPressesMatchTheModel)
 {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (unsigned rngSeed : {1u, 2u, 3u, 4u}) {
         AppFixture f;
         f.finishIntro();
         ShellModel model;
-        std::mt19937 rng(seed);
+        std::mt19937 rng(rngSeed);
         for (int step = 0; step < 1500; ++step) {
             const ScreenDef* cur = f.app.shell().current();
             std::vector<std::string> roles;
@@ -158,10 +157,10 @@ TEST(BackKeyDifferential, RandomTapsAndBackPressesMatchTheModel)
             // Now and then let time pass, so levels and players run.
             if (rng() % 10 == 0)
                 f.app.runFrames(1 + rng() % 30);
-            ASSERT_EQ(f.screen(), model.screen()) << "seed " << seed << " step " << step;
-            ASSERT_EQ(f.backList(), model.list()) << "seed " << seed << " step " << step;
+            ASSERT_EQ(f.screen(), model.screen()) << "seed " << rngSeed << " step " << step;
+            ASSERT_EQ(f.backList(), model.list()) << "seed " << rngSeed << " step " << step;
         }
-        EXPECT_LE(f.backList().size(), 34u);
+        EXPECT_LE(f.backList().size(), seed::backActions().size());
     }
 }
 

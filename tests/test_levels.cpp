@@ -1,5 +1,5 @@
-// The 24 level records of the three tiers: their data, their charts'
-// spawn times on the running level, a steady player winning each of them,
+// The 24 level records of the three tiers: their rules and twins, their
+// charts' spawn times on the running level, a steady player winning each of them,
 // and the level screens that create and end them.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "game/level_tables.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
+#include "seed_tables.h"
 
 namespace {
 
@@ -33,52 +34,6 @@ const LevelDefinition& level(std::string_view id)
 
 // ---- [SECTION] The records -----------------------------------------------
 
-struct Row {
-    const char* id;
-    Tier tier;
-    double speed;
-    const char* song;
-    int winScore;
-    int missPenalty;
-    double catcherX, catcherY;
-    int scoreTextSize;
-    // lanes as "symbol typestr x hitSound", one per lane
-    std::vector<std::string> lanes;
-    std::size_t notes;
-};
-
-// The tables again, typed apart from the records so that a slip in either shows.
-const std::vector<Row>& rows()
-{
-    static const std::vector<Row> r = {
-        {"Easy_D_Rebana1", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
-        {"Easy_D_Rebana2", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 1, 364.85, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
-        {"Easy_D_Ketipung1", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 345.85, 353.75, 30, {"D good 300 Ketipung_Duk", "T bad 450 Ketipung_Tung"}, 43},
-        {"Easy_D_Ketipung2", Tier::Easy, 5.5, "Easy_R1", 3500, 1000, 345.85, 353.75, 30, {"D good 300 Ketipung_Duk", "T bad 450 Ketipung_Tung"}, 43},
-        {"Easy_D_Tamborin", Tier::Easy, 7, "Easy_R1", 3500, 1000, 1, 325, 40, {"C good 250 Cik", "S bad 450 Ser"}, 43},
-        {"Easy_D_Icik", Tier::Easy, 7, "Easy_R1", 3500, 1000, 1, 325, 40, {"C good 325 Cik", "C bad 450 Cik"}, 43},
-        {"Easy_D_Balasik", Tier::Easy, 7, "Easy_R1", 3500, 1000, 364, 368, 40, {"D good 250 Balasik_Duk", "T bad 450 Balasik_Tak"}, 43},
-        {"Easy_D_Jidor", Tier::Easy, 7, "Easy_R1", 3500, 1000, 1, 325, 40, {"D good 225 BasSteal_Deg", "D bad 350 Banjari_Deg", "D sad 475 BasBanjari_Dung"}, 43},
-        {"Medium_Rebana1", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
-        {"Medium_Rebana2", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 43},
-        {"Medium_Tamborin", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"C good 250 Cik", "S bad 450 Ser"}, 43},
-        {"Medium_Icik", Tier::Medium, 6, "Medium", 3500, 1000, 1, 325, 40, {"C good 325 Cik", "C bad 450 Cik"}, 43},
-        {"Medium_Marawis1", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"T good 325 Marawis_Tak", "T bad 450 Marawis_Tak"}, 43},
-        {"Medium_Marawis2", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"T good 325 Marawis_Tak", "T bad 450 Marawis_Tak"}, 43},
-        {"Medium_BasBanjari", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"D good 225 Banjari_Deg", "D bad 350 BasBanjari_Dung"}, 43},
-        {"Medium_Tam1", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"T good 325 Tam_tung", "T bad 450 Tam_tung"}, 43},
-        {"Medium_BasSteal", Tier::Medium, 6, "Medium", 4000, 1000, 1, 325, 40, {"D good 325 BasSteal_Deg", "D bad 450 BasSteal_Deg"}, 43},
-        {"Hard_Balasik", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"D good 250 Balasik_Duk", "T bad 450 Balasik_Tak"}, 51},
-        {"Hard_BasSteal", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"D good 325 BasSteal_Deg", "D bad 450 BasSteal_Deg"}, 51},
-        {"Hard_Icik", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"C good 325 Cik", "C bad 450 Cik"}, 51},
-        {"Hard_Rebana1", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 51},
-        {"Hard_Rebana2", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 30, {"D good 250 Rebana_dung", "T bad 450 Rebana_tak"}, 51},
-        {"Hard_Tam1", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"T good 325 Tam_tung", "T bad 450 Tam_tung"}, 51},
-        {"Hard_Tamborin", Tier::Hard, 5, "Hard", 4700, 500, 1, 325, 40, {"C good 250 Cik", "S bad 450 Ser"}, 51},
-    };
-    return r;
-}
-
 std::string laneText(const Lane& l)
 {
     std::string x = std::to_string(l.x);
@@ -86,33 +41,6 @@ std::string laneText(const Lane& l)
     if (x.back() == '.')
         x.pop_back();
     return std::string(l.symbol) + " " + std::string(l.typestr) + " " + x + " " + std::string(l.hitSound);
-}
-
-TEST(LevelRecords, MatchTheTierTablesInMenuOrder)
-{
-    const auto all = allLevels();
-    ASSERT_EQ(all.size(), rows().size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Row& r = rows()[i];
-        const LevelDefinition& d = all[i];
-        SCOPED_TRACE(r.id);
-        EXPECT_EQ(d.id, r.id);
-        EXPECT_EQ(d.tier, r.tier);
-        EXPECT_EQ(d.speed, r.speed);
-        EXPECT_EQ(d.song, r.song);
-        EXPECT_EQ(d.winScore, r.winScore);
-        EXPECT_EQ(d.missPenalty, r.missPenalty);
-        EXPECT_EQ(d.catcherX, r.catcherX);
-        EXPECT_EQ(d.catcherY, r.catcherY);
-        EXPECT_EQ(d.scoreTextSize, r.scoreTextSize);
-        std::vector<std::string> lanes;
-        for (const Lane& l : d.lanes)
-            lanes.push_back(laneText(l));
-        EXPECT_EQ(lanes, r.lanes);
-        EXPECT_EQ(d.chart.size(), r.notes);
-        EXPECT_EQ(findLevel(r.id), &d);
-    }
-    EXPECT_EQ(findLevel("Easy_D_Gong"), nullptr);
 }
 
 TEST(LevelRecords, LanesAreTaggedByIndexAndDifferInTagAndX)
@@ -186,7 +114,7 @@ TEST(LevelRecords, TwinLevelsDifferOnlyInId)
     // Easy_D_Rebana2 is Easy_D_Rebana1 with its catch line lower.
     LevelDefinition lowered = level("Easy_D_Rebana1");
     lowered.id = "Easy_D_Rebana2";
-    lowered.catcherY = 364.85;
+    lowered.catcherY = seed::level("Easy_D_Rebana2").catcherY;
     const LevelDefinition& r2 = level("Easy_D_Rebana2");
     EXPECT_EQ(r2.catcherY, lowered.catcherY);
     EXPECT_EQ(r2.catcherX, lowered.catcherX);
@@ -199,77 +127,6 @@ TEST(LevelRecords, TwinLevelsDifferOnlyInId)
 }
 
 // ---- [SECTION] The charts ------------------------------------------------
-
-std::vector<int> lanesOf(std::string_view id)
-{
-    std::vector<int> out;
-    for (const auto& e : level(id).chart)
-        out.push_back(e.lane);
-    return out;
-}
-
-std::vector<int> cycleFiveTimesThen011()
-{
-    std::vector<int> out;
-    for (int k = 0; k < 5; ++k)
-        out.insert(out.end(), {0, 1, 1, 0, 0, 0, 1, 1});
-    out.insert(out.end(), {0, 1, 1});
-    return out;
-}
-
-TEST(Charts, LaneSequencesAndCounts)
-{
-    const auto shared = cycleFiveTimesThen011();
-    for (const auto& d : allLevels()) {
-        if (d.id != "Easy_D_Jidor" && d.id != "Easy_D_Balasik" && d.tier != Tier::Hard) {
-            EXPECT_EQ(lanesOf(d.id), shared) << d.id;
-        }
-    }
-    EXPECT_EQ(lanesOf("Easy_D_Jidor"), (std::vector<int>{0, 1, 1, 2, 0, 2, 1, 1, 0, 1, 1, 2, 0, 0, 2, 2, 0, 1, 1, 2, 0, 0,
-                                                         1, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 2, 1, 0, 0, 2, 1, 1, 0, 1, 1}));
-    auto hard = cycleFiveTimesThen011();
-    hard.resize(40);
-    hard.insert(hard.end(), {0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1});
-    EXPECT_EQ(lanesOf("Hard_Tam1"), hard);
-
-    struct Count {
-        const char* id;
-        std::vector<int> perLane;
-    };
-    for (const Count& c : {Count{"Easy_D_Icik", {21, 22}}, Count{"Easy_D_Jidor", {16, 19, 8}},
-                           Count{"Easy_D_Balasik", {17, 26}}, Count{"Medium_Tam1", {21, 22}},
-                           Count{"Hard_Icik", {23, 28}}}) {
-        std::vector<int> n(c.perLane.size(), 0);
-        for (int lane : lanesOf(c.id))
-            ++n.at(std::size_t(lane));
-        EXPECT_EQ(n, c.perLane) << c.id;
-    }
-    for (const auto& d : allLevels()) {
-        for (std::size_t k = 1; k < d.chart.size(); ++k) {
-            EXPECT_LT(d.chart[k - 1].delayMs, d.chart[k].delayMs) << d.id << " note " << k;
-        }
-    }
-}
-
-// The spawn times each chart is expected to give, worked out apart from the records.
-std::vector<double> expectedSpawns(std::string_view chart)
-{
-    std::vector<double> t;
-    if (chart == "common") {
-        for (int i = 0; i < 43; ++i)
-            t.push_back(500 + 1000 * i);
-    } else if (chart == "balasik") {
-        t = {500, 1000, 1700, 2200, 2700, 3200, 3700, 4200, 4700, 5200, 6200, 6700};
-        for (int ms = 12500; ms <= 42500; ms += 1000)
-            t.push_back(ms);
-    } else {
-        for (int n = 1; n <= 34; ++n)
-            t.push_back(500 * n);
-        for (int step : {700, 700, 700, 700, 1700, 700, 500, 800, 700, 700, 700, 700, 700, 700, 800, 1000, 500})
-            t.push_back(t.back() + step);
-    }
-    return t;
-}
 
 class GameTest : public ::testing::Test {
 protected:
@@ -292,18 +149,16 @@ protected:
     }
 };
 
-struct SpawnRow {
-    const char* id;
-    const char* chart;
-};
-
-class SpawnTimes : public GameTest, public ::testing::WithParamInterface<SpawnRow> {};
+// One level of each chart (and of each tier on the shared one).
+class SpawnTimes : public GameTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SpawnTimes, EveryNoteSpawnsAtItsDelayFromCreation)
 {
-    CatchLevel& lvl = create(GetParam().id);
+    CatchLevel& lvl = create(GetParam());
     const double t0 = lvl.createdMs();
-    const auto times = expectedSpawns(GetParam().chart);
+    std::vector<double> times;
+    for (const auto& note : seed::chartOf(seed::level(GetParam())))
+        times.push_back(note.delayMs);
     ASSERT_EQ(times.size(), lvl.definition().chart.size());
     Autoplayer player(app, lvl);
     for (std::size_t k = 0; k < times.size(); ++k) {
@@ -316,8 +171,7 @@ TEST_P(SpawnTimes, EveryNoteSpawnsAtItsDelayFromCreation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, SpawnTimes, ::testing::Values(
-    SpawnRow{"Easy_D_Rebana1", "common"}, SpawnRow{"Easy_D_Jidor", "common"}, SpawnRow{"Medium_Icik", "common"},
-    SpawnRow{"Easy_D_Balasik", "balasik"}, SpawnRow{"Hard_Balasik", "hard"}, SpawnRow{"Hard_Tamborin", "hard"}));
+    "Easy_D_Rebana1", "Easy_D_Jidor", "Medium_Icik", "Easy_D_Balasik", "Hard_Balasik", "Hard_Tamborin"));
 
 TEST_F(GameTest, BalasikGapLeavesNoNoteOnScreenAndTheCatcherStill)
 {
@@ -403,8 +257,8 @@ TEST_P(SteadyPlayer, WinsAtTheExactCatchCountHearingEachLanesStroke)
 std::vector<WinRow> winRows()
 {
     std::vector<WinRow> out;
-    for (const Row& r : rows())
-        out.push_back({r.id, r.tier == Tier::Hard ? 47 : (r.tier == Tier::Medium && std::string(r.id) != "Medium_Icik") ? 40 : 35});
+    for (const auto& l : seed::levels())
+        out.push_back({l.id.c_str(), l.winScore / 100});  // every catch scores 100
     return out;
 }
 

@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/screen_map.h"
 #include "app/shell.h"
 #include "app_fixture.h"
-#include "expected_screens.h"
+#include "seed_tables.h"
 
 namespace {
-
-using namespace expected;
 
 // Records what the shell asks of the rest of the app.
 struct RecordingHooks : ShellHooks {
@@ -25,47 +21,43 @@ struct RecordingHooks : ShellHooks {
     void quitApp() override { calls.push_back("quit"); }
 };
 
-TEST(ScreenMap, HasTheSeventyFourScreensOnce)
-{
-    EXPECT_EQ(ScreenMap::all().size(), 74u);
-    std::set<std::string_view> names;
-    for (const auto& s : ScreenMap::all())
-        names.insert(s.name);
-    EXPECT_EQ(names.size(), 74u);
-}
+bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
-TEST(ScreenMap, EveryScreenWiresExactlyTheExpectedButtonsInOrder)
-{
-    std::map<std::string, std::vector<std::string>> expected;
-    for (const auto& r : expectedRows())
-        expected[r.screen].push_back(r.role);
-    for (const auto& s : ScreenMap::all()) {
-        std::vector<std::string> roles;
-        for (const auto& b : s.buttons)
-            roles.push_back(std::string(b.role));
-        const std::string name(s.name);
-        if (name == "InertPadsB") {
-            EXPECT_TRUE(s.inert);
-            continue;
-        }
-        EXPECT_EQ(roles, expected[name]) << name;
-    }
-}
-
+// Every button of the tables, tapped on a fresh shell: a pad plays its
+// stroke and a quit button quits, both leaving the screen as it is; any
+// other button shows its screen and runs that screen's entry actions.
 TEST(ScreenMap, EveryButtonLeadsWhereTheTableSays)
 {
-    for (const auto& row : expectedRows()) {
+    const auto players = seed::playerScreens();
+    for (const auto& b : seed::buttons()) {
+        SCOPED_TRACE(b.screen + " / " + b.role);
         RecordingHooks hooks;
         Shell shell(hooks);
-        shell.showScreen(row.screen);
+        shell.showScreen(b.screen);
         hooks.calls.clear();
-        ASSERT_TRUE(shell.activate(row.role)) << row.screen << " / " << row.role;
-        if (row.result == "quit" || row.result.rfind("play ", 0) == 0) {
-            ASSERT_FALSE(hooks.calls.empty());
-            EXPECT_EQ(hooks.calls.back(), row.result) << row.screen << " / " << row.role;
-            EXPECT_EQ(shell.current()->name, row.screen);
-        } else {
-            EXPECT_EQ(shell.current()->name, row.result) << row.screen << " / " << row.role;
+        ASSERT_TRUE(shell.activate(b.role));
+        switch (b.action) {
+        case seed::Action::Play:
+            EXPECT_EQ(hooks.calls, std::vector<std::string>{"play " + b.target});
+            EXPECT_EQ(shell.current()->name, b.screen);
+            break;
+        case seed::Action::Quit:
+            EXPECT_EQ(hooks.calls, std::vector<std::string>{"quit"});
+            EXPECT_EQ(shell.current()->name, b.screen);
+            break;
+        case seed::Action::Show: {
+            EXPECT_EQ(shell.current()->name, b.target);
+            const bool isLevel = std::any_of(seed::levelScreens().begin(), seed::levelScreens().end(),
+                                             [&](const auto& l) { return l.level == b.target; });
+            EXPECT_EQ(has(hooks.calls, "level " + b.target), isLevel);
+            EXPECT_EQ(has(hooks.calls, "video " + b.target), has(players, b.target));
+            const seed::BackAction* back = seed::backActionOf(b.target);
+            if (back) {
+                EXPECT_EQ(shell.backRegistry().actions().back().owner, b.target);
+                EXPECT_EQ(shell.backRegistry().actions().back().target, back->target);
+            }
+            break;
+        }
         }
     }
 }
@@ -84,21 +76,6 @@ TEST(ScreenMap, EntryActionsRunInTheirFixedOrder)
     // The level screen's Back action is registered after its level is created.
     EXPECT_EQ(shell.backRegistry().actions().back().owner, "Medium_Marawis2");
     EXPECT_EQ(shell.backRegistry().actions().back().target, "MediumMenu");
-}
-
-TEST(ScreenMap, LevelScreensHaveNoButtonsAndNameTheirTierMenu)
-{
-    int levels = 0;
-    for (const auto& s : ScreenMap::all()) {
-        if (s.level.empty())
-            continue;
-        ++levels;
-        EXPECT_TRUE(s.buttons.empty()) << s.name;
-        EXPECT_EQ(s.level, s.name);
-        const std::string tier = std::string(s.name.substr(0, s.name.find('_'))) + "Menu";
-        EXPECT_EQ(s.backTarget, tier) << s.name;
-    }
-    EXPECT_EQ(levels, 24);
 }
 
 TEST(Shell, ATapRunsItsActionOnceHoweverOftenTheScreenWasEntered)

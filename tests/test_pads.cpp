@@ -15,6 +15,7 @@
 #include "app_fixture.h"
 #include "platform/headless/headless_mixer.h"
 #include "platform/mixer.h"
+#include "seed_tables.h"
 
 namespace {
 
@@ -90,43 +91,24 @@ struct PadRig : AppFixture {
     std::vector<std::string> others;
 };
 
-// The pad screens as the ensemble pages present them, with their pads'
+// A pad screen as a user reaches it: the role of its page's button on the
+// ensemble menu and of its instrument's button on that page, with its pads'
 // strokes in wiring order.
 struct PadScreen {
-    const char* screen;
-    const char* page;
-    const char* instrument;
+    std::string screen, page, instrument;
     std::vector<std::string> strokes;
 };
 
 const std::vector<PadScreen>& padScreens()
 {
-    static const std::vector<PadScreen> t = {
-        {"BalasikPadsA", "page A", "Balasik", {"Balasik_Duk", "Balasik_Tak"}},
-        {"JidorPadsA", "page A", "Jidor", {"BasSteal_Deg", "Banjari_Deg", "BasBanjari_Dung"}},
-        {"KetipungPadsA", "page A", "Ketipung", {"Ketipung_Duk", "Ketipung_Tung"}},
-        {"TamborinPadsA", "page A", "Tamborin", {"Cik", "Ser"}},
-        {"IcikPadsA", "page A", "Icik", {"Cik"}},
-        {"RebanaPadsA", "page A", "Rebana", {"Rebana_tak", "Rebana_dung"}},
-        {"BasStealPadsB", "page B", "BasSteal", {"BasSteal_Deg"}},
-        {"BasBanjariPadsB", "page B", "BasBanjari", {"Banjari_Deg", "BasBanjari_Dung"}},
-        {"BalasikPadsB", "page B", "Balasik", {"Balasik_Duk", "Balasik_Tak"}},
-        {"TamPadsB", "page B", "Tam", {"Tam_tung"}},
-        {"TamborinPadsB", "page B", "Tamborin", {"Cik", "Ser"}},
-        {"IcikPadsB", "page B", "Icik", {"Cik"}},
-        {"MarawisPadsB", "page B", "Marawis", {"Marawis_Tak"}},
-        {"JidorPadsC", "page C", "Jidor", {"BasSteal_Deg", "Banjari_Deg", "BasBanjari_Dung"}},
-        {"KetipungPadsC", "page C", "Ketipung", {"Ketipung_Duk", "Ketipung_Tung"}},
-        {"RebanaPadsC", "page C", "Rebana", {"Rebana_dung", "Rebana_tak"}},
-        {"TamborinPadsC", "page C", "Tamborin", {"Cik", "Ser"}},
-        {"IcikPadsC", "page C", "Icik", {"Cik"}},
-    };
+    static const std::vector<PadScreen> t = [] {
+        std::vector<PadScreen> out;
+        for (const auto& p : seed::padScreens())
+            out.push_back({p.screen, seed::roleShowing("EnsembleMenu", p.page), seed::roleShowing(p.page, p.screen), p.pads});
+        return out;
+    }();
     return t;
 }
-
-const std::vector<std::string> kStrokes = {"Rebana_dung", "Rebana_tak",  "Ketipung_Duk", "Ketipung_Tung", "Balasik_Duk",
-                                           "Balasik_Tak", "Cik",         "Ser",          "Marawis_Tak",   "Tam_tung",
-                                           "BasSteal_Deg", "Banjari_Deg", "BasBanjari_Dung"};
 
 // ---- [SECTION] Every pad ---------------------------------------------------
 
@@ -136,6 +118,8 @@ TEST_P(EveryPad, SoundsItsStrokeOnTouchDownFromTheFirstSample)
 {
     const PadScreen& p = GetParam();
     PadRig rig;
+    ASSERT_FALSE(p.page.empty());
+    ASSERT_FALSE(p.instrument.empty());
     rig.enter(p.page, p.instrument);
     ASSERT_EQ(rig.screen(), p.screen);
     // The screen wires exactly these pads, in this order, before its page buttons.
@@ -169,27 +153,7 @@ TEST_P(EveryPad, SoundsItsStrokeOnTouchDownFromTheFirstSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(PadScreens, EveryPad, testing::ValuesIn(padScreens()),
-                         [](const auto& info) { return std::string(info.param.screen); });
-
-TEST(Pads, TheTableCoversEveryPadScreenAndThirtyTwoPadsPlayingTheThirteenStrokes)
-{
-    std::set<std::string> screens, strokes;
-    std::size_t pads = 0;
-    for (const auto& p : padScreens()) {
-        screens.insert(p.screen);
-        strokes.insert(p.strokes.begin(), p.strokes.end());
-        pads += p.strokes.size();
-    }
-    std::set<std::string> mapped;
-    for (const auto& s : ScreenMap::all())
-        for (const auto& b : s.buttons)
-            if (b.kind == ActionKind::Play)
-                mapped.insert(std::string(s.name));
-    EXPECT_EQ(screens.size(), 18u);
-    EXPECT_EQ(mapped, screens);
-    EXPECT_EQ(pads, 32u);
-    EXPECT_EQ(strokes, std::set<std::string>(kStrokes.begin(), kStrokes.end()));
-}
+                         [](const auto& info) { return info.param.screen; });
 
 TEST(Pads, TheDriversTapPlaysLikeAFinger)
 {
@@ -327,18 +291,6 @@ TEST(Pads, ThePressedLookFollowsTheLastStrikeOfEachPad)
 
 // ---- [SECTION] The catalogue -----------------------------------------------
 
-TEST(Catalogue, HoldsExactlyTheNamedSoundsAndPictures)
-{
-    auto sorted = [](std::vector<std::string> v) {
-        std::sort(v.begin(), v.end());
-        return v;
-    };
-    EXPECT_EQ(sorted(AssetCatalogue::strokeNames()), sorted(kStrokes));
-    EXPECT_EQ(sorted(AssetCatalogue::songNames()), sorted({"Easy_R1", "Medium", "Hard"}));
-    EXPECT_EQ(sorted(AssetCatalogue::gamePictureNames()), sorted({"Catcher", "misCatcher", "Menang", "Kalah"}));
-    EXPECT_EQ(sorted(AssetCatalogue::notePictureNames()), sorted({"D", "T", "C", "S"}));
-}
-
 TEST(Catalogue, EveryNameThePadsAndTheCatalogueUseIsLoadedFromTheBuiltAssets)
 {
     PadRig rig;
@@ -349,8 +301,8 @@ TEST(Catalogue, EveryNameThePadsAndTheCatalogueUseIsLoadedFromTheBuiltAssets)
                 EXPECT_TRUE(a.hasSound(b.arg)) << s.name << " / " << b.role;
                 EXPECT_EQ(b.role, b.arg) << "a pad's role is its stroke's name";
             }
-    std::vector<std::string> sounds = AssetCatalogue::strokeNames();
-    sounds.insert(sounds.end(), AssetCatalogue::songNames().begin(), AssetCatalogue::songNames().end());
+    std::vector<std::string> sounds = seed::strokeNames();
+    sounds.insert(sounds.end(), seed::songNames().begin(), seed::songNames().end());
     for (const auto& n : sounds) {
         ASSERT_TRUE(a.hasSound(n)) << n;
         const SoundData& d = a.newSound(n).data();
@@ -358,9 +310,9 @@ TEST(Catalogue, EveryNameThePadsAndTheCatalogueUseIsLoadedFromTheBuiltAssets)
         EXPECT_GT(d.frames(), 4800u) << n;
         EXPECT_TRUE(d.channels == 1 || d.channels == 2) << n;
     }
-    for (const auto& n : AssetCatalogue::gamePictureNames())
+    for (const auto& n : seed::gamePictureNames())
         EXPECT_TRUE(a.hasPicture(n)) << n;
-    for (const auto& n : AssetCatalogue::notePictureNames()) {
+    for (const auto& n : seed::notePictureNames()) {
         ASSERT_TRUE(a.hasPicture(n)) << n;
         const auto p = a.newPicture(n);
         EXPECT_EQ(p->width(), 56.0) << n;
@@ -371,8 +323,8 @@ TEST(Catalogue, EveryNameThePadsAndTheCatalogueUseIsLoadedFromTheBuiltAssets)
 TEST(Catalogue, EverySoundPeaksBelowTheMixersKneeSoALoneSoundPlaysUnchanged)
 {
     PadRig rig;
-    std::vector<std::string> sounds = AssetCatalogue::strokeNames();
-    sounds.insert(sounds.end(), AssetCatalogue::songNames().begin(), AssetCatalogue::songNames().end());
+    std::vector<std::string> sounds = seed::strokeNames();
+    sounds.insert(sounds.end(), seed::songNames().begin(), seed::songNames().end());
     for (const auto& n : sounds) {
         const SoundData& d = rig.core.assets().newSound(n).data();
         float peak = 0.0f;

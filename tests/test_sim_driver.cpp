@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "seed_tables.h"
 #include "sim/sim_driver.h"
 
 namespace {
@@ -74,8 +75,10 @@ TEST(Driver, FramesAdvanceTapAndBackFollowTheApp)
     EXPECT_EQ(s["screen"], "MainMenu");
     EXPECT_EQ(s["frame"], 153);
     EXPECT_DOUBLE_EQ(s["timeMs"].get<double>(), 2550.0);
-    EXPECT_EQ(s["buttons"].size(), 5u);
-    EXPECT_EQ(s["buttons"][0]["role"], "ensembles");
+    const auto menu = seed::buttonsOf("MainMenu");
+    ASSERT_EQ(s["buttons"].size(), menu.size());
+    for (std::size_t i = 0; i < menu.size(); ++i)
+        EXPECT_EQ(s["buttons"][i]["role"], menu[i].role);
     f.send("advance 1000");
     s = f.send("state");
     EXPECT_DOUBLE_EQ(s["timeMs"].get<double>(), 3550.0);
