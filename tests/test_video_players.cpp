@@ -1,7 +1,8 @@
-// The video players with the fake backend on a virtual clock: the settings
-// table against the artwork and the built lessons, what every control of
-// the bar does, the bar's timing, the drags, the keys, the error state, and
-// the players inside the whole app (set-up on every entry, stop on leave).
+// The video players on a virtual clock: the settings table against the
+// artwork and the built lessons; then, with a backend that only listens,
+// what the players send it for every set-up, control, drag and key, how
+// the bar shows and hides, what a lesson that cannot play shows, and the
+// players inside the whole app (set-up on every entry, closed on leave).
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,15 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/screen_map.h"
 #include "app_fixture.h"
 #include "assets/artwork.h"
 #include "platform/headless/fake_video_backend.h"
 #include "platform/headless/virtual_clock.h"
+#include "recording_video_backend.h"
 #include "sim/protocol_json.h"
 #include "video/player_settings.h"
 #include "video/video_players.h"
@@ -112,7 +116,15 @@ TEST(PlayerSettings, TheBarFitsTheSmallestPlayer)
     EXPECT_GE(l.seekHit.h, 28.0) << "a finger can take the seek bar";
 }
 
-// ---- [SECTION] The bar with the fake backend -------------------------------
+// ---- [SECTION] What the players send the backend ---------------------------
+
+using Commands = std::vector<std::string>;
+
+// "load FILE CAPTIONS" for a lesson of the videos folder.
+std::string loadOf(const std::string& dir, const std::string& video, const std::string& captions)
+{
+    return "load " + dir + "/" + video + " " + dir + "/" + captions;
+}
 
 class Bar : public ::testing::Test {
 protected:
@@ -127,10 +139,12 @@ protected:
         clock.setMs(t);
     }
     void runFor(double ms) { runTo(clock.nowMs() + ms); }
-    void setUp(const char* screen)
+    // Sets up a screen's player and runs its first frame; what it sent is taken.
+    void enter(const char* screen)
     {
         players.setUp(screen);
         players.frame();
+        backend.take();
     }
     bool tap(double x, double y, int finger = 1)
     {
@@ -147,38 +161,60 @@ protected:
         ASSERT_TRUE(players.bar().shown());
     }
     BarLayout layout() const { return players.bar().layout(); }
-    const VideoStatus& status() const { return fake.status(); }
 
     VirtualClock clock;
-    FakeVideoBackend fake{clock};
-    VideoPlayers players{fake, clock, kVideoDir};
+    RecordingVideoBackend backend;
+    VideoPlayers players{backend, clock, kVideoDir};
     double frameMs = 0;
 };
 
+TEST_F(Bar, EverySetUpLoadsItsLessonWithItsCaptionsAndPlaysItIfItStartsByItself)
+{
+    for (const auto& p : playerSettings()) {
+        SCOPED_TRACE(std::string(p.screen));
+        players.setUp(p.screen);
+        Commands want = {loadOf(kVideoDir, std::string(p.video), p.captions()), "captions on"};
+        if (p.autostart)
+            want.push_back("play");
+        EXPECT_EQ(backend.take(), want);
+        EXPECT_EQ(players.current(), &p);
+        EXPECT_EQ(players.setups(p.screen), 1);
+        EXPECT_EQ(players.bar().playing(), p.autostart);
+        EXPECT_TRUE(players.bar().shown());
+        EXPECT_FALSE(players.bar().fullScreen());
+        EXPECT_EQ(players.bar().area().x, p.stage.x);
+        EXPECT_EQ(players.bar().area().y, p.stage.y);
+        EXPECT_EQ(players.bar().area().w, p.stage.w);
+        EXPECT_EQ(players.bar().area().h, p.stage.h);
+    }
+}
+
 TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
 {
-    setUp("RebanaVideo");
+    players.setUp("RebanaVideo");
+    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Rebana.mp4", "Rebana.vtt"), "captions on", "play"}));
     EXPECT_TRUE(players.bar().playing());
     EXPECT_TRUE(players.bar().shown());
-    EXPECT_EQ(fake.file(), kVideoDir + "/Rebana.mp4");
-    EXPECT_TRUE(status().captionsVisible);
+    const int updates = backend.updates;
     runFor(2000);
-    EXPECT_NEAR(status().positionS, 2.0, 0.02);
+    EXPECT_EQ(backend.updates - updates, 120) << "every display frame takes in the backend's news";
+    EXPECT_TRUE(backend.take().empty()) << "a playing lesson is left to play";
+    EXPECT_TRUE(players.bar().shown());
 
-    setUp("MediumMarawisChoice");
-    EXPECT_EQ(fake.file(), kVideoDir + "/Marawis.mp4");
+    players.setUp("MediumMarawisChoice");
+    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Marawis.mp4", "Marawis.vtt"), "captions on"}));
     EXPECT_FALSE(players.bar().playing());
     runFor(10000);
     EXPECT_TRUE(players.bar().shown()) << "the bar stays while paused";
-    EXPECT_EQ(status().positionS, 0.0);
+    EXPECT_TRUE(backend.take().empty());
 }
 
 struct ControlCase {
     const char* name;
     Rect BarLayout::*control;
-    bool playing;       // playing after the tap
-    double positionS;   // position right after the tap (15 s before it)
-    bool muted, captions, fullScreen;
+    Commands sent;    // what the tap sends the backend
+    bool playing;     // playing after the tap
+    bool fullScreen;
 };
 
 class BarControls : public Bar, public ::testing::WithParamInterface<ControlCase> {};
@@ -186,41 +222,39 @@ class BarControls : public Bar, public ::testing::WithParamInterface<ControlCase
 TEST_P(BarControls, EachControlDoesItsOneThing)
 {
     const ControlCase& c = GetParam();
-    setUp("RebanaVideo");
+    enter("RebanaVideo");
     runTo(15000);
     showBar();
+    EXPECT_TRUE(backend.take().empty()) << "showing the bar sends nothing";
     tapAt(layout().*c.control);
+    EXPECT_EQ(backend.take(), c.sent);
     EXPECT_EQ(players.bar().playing(), c.playing);
-    EXPECT_NEAR(status().positionS, c.positionS, 1e-6);
-    EXPECT_EQ(status().muted, c.muted);
-    EXPECT_EQ(status().captionsVisible, c.captions);
     EXPECT_EQ(players.bar().fullScreen(), c.fullScreen);
     EXPECT_TRUE(players.bar().shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BarControls,
     ::testing::Values(
-        //           control               playing position muted  captions full screen
-        ControlCase{"PlayPause", &BarLayout::playPause, false, 15.0, false, true, false},
-        ControlCase{"Stop", &BarLayout::stop, false, 0.0, false, true, false},
-        ControlCase{"Back", &BarLayout::back, true, 5.0, false, true, false},
-        ControlCase{"Forward", &BarLayout::forward, true, 25.0, false, true, false},
-        ControlCase{"Mute", &BarLayout::mute, true, 15.0, true, true, false},
-        ControlCase{"Captions", &BarLayout::captions, true, 15.0, false, false, false},
-        ControlCase{"FullScreen", &BarLayout::fullScreen, true, 15.0, false, true, true}),
+        //           control               sent                         playing full screen
+        ControlCase{"PlayPause", &BarLayout::playPause, {"pause"}, false, false},
+        ControlCase{"Stop", &BarLayout::stop, {"stop"}, false, false},
+        ControlCase{"Back", &BarLayout::back, {"seek -10 relative exact"}, true, false},
+        ControlCase{"Forward", &BarLayout::forward, {"seek 10 relative exact"}, true, false},
+        ControlCase{"Mute", &BarLayout::mute, {"mute on"}, true, false},
+        ControlCase{"Captions", &BarLayout::captions, {"captions off"}, true, false},
+        ControlCase{"FullScreen", &BarLayout::fullScreen, {}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Bar, SecondTapsUndoPlayPauseMuteCaptionsAndFullScreen)
 {
-    setUp("KetipungVideo");
+    enter("KetipungVideo");
     runTo(1000);
     for (Rect BarLayout::*control : {&BarLayout::playPause, &BarLayout::mute, &BarLayout::captions, &BarLayout::fullScreen}) {
         tapAt(layout().*control);
         tapAt(layout().*control);
     }
+    EXPECT_EQ(backend.take(), (Commands{"pause", "play", "mute on", "mute off", "captions off", "captions on"}));
     EXPECT_TRUE(players.bar().playing());
-    EXPECT_FALSE(status().muted);
-    EXPECT_TRUE(status().captionsVisible);
     EXPECT_FALSE(players.bar().fullScreen());
     EXPECT_EQ(players.bar().area().x, 176.0);
     EXPECT_EQ(players.bar().area().w, 560.0);
@@ -228,7 +262,7 @@ TEST_F(Bar, SecondTapsUndoPlayPauseMuteCaptionsAndFullScreen)
 
 TEST_F(Bar, FullScreenCoversTheWholeStageAndItsBarGoesWithIt)
 {
-    setUp("MediumMarawisChoice");
+    enter("MediumMarawisChoice");
     tapAt(layout().fullScreen);
     const Rect a = players.bar().area();
     EXPECT_EQ(a.x, 0.0);
@@ -244,42 +278,44 @@ TEST_F(Bar, FullScreenCoversTheWholeStageAndItsBarGoesWithIt)
     tapAt(layout().fullScreen);
     EXPECT_EQ(players.bar().area().w, 464.0);
     EXPECT_FALSE(players.pointerDown(2, 600, 200)) << "outside the player again";
+    EXPECT_TRUE(backend.take().empty()) << "full screen is the player's own";
 }
 
-TEST_F(Bar, BackAndForwardStopAtTheEndsOfTheFile)
+TEST_F(Bar, AtTheEndOfTheFileTheBarStaysAndPlayStartsAgain)
 {
-    setUp("TamVideo");
+    enter("TamVideo");
     runTo(3000);
-    tapAt(layout().back);
-    EXPECT_EQ(status().positionS, 0.0);
-    players.key("Left");
-    EXPECT_EQ(status().positionS, 0.0);
-    for (int i = 0; i < 5; ++i)
-        tapAt(layout().forward);
-    EXPECT_EQ(status().positionS, status().durationS);
-    EXPECT_TRUE(status().ended);
+    // The backend reports that it stands at the end of the file.
+    backend.state.positionS = backend.state.durationS;
+    backend.state.ended = true;
+    backend.state.paused = true;
+    runFor(20);
     EXPECT_FALSE(players.bar().playing());
+    runFor(10000);
+    EXPECT_TRUE(players.bar().shown()) << "nothing plays: the bar stays";
+    tapAt(layout().forward);
     tapAt(layout().playPause);
-    EXPECT_TRUE(players.bar().playing()) << "play at the end starts over";
-    EXPECT_EQ(status().positionS, 0.0);
+    EXPECT_EQ(backend.take(), (Commands{"seek 10 relative exact", "play"})) << "the backend keeps seeks inside the file";
+    EXPECT_TRUE(players.bar().playing());
 }
 
 TEST_F(Bar, AButtonActsWhenReleasedOverItAndNotWhenTheFingerSlidesOff)
 {
-    setUp("IcikVideo");
+    enter("IcikVideo");
     const Rect m = layout().mute;
     ASSERT_TRUE(players.pointerDown(3, centreX(m), centreY(m)));
-    EXPECT_FALSE(status().muted) << "nothing yet on the way down";
+    EXPECT_TRUE(backend.take().empty()) << "nothing yet on the way down";
     players.pointerUp(3, centreX(m), centreY(m));
-    EXPECT_TRUE(status().muted);
+    EXPECT_EQ(backend.take(), Commands{"mute on"});
     players.pointerDown(3, centreX(m), centreY(m));
     players.pointerUp(3, centreX(layout().picture), layout().picture.y + 10);
-    EXPECT_TRUE(status().muted) << "released elsewhere: no effect";
+    EXPECT_TRUE(backend.take().empty()) << "released elsewhere: no effect";
+    EXPECT_TRUE(backend.state.muted);
 }
 
 TEST_F(Bar, HidesThreeSecondsAfterTheLastTouchWhilePlaying)
 {
-    setUp("JidorVideo");
+    enter("JidorVideo");
     runTo(ControlBar::kHideAfterMs - 20);
     EXPECT_TRUE(players.bar().shown());
     runTo(ControlBar::kHideAfterMs + 20);
@@ -290,8 +326,10 @@ TEST_F(Bar, HidesThreeSecondsAfterTheLastTouchWhilePlaying)
     tapAt(layout().playPause);
     EXPECT_TRUE(players.bar().shown());
     EXPECT_TRUE(players.bar().playing());
+    EXPECT_TRUE(backend.take().empty());
     runTo(t0 + 2000);
     tapAt(layout().mute);  // a touch on the bar starts the 3 s again
+    EXPECT_EQ(backend.take(), Commands{"mute on"});
     runTo(t0 + 4500);
     EXPECT_TRUE(players.bar().shown());
     runTo(t0 + 2000 + ControlBar::kHideAfterMs + 20);
@@ -300,7 +338,7 @@ TEST_F(Bar, HidesThreeSecondsAfterTheLastTouchWhilePlaying)
 
 TEST_F(Bar, StaysWhilePausedAndHidesOnceItPlaysAgain)
 {
-    setUp("BalasikVideo");
+    enter("BalasikVideo");
     tapAt(layout().playPause);
     runFor(20000);
     EXPECT_TRUE(players.bar().shown());
@@ -308,11 +346,12 @@ TEST_F(Bar, StaysWhilePausedAndHidesOnceItPlaysAgain)
     tapAt(layout().playPause);
     runTo(t + ControlBar::kHideAfterMs + 20);
     EXPECT_FALSE(players.bar().shown());
+    EXPECT_EQ(backend.take(), (Commands{"pause", "play"}));
 }
 
 TEST_F(Bar, ATapOnThePictureHidesTheShownBar)
 {
-    setUp("RebanaVideo");
+    enter("RebanaVideo");
     ASSERT_TRUE(players.bar().shown());
     const Rect p = layout().picture;
     EXPECT_TRUE(tap(centreX(p), p.y + 20));
@@ -320,153 +359,193 @@ TEST_F(Bar, ATapOnThePictureHidesTheShownBar)
     EXPECT_TRUE(tap(centreX(p), p.y + 20));
     EXPECT_TRUE(players.bar().shown());
     EXPECT_FALSE(tap(100, 440)) << "a tap beside the player is not the player's";
+    EXPECT_TRUE(backend.take().empty());
 }
 
 TEST_F(Bar, DraggingTheSeekBarFollowsTheFingerAndLandsWhereItIsLetGo)
 {
-    setUp("BasStealVideo");
+    enter("BasStealVideo");
     runTo(2000);
     const BarLayout l = layout();
-    const double d = status().durationS;
+    const double d = backend.state.durationS;
     auto xAt = [&](double f) { return l.seekTrack.x + f * l.seekTrack.w; };
+    auto seekTo = [](double s) { return "seek " + RecordingVideoBackend::number(s) + " absolute exact"; };
     // The hit area is larger than the thin track: a finger just above it takes it.
     ASSERT_TRUE(players.pointerDown(4, xAt(0.25), l.seekTrack.y - 8));
     EXPECT_TRUE(players.bar().seeking());
-    EXPECT_NEAR(status().positionS, 0.25 * d, 1e-6) << "a touch on the bar seeks there at once";
-    const int seeksBefore = fake.seeks();
+    EXPECT_EQ(backend.take(), Commands{seekTo(0.25 * d)}) << "a touch on the bar seeks there at once";
     for (int i = 1; i <= 30; ++i) {
         clock.setMs(clock.nowMs() + 10);
         EXPECT_TRUE(players.pointerMove(4, xAt(0.25 + i * 0.01), l.seekTrack.y));
     }
     EXPECT_NEAR(players.bar().shownPositionS(), 0.55 * d, 1e-6) << "the handle follows the finger";
-    EXPECT_LE(fake.seeks() - seeksBefore, 4) << "a drag seeks at most every 100 ms";
+    const Commands onTheWay = backend.take();
+    EXPECT_GE(onTheWay.size(), 2u);
+    EXPECT_LE(onTheWay.size(), 4u) << "a drag seeks at most every 100 ms";
+    for (const auto& c : onTheWay)
+        EXPECT_EQ(c.rfind("seek ", 0), 0u) << c;
     // Dragged past the end of the bar: clamped to the file.
     players.pointerMove(4, xAt(1.4), l.seekTrack.y);
     EXPECT_NEAR(players.bar().shownPositionS(), d, 1e-6);
     players.pointerUp(4, xAt(0.75), l.seekTrack.y + 30);
     EXPECT_FALSE(players.bar().seeking());
-    EXPECT_NEAR(status().positionS, 0.75 * d, 1e-6);
+    const Commands last = backend.take();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), seekTo(0.75 * d)) << "let go: it lands where the finger is";
     runFor(ControlBar::kHideAfterMs - 50);
     EXPECT_TRUE(players.bar().shown()) << "the drag counts as touching";
 }
 
 TEST_F(Bar, AHeldSeekIsSentOnTheNextFrameWhenTheFingerStops)
 {
-    setUp("BasStealVideo");
+    enter("BasStealVideo");
     const BarLayout l = layout();
+    const double d = backend.state.durationS;
     players.pointerDown(4, l.seekTrack.x, centreY(l.seekTrack));
+    EXPECT_EQ(backend.take(), Commands{"seek 0 absolute exact"});
     players.pointerMove(4, l.seekTrack.x + l.seekTrack.w / 2, centreY(l.seekTrack));
+    EXPECT_TRUE(backend.take().empty()) << "too soon after the last seek: it waits";
     runFor(ControlBar::kDragSeekEveryMs + 20);
-    EXPECT_NEAR(status().positionS, status().durationS / 2, 0.15) << "sent, then played on";
+    EXPECT_EQ(backend.take(), Commands{"seek " + RecordingVideoBackend::number(d / 2) + " absolute exact"})
+        << "sent by a frame, once";
     players.pointerUp(4, l.seekTrack.x + l.seekTrack.w / 2, centreY(l.seekTrack));
+    EXPECT_FALSE(players.bar().seeking());
 }
 
 TEST_F(Bar, DraggingTheVolumeBarSetsTheVolumeAndUnmutes)
 {
-    setUp("TamborinVideo");
+    enter("TamborinVideo");
     const BarLayout l = layout();
     tapAt(l.mute);
-    ASSERT_TRUE(status().muted);
+    EXPECT_EQ(backend.take(), Commands{"mute on"});
     players.pointerDown(5, l.volumeTrack.x - 3, centreY(l.volumeTrack));
-    EXPECT_EQ(status().volume, 0.0);
-    EXPECT_TRUE(status().muted) << "volume 0 leaves it muted";
+    EXPECT_EQ(backend.take(), Commands{"volume 0"}) << "volume 0 leaves it muted";
     players.pointerMove(5, l.volumeTrack.x + l.volumeTrack.w / 2, centreY(l.volumeTrack));
-    EXPECT_EQ(status().volume, 50.0);
-    EXPECT_FALSE(status().muted);
+    EXPECT_EQ(backend.take(), (Commands{"volume 50", "mute off"}));
     players.pointerUp(5, l.volumeTrack.x + l.volumeTrack.w * 2, centreY(l.volumeTrack));
-    EXPECT_EQ(status().volume, 100.0);
+    EXPECT_EQ(backend.take(), Commands{"volume 100"});
 }
 
 TEST_F(Bar, DesktopKeysWorkThePlayerAndShowTheBar)
 {
-    setUp("MarawisVideo");
+    enter("MarawisVideo");
     runTo(12000);
     ASSERT_FALSE(players.bar().shown());
-    EXPECT_TRUE(players.key("Space"));
-    EXPECT_FALSE(players.bar().playing());
-    EXPECT_TRUE(players.bar().shown());
-    EXPECT_TRUE(players.key("Left"));
-    EXPECT_NEAR(status().positionS, 7.0, 1e-6);
-    EXPECT_TRUE(players.key("Right"));
-    EXPECT_TRUE(players.key("Right"));
-    EXPECT_NEAR(status().positionS, 17.0, 1e-6);
-    EXPECT_TRUE(players.key("M"));
-    EXPECT_TRUE(status().muted);
-    EXPECT_TRUE(players.key("C"));
-    EXPECT_FALSE(status().captionsVisible);
-    EXPECT_TRUE(players.key("F"));
+    struct Key {
+        const char* name;
+        Commands sent;
+    };
+    for (const Key& k : {Key{"Space", {"pause"}}, Key{"Left", {"seek -5 relative exact"}},
+                         Key{"Right", {"seek 5 relative exact"}}, Key{"M", {"mute on"}}, Key{"C", {"captions off"}},
+                         Key{"F", {}}, Key{"Space", {"play"}}}) {
+        EXPECT_TRUE(players.key(k.name)) << k.name;
+        EXPECT_EQ(backend.take(), k.sent) << k.name;
+        EXPECT_TRUE(players.bar().shown()) << k.name;
+    }
     EXPECT_TRUE(players.bar().fullScreen());
-    EXPECT_TRUE(players.key("Space"));
     EXPECT_TRUE(players.bar().playing());
-    EXPECT_FALSE(players.key("Q"));
-    EXPECT_FALSE(players.key("Return"));
+    for (const char* other : {"Q", "Return"}) {
+        EXPECT_FALSE(players.key(other)) << other;
+        EXPECT_TRUE(backend.take().empty()) << other;
+    }
 }
 
-TEST_F(Bar, BufferingHoldsThePositionAndShowsInTheState)
+TEST_F(Bar, BufferingIsWaitingNotPausing)
 {
-    setUp("RebanaVideo");
+    enter("RebanaVideo");
     runTo(1000);
-    fake.startBuffering(0.4);
+    backend.state.buffering = true;
+    backend.state.cacheFill = 0.4;
     runFor(2000);
-    EXPECT_NEAR(status().positionS, 1.0, 1e-6);
     EXPECT_TRUE(videoJson(players)["buffering"].get<bool>());
     EXPECT_TRUE(players.bar().playing()) << "waiting, not paused";
-    fake.endBuffering();
+    EXPECT_TRUE(backend.take().empty()) << "the player leaves the waiting to the backend";
+    backend.state.buffering = false;
     runFor(500);
-    EXPECT_NEAR(status().positionS, 1.5, 0.02);
     EXPECT_FALSE(videoJson(players)["buffering"].get<bool>());
+    EXPECT_TRUE(players.bar().playing());
 }
 
 TEST_F(Bar, CaptionsRiseClearOfTheBarWhileItShows)
 {
-    setUp("RebanaVideo");
+    enter("RebanaVideo");
     const BarLayout l = layout();
-    EXPECT_NEAR(fake.captionLift(), (l.picture.y + l.picture.h - l.bar.y) / l.picture.h, 1e-9);
+    const double lift = (l.picture.y + l.picture.h - l.bar.y) / l.picture.h;
+    ASSERT_FALSE(backend.lifts.empty());
+    EXPECT_NEAR(backend.lifts.back(), lift, 1e-9);
+    const std::size_t sent = backend.lifts.size();
+    runTo(ControlBar::kHideAfterMs - 20);
+    EXPECT_EQ(backend.lifts.size(), sent) << "sent again only when it changes";
     runTo(ControlBar::kHideAfterMs + 20);
-    EXPECT_EQ(fake.captionLift(), 0.0);
+    EXPECT_EQ(backend.lifts.back(), 0.0);
+    tapAt(layout().picture);
+    EXPECT_NEAR(backend.lifts.back(), lift, 1e-9) << "the bar shows again: the captions rise at once";
 }
 
-TEST_F(Bar, TheFakeShowsTheCaptionOfTheMoment)
+TEST_F(Bar, CaptionsAreTheLessonsOwnAndEveryEntryShowsThemAgain)
 {
-    setUp("RebanaVideo");
-    EXPECT_NE(fake.captionNow().find("rebana"), std::string::npos) << fake.captionNow();
+    players.setUp("RebanaVideo");
+    const Commands first = backend.take();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], loadOf(kVideoDir, "Rebana.mp4", "Rebana.vtt"));
     players.key("C");
-    EXPECT_EQ(fake.captionNow(), "");
+    EXPECT_EQ(backend.take(), Commands{"captions off"});
+    players.leave();
+    EXPECT_EQ(backend.take(), Commands{"close"});
+    players.setUp("RebanaVideo");
+    const Commands again = backend.take();
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[1], "captions on") << "hidden on one visit, shown on the next";
+    EXPECT_EQ(players.setups("RebanaVideo"), 2);
 }
 
-TEST(BarErrors, AMissingLessonShowsAMessageAndTakesNoInput)
+// ---- [SECTION] A lesson that cannot play -------------------------------------
+
+class BarErrors : public Bar, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BarErrors, TheMessageNamesTheLessonAndTheBackendsReasonAndTheBarTakesNoInput)
 {
-    VirtualClock clock;
-    FakeVideoBackend fake(clock);
-    VideoPlayers players(fake, clock, "/nonexistent/videos");
+    const std::string reason = GetParam();
+    backend.loadError = reason;
     players.setUp("RebanaVideo");
     players.frame();
-    EXPECT_FALSE(fake.status().error.empty());
-    EXPECT_NE(players.errorMessage().find("Rebana.mp4"), std::string::npos) << players.errorMessage();
+    const std::string message = players.errorMessage();
+    EXPECT_NE(message.find("Rebana.mp4"), std::string::npos) << message;
+    EXPECT_NE(message.find(reason), std::string::npos) << message;
+    EXPECT_FALSE(players.bar().playing());
+    backend.take();
     const Rect p = playerSettingsFor("RebanaVideo")->stage;
-    EXPECT_FALSE(players.pointerDown(1, centreX(p), centreY(p)));
-    EXPECT_FALSE(players.key("Space"));
-    const auto d = videoJson(players);
-    EXPECT_FALSE(d["playing"].get<bool>());
-    EXPECT_TRUE(d["error"].is_string());
+    for (const Rect& r : {p, layout().playPause, layout().seekTrack, layout().mute}) {
+        EXPECT_FALSE(players.pointerDown(1, centreX(r), centreY(r)));
+        EXPECT_FALSE(players.pointerMove(1, centreX(r) + 5, centreY(r)));
+        EXPECT_FALSE(players.pointerUp(1, centreX(r) + 5, centreY(r)));
+    }
+    for (const char* key : {"Space", "Left", "M", "F"})
+        EXPECT_FALSE(players.key(key)) << key;
+    runFor(5000);
+    EXPECT_TRUE(backend.take().empty());
+    EXPECT_FALSE(players.bar().fullScreen());
+
+    // The next lesson that plays shows no message.
+    backend.loadError.clear();
+    players.leave();
+    players.setUp("TamVideo");
+    EXPECT_EQ(players.errorMessage(), "");
 }
 
-TEST(BarErrors, AFileThatIsNoVideoIsAnErrorToo)
-{
-    const fs::path dir = fs::path(TABUH_BINARY_DIR) / "_test_video_players";
-    fs::create_directories(dir);
-    std::ofstream(dir / "Tam.mp4") << "not a video";
-    VirtualClock clock;
-    FakeVideoBackend fake(clock);
-    VideoPlayers players(fake, clock, dir.string());
-    players.setUp("TamVideo");
-    EXPECT_NE(players.errorMessage().find("not a playable video"), std::string::npos) << players.errorMessage();
-}
+INSTANTIATE_TEST_SUITE_P(Reasons, BarErrors,
+                         ::testing::Values("cannot open the file", "not a playable video", "no demuxer found",
+                                           "d\xc3\xa9" "codeur absent \xe2\x80\x94 (code -1010)",
+                                           "a reason with: colons, (brackets) and \"quotes\""));
 
 // ---- [SECTION] The players in the whole app --------------------------------
 
 struct AppWithVideo : AppFixture {
-    explicit AppWithVideo(const std::string& dir = kVideoDir) : players(fake, clock, dir) { app.setVideoHost(&players); }
+    explicit AppWithVideo(const std::string& loadError = "") : players(backend, clock, kVideoDir)
+    {
+        backend.loadError = loadError;
+        app.setVideoHost(&players);
+    }
     ~AppWithVideo() { app.setVideoHost(nullptr); }
     void toVideoMenu()
     {
@@ -475,38 +554,42 @@ struct AppWithVideo : AppFixture {
         ASSERT_TRUE(app.tapRole("next"));
         ASSERT_EQ(screen(), "VideoMenu");
     }
-    FakeVideoBackend fake{clock};
+    RecordingVideoBackend backend;
     VideoPlayers players;
 };
 
-TEST(PlayersInTheApp, EnteringAgainAppliesTheSettingsAgainAndLeavingStopsPlayback)
+TEST(PlayersInTheApp, EnteringAgainAppliesTheSettingsAgainAndLeavingClosesTheLesson)
 {
     AppWithVideo f;
     f.toVideoMenu();
     EXPECT_TRUE(videoJson(f.players).is_null());
+    EXPECT_TRUE(f.backend.take().empty());
     ASSERT_TRUE(f.app.tapRole("Rebana"));
     auto d = videoJson(f.players);
     EXPECT_EQ(d["screen"], "RebanaVideo");
     EXPECT_EQ(d["file"], "Rebana.mp4");
     EXPECT_EQ(d["setups"], 1);
     EXPECT_TRUE(d["playing"].get<bool>());
+    const Commands setUp = {loadOf(kVideoDir, "Rebana.mp4", "Rebana.vtt"), "captions on", "play"};
+    EXPECT_EQ(f.backend.take(), setUp);
     f.app.advanceTo(f.clock.nowMs() + 4000);
-    EXPECT_NEAR(f.fake.status().positionS, 4.0, 0.02);
+    EXPECT_FALSE(f.players.bar().shown()) << "the app's frames reach the bar";
 
-    // Paused, muted and in full screen, then left and entered again: the settings apply anew.
+    // Paused and in full screen, then left and entered again: the settings apply anew.
     f.app.keyDown("Space");
     f.app.keyDown("F");
+    EXPECT_EQ(f.backend.take(), Commands{"pause"});
+    EXPECT_TRUE(f.players.bar().fullScreen());
     ASSERT_TRUE(f.app.tapRole("back"));
     EXPECT_EQ(f.screen(), "VideoMenu");
     EXPECT_TRUE(videoJson(f.players).is_null());
-    EXPECT_EQ(f.fake.file(), "") << "leaving closes the lesson";
-    EXPECT_FALSE(f.fake.status().loaded);
+    EXPECT_EQ(f.backend.take(), Commands{"close"}) << "leaving closes the lesson";
     ASSERT_TRUE(f.app.tapRole("Rebana"));
     d = videoJson(f.players);
     EXPECT_EQ(d["setups"], 2);
     EXPECT_TRUE(d["playing"].get<bool>());
     EXPECT_FALSE(d["fullScreen"].get<bool>());
-    EXPECT_EQ(d["positionS"], 0.0);
+    EXPECT_EQ(f.backend.take(), setUp) << "loaded again from its start";
     EXPECT_EQ(f.players.setups("TamVideo"), 0);
 }
 
@@ -518,25 +601,30 @@ TEST(PlayersInTheApp, TheGameScreensPlayerWaitsAndItsButtonsStillWork)
     auto d = videoJson(f.players);
     EXPECT_EQ(d["file"], "Marawis.mp4");
     EXPECT_FALSE(d["playing"].get<bool>());
+    f.backend.take();
     const Rect bar = f.players.bar().layout().playPause;
     f.app.pointerDown(1, centreX(bar), centreY(bar));
     f.app.pointerUp(1, centreX(bar), centreY(bar));
-    EXPECT_TRUE(videoJson(f.players)["playing"].get<bool>()) << "a tap in the app reaches the bar";
+    EXPECT_EQ(f.backend.take(), Commands{"play"}) << "a tap in the app reaches the bar";
+    EXPECT_TRUE(videoJson(f.players)["playing"].get<bool>());
     ASSERT_TRUE(f.app.tapRole("pattern 1"));
     EXPECT_EQ(f.screen(), "Medium_Marawis1");
-    EXPECT_FALSE(f.fake.status().loaded) << "the lesson stops when the level starts";
+    EXPECT_EQ(f.backend.take(), Commands{"close"}) << "the lesson stops when the level starts";
 }
 
 TEST(PlayersInTheApp, AMissingLessonLeavesTheScreensButtonsWorking)
 {
-    AppWithVideo f("/nonexistent/videos");
+    AppWithVideo f("no such file");
     f.toVideoMenu();
     ASSERT_TRUE(f.app.tapRole("Jidor"));
     EXPECT_TRUE(videoJson(f.players)["error"].is_string());
+    EXPECT_NE(f.players.errorMessage().find("Jidor.mp4"), std::string::npos) << f.players.errorMessage();
+    f.backend.take();
     f.app.runFrames(10);
     const Rect p = playerSettingsFor("JidorVideo")->stage;
     f.app.pointerDown(1, centreX(p), centreY(p));
     f.app.pointerUp(1, centreX(p), centreY(p));
+    EXPECT_TRUE(f.backend.take().empty()) << "the tap is not the player's";
     ASSERT_TRUE(f.app.tapRole("back"));
     EXPECT_EQ(f.screen(), "VideoMenu");
 }
