@@ -19,6 +19,7 @@
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/scheduler.h"
+#include "seed_tables.h"
 
 namespace {
 
@@ -103,9 +104,10 @@ TEST_F(CatchLevelTest, CreationShowsCatcherUnderMissLineStartsSongAndEveryTimer)
 {
     const double t0 = clock.nowMs();
     CatchLevel& level = create("Easy_D_Ketipung1");
+    const seed::Level& rec = seed::level("Easy_D_Ketipung1");  // a level whose catcher stands apart
     EXPECT_EQ(stack(level), (std::vector<std::string>{"Catcher", "misCatcher"}));
-    EXPECT_EQ(level.catcher->x(), 345.85);
-    EXPECT_EQ(level.catcher->y(), 353.75);
+    EXPECT_EQ(level.catcher->x(), rec.catcherX);
+    EXPECT_EQ(level.catcher->y(), rec.catcherY);
     const Rect miss = level.miscatcher->bounds();
     EXPECT_EQ(miss.x, 0.6);
     EXPECT_EQ(miss.y, 473);
@@ -113,7 +115,7 @@ TEST_F(CatchLevelTest, CreationShowsCatcherUnderMissLineStartsSongAndEveryTimer)
     EXPECT_EQ(miss.h, 8);
     EXPECT_FALSE(level.shows(level.scoreDisplay.get()));
     EXPECT_TRUE(level.scoreDisplay->bold());
-    EXPECT_EQ(level.scoreDisplay->pointSize(), 30);
+    EXPECT_EQ(level.scoreDisplay->pointSize(), rec.scoreTextSize);
     const Rect box = level.scoreDisplay->box();
     EXPECT_EQ(box.x, 659);
     EXPECT_EQ(box.y, 68);
@@ -121,13 +123,13 @@ TEST_F(CatchLevelTest, CreationShowsCatcherUnderMissLineStartsSongAndEveryTimer)
     EXPECT_EQ(box.h, 40);
     EXPECT_EQ(level.scoreDisplay->stackName(), "score");
     EXPECT_EQ(level.score, 0);
-    EXPECT_EQ(level.speed, 5.5);
+    EXPECT_EQ(level.speed, rec.speed);
     EXPECT_TRUE(level.objects.empty());
-    EXPECT_EQ(app.scheduler().pendingFor(&level), 43);
+    EXPECT_EQ(app.scheduler().pendingFor(&level), int(seed::chartOf(rec).size()));
     EXPECT_EQ(level.createdMs(), t0);
     ASSERT_EQ(allEvents().size(), 1u);
     EXPECT_EQ(events[0].op, "play");
-    EXPECT_EQ(events[0].name, "Easy_R1");
+    EXPECT_EQ(events[0].name, rec.song);
     EXPECT_EQ(events[0].t, t0);
     ASSERT_EQ(app.stage().containers().size(), 1u);
     EXPECT_EQ(app.stage().containers()[0].get(), &level);
@@ -316,14 +318,15 @@ TEST_F(CatchLevelTest, HardChartCatchAndOlderMissLandInOneFrame)
 TEST_F(CatchLevelTest, CatcherIgnoresThePointerUntilTheFirstNoteAndAfterTheLast)
 {
     CatchLevel& level = create("Easy_D_Ketipung1");
+    const seed::Level& rec = seed::level("Easy_D_Ketipung1");
     const double t0 = level.createdMs();
     app.setPointerX(600);
     app.advanceTo(t0 + 499);
-    EXPECT_EQ(level.catcher->x(), 345.85);
-    EXPECT_EQ(level.catcher->y(), 353.75);
+    EXPECT_EQ(level.catcher->x(), rec.catcherX);
+    EXPECT_EQ(level.catcher->y(), rec.catcherY);
     app.advanceTo(t0 + 500);  // the first note's spawn and its first pass
     EXPECT_EQ(level.catcher->x(), 600);
-    EXPECT_EQ(level.catcher->y(), 353.75);
+    EXPECT_EQ(level.catcher->y(), rec.catcherY);
 
     Autoplayer player(app, level, plan("C10 M"));
     player.playOut(t0 + 60000);
@@ -332,7 +335,7 @@ TEST_F(CatchLevelTest, CatcherIgnoresThePointerUntilTheFirstNoteAndAfterTheLast)
     app.setPointerX(x + 200);
     app.runFrames(120);
     EXPECT_EQ(level.catcher->x(), x);
-    EXPECT_EQ(level.catcher->y(), 353.75);
+    EXPECT_EQ(level.catcher->y(), rec.catcherY);
 }
 
 TEST_F(CatchLevelTest, AWinningStrokeIsCutWithTheSongInTheSamePass)
