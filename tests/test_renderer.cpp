@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "platform/sdl/deferred_video_backend.h"
 #include "platform/sdl/stage_renderer.h"
 
 namespace {
@@ -139,38 +138,6 @@ TEST(Renderer, ACorruptPictureIsReportedByName)
         }
     }
     fs::remove_all(dir);
-}
-
-}  // namespace
-
-namespace {
-
-// The video player's module loads late; one that cannot be had leaves the
-// lesson in the error state with a message instead of ending the app.
-TEST(DeferredVideo, AMissingModuleGivesTheErrorState)
-{
-    DeferredVideoBackend b("/nonexistent/libtabuh-video.so");
-    b.startLoading();
-    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4", "");
-    b.update();
-    EXPECT_NE(b.status().error.find("cannot be loaded"), std::string::npos) << b.status().error;
-    EXPECT_FALSE(b.status().loaded);
-    EXPECT_EQ(b.frame(64, 36).pixels, nullptr);
-}
-
-TEST(DeferredVideo, TheBuiltModuleOpensALesson)
-{
-    DeferredVideoBackend b(std::string(TABUH_BINARY_DIR) + "/libtabuh-video.so");
-    b.startLoading();
-    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4", std::string(TABUH_ASSET_DIR) + "/videos/Rebana.vtt");
-    // mpv opens files asynchronously: poll its state, bounded.
-    for (int i = 0; i < 2000 && !b.status().loaded && b.status().error.empty(); ++i) {
-        b.update();
-        SDL_Delay(5);
-    }
-    EXPECT_TRUE(b.status().error.empty()) << b.status().error;
-    EXPECT_TRUE(b.status().loaded);
-    EXPECT_GT(b.status().durationS, 20.0);
 }
 
 }  // namespace

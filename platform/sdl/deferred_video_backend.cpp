@@ -6,9 +6,18 @@ namespace {
 
 using Factory = VideoBackend* (*)(char*, std::size_t);
 
-void* openModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-
 }  // namespace
+
+DeferredVideoBackend::Module DeferredVideoBackend::openModule(const std::string& path)
+{
+    Module m;
+    m.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m.handle) {
+        const char* why = dlerror();
+        m.error = why ? why : path + ": no reason given";
+    }
+    return m;
+}
 
 DeferredVideoBackend::~DeferredVideoBackend()
 {
@@ -29,15 +38,17 @@ VideoBackend* DeferredVideoBackend::backend()
     if (real_ || tried_)
         return real_.get();
     tried_ = true;
-    handle_ = module_.valid() ? module_.get() : openModule(path_);
+    const Module m = module_.valid() ? module_.get() : openModule(path_);
+    handle_ = m.handle;
     if (!handle_) {
-        const char* why = dlerror();
-        failed_.error = std::string("the video player cannot be loaded: ") + (why ? why : path_);
+        failed_.error = "the video player cannot be loaded: " + m.error;
         return nullptr;
     }
+    dlerror();  // clears an older error, so that a missing symbol's reason is its own
     auto create = reinterpret_cast<Factory>(dlsym(handle_, "tabuhCreateMpvBackend"));
     if (!create) {
-        failed_.error = "the video player cannot be loaded: " + path_ + " has no backend";
+        const char* why = dlerror();
+        failed_.error = "the video player cannot be loaded: " + path_ + " has no backend" + (why ? std::string(" (") + why + ")" : "");
         return nullptr;
     }
     char error[512] = "";

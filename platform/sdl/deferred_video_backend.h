@@ -34,11 +34,20 @@ public:
     VideoFrame frame(int w, int h) override;
 
 private:
+    // The module as loaded: dlopen's handle, or nullptr and the loader's
+    // reason (read on the thread that called dlopen, since the loader keeps
+    // its error per thread).
+    struct Module {
+        void* handle = nullptr;
+        std::string error;
+    };
+    // Loads the module (on whichever thread calls it).
+    static Module openModule(const std::string& path);
     // The real backend, made on first use; nullptr if it cannot be had.
     VideoBackend* backend();
 
     std::string path_;
-    std::future<void*> module_;  // dlopen's handle, or nullptr
+    std::future<Module> module_;
     void* handle_ = nullptr;
     bool tried_ = false;
     std::unique_ptr<VideoBackend> real_;
