@@ -17,10 +17,19 @@
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_asset_reader.h"
 #include "platform/sdl/deferred_video_backend.h"
+#include "platform/sdl/install_layout.h"
 #include "platform/sdl/stage_renderer.h"
 #include "platform/sdl/video_overlay.h"
 #include "video/video_players.h"
 #include "app/app_core.h"
+
+// Where an installed app's assets and video module lie, relative to its folder.
+#ifndef TABUH_INSTALL_DATA_REL
+#define TABUH_INSTALL_DATA_REL "../share/tabuh"
+#endif
+#ifndef TABUH_INSTALL_MODULE_REL
+#define TABUH_INSTALL_MODULE_REL "../lib/tabuh/libtabuh-video.so"
+#endif
 
 namespace {
 
@@ -76,8 +85,17 @@ int main(int, char**)
     }
     char* base = SDL_GetBasePath();
     const std::string exeDir = base ? base : "./";
-    const std::string assetRoot = exeDir + "assets/";
     SDL_free(base);
+    std::string assetRoot, modulePath;
+    try {
+        const InstallLayout layout = InstallLayout::find(exeDir, TABUH_INSTALL_DATA_REL, TABUH_INSTALL_MODULE_REL);
+        assetRoot = layout.assetRoot();
+        modulePath = layout.modulePath();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tabuh: %s\n", e.what());
+        SDL_Quit();
+        return 1;
+    }
 
     RealClock clock;
     SdlAssetReader reader(assetRoot);
@@ -100,7 +118,7 @@ int main(int, char**)
     std::unique_ptr<SdlAudioDevice> audioOut;
     try {
         audioOut = std::make_unique<SdlAudioDevice>(mixer);
-        videoBackend = std::make_unique<DeferredVideoBackend>(exeDir + "libtabuh-video.so");
+        videoBackend = std::make_unique<DeferredVideoBackend>(modulePath);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
