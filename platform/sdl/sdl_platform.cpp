@@ -1,0 +1,76 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "platform/stage.h"
+
+SdlPlatform::SdlPlatform()
+{
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse stays the mouse; fingers come as touches
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+}
+
+SdlPlatform::~SdlPlatform()
+{
+    if (audio_ && audio_->overruns() > 0)
+        std::fprintf(stderr, "tabuh: the audio callback overran its period %llu times in %llu (longest %.2f ms)\n",
+                     static_cast<unsigned long long>(audio_->overruns()), static_cast<unsigned long long>(audio_->callbacks()),
+                     audio_->maxCallbackUs() / 1000.0);
+    audio_.reset();
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (TTF_WasInit())
+        TTF_Quit();
+    SDL_Quit();
+}
+
+void SdlPlatform::openAudio(Mixer& mixer) { audio_ = std::make_unique<SdlAudioDevice>(mixer); }
+
+void SdlPlatform::openWindow()
+{
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = int(kStageWidth) * 2, h = int(kStageHeight) * 2;
+    if (kMobile) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < w || usable.h < h)) {
+            const double s = std::min(usable.w * 0.95 / kStageWidth, usable.h * 0.9 / kStageHeight);
+            w = std::max(200, int(kStageWidth * s));
+            h = std::max(120, int(kStageHeight * s));
+        }
+    }
+    window_ = SDL_CreateWindow("Tabuh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_)
+        throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+}
+
+void SdlPlatform::outputSize(int& w, int& h) const
+{
+    w = h = 0;
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
+PointerMapping SdlPlatform::pointerMapping() const
+{
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    if (window_)
+        SDL_GetWindowSize(window_, &ww, &wh);
+    outputSize(ow, oh);
+    return PointerMapping(ww, wh, ow, oh);
+}

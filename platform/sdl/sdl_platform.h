@@ -1,0 +1,50 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/mixer.h"
+#include "platform/sdl/pointer_mapping.h"
+#include "platform/sdl/sdl_audio_device.h"
+
+// Owns what the app takes from SDL: its subsystems, the audio device, the
+// window and its renderer. They are opened in steps (the caller loads the
+// assets meanwhile), and whatever was opened is closed in one order on
+// every way out, errors included: the audio device first (so that nothing
+// pulls the mixer any more), then the renderer, the window, the font
+// library and SDL itself. Whatever draws with the renderer must be gone
+// before this is.
+class SdlPlatform {
+public:
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    static constexpr bool kMobile = true;
+#else
+    static constexpr bool kMobile = false;
+#endif
+
+    // Starts SDL's video, event and timer subsystems; throws std::runtime_error with SDL's reason.
+    SdlPlatform();
+    // Closes everything opened, in the order above.
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Opens the audio device, pulling the mixer (which must outlive this); throws if none opens.
+    void openAudio(Mixer& mixer);
+    // Opens the app's window (full screen on a phone, a window sized to the
+    // display on a desktop) and a renderer for it, accelerated where it can
+    // be; throws std::runtime_error with SDL's reason.
+    void openWindow();
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    // The renderer's output size in pixels.
+    void outputSize(int& w, int& h) const;
+    // How pointer positions map to the stage, for the window as it is now.
+    PointerMapping pointerMapping() const;
+
+private:
+    std::unique_ptr<SdlAudioDevice> audio_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/mixer.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+// How far the start-up got before it ended, normally or by an error.
+struct WayOut {
+    const char* name;
+    bool audio, window, fonts;
+    bool error;
+};
+
+const WayOut kWaysOut[] = {
+    {"JustStarted", false, false, false, false},
+    {"ErrorRightAfterTheStart", false, false, false, true},
+    {"AudioOpened", true, false, false, false},
+    {"ErrorWithTheAudioOpen", true, false, false, true},
+    {"WindowOpened", false, true, false, false},
+    {"Everything", true, true, true, false},
+    {"ErrorWithEverythingOpen", true, true, true, true},
+};
+
+class SdlPlatformTeardown : public testing::TestWithParam<WayOut> {};
+
+// Whatever was opened, every way out closes all of it: no subsystem (audio
+// above all) and no font library is left running.
+TEST_P(SdlPlatformTeardown, ClosesEverythingOnEveryWayOut)
+{
+    const auto& c = GetParam();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Mixer mixer;  // outlives the device, as in the app
+    try {
+        SdlPlatform sdl;
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        if (c.audio) {
+            sdl.openAudio(mixer);
+            EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        }
+        if (c.window) {
+            sdl.openWindow();
+            EXPECT_NE(sdl.renderer(), nullptr);
+        }
+        if (c.fonts) {
+            ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();  // as the renderer does when it first sets text
+        }
+        if (c.error)
+            throw std::runtime_error("a picture cannot be decoded");
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(c.error) << e.what();
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    EXPECT_EQ(TTF_WasInit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SdlPlatformTeardown, testing::ValuesIn(kWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's pointer mapping follows its size and its output's: the
+// window's centre is the stage's.
+TEST(SdlPlatform, MapsTheWindowToTheStage)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SdlPlatform sdl;
+    sdl.openWindow();
+    int ow = 0, oh = 0;
+    sdl.outputSize(ow, oh);
+    ASSERT_GT(ow, 0);
+    ASSERT_GT(oh, 0);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(SDL_RenderGetWindow(sdl.renderer()), &ww, &wh);
+    const PointerMapping::Point centre = sdl.pointerMapping().mouse(ww / 2.0, wh / 2.0);
+    EXPECT_NEAR(centre.x, 400, 1.0);
+    EXPECT_NEAR(centre.y, 240, 1.0);
+}
+
+}  // namespace
