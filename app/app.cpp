@@ -192,7 +192,7 @@ bool App::animating() const
     if (introFrame() || (levels_ && levels_->running()) || (video_ && video_->moving()))
         return true;
     for (const auto& [role, at] : padStruck_)
-        if (clock_.nowMs() - at < 250)
+        if (clock_.nowMs() - at < kPadPressMs)
             return true;
     return false;
 }
