@@ -15,6 +15,8 @@ struct Rect {
     bool overlaps(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
     // Whether a point lies inside (left and top edges included).
     bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    // Same position and size.
+    bool operator==(const Rect&) const = default;
 };
 
 // Something a container can show: a picture or a text box.

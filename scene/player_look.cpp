@@ -1,0 +1,176 @@
+#include "scene/player_look.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace palette;
+
+constexpr Rgba kTrack{0, 0, 0, 120};  // the seek and volume bars' empty track
+
+Rgba rgb(std::uint32_t v) { return {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255}; }
+
+Rgba withAlpha(Rgba c, std::uint8_t a) { return {c.r, c.g, c.b, a}; }
+
+std::string clockText(double s)
+{
+    const int t = std::max(0, int(s + 0.25));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", t / 60, t % 60);
+    return buf;
+}
+
+Rect inset(const Rect& r, double d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
+
+TextItem label(std::string text, const Rect& box, int size, bool bold, Rgba colour, TextAlign align)
+{
+    return {std::move(text), box, size, bold, colour, align, false, false};
+}
+
+// A filled rounded box with a rim of another colour.
+void outline(DrawList& list, const Rect& box, double radius, double thickness, Rgba rim, Rgba inside)
+{
+    list.fill(box, radius, rim);
+    list.fill(inset(box, thickness), std::max(0.0, radius - thickness), inside);
+}
+
+void addMessage(DrawList& list, const BarLayout& l, const std::string& text)
+{
+    const Rect p = l.picture;
+    list.fill(inset(p, 0), 0, kNight);
+    const double side = std::min(48.0, p.h / 4);
+    const Rect sign{p.x + (p.w - side) / 2, p.y + p.h * 0.22, side, side};
+    list.fill(sign, side / 2, kCoral);
+    list.text(label("!", sign, int(side * 0.6), true, kSkin, TextAlign::Centre));
+    list.text({text, {p.x + 24, sign.y + side + 14, p.w - 48, p.h - (sign.y + side + 14 - p.y) - 10}, 16, false, kSkin, TextAlign::Centre, true, false});
+}
+
+void addBar(DrawList& list, const VideoPlayers& players, const BarLayout& l, Rgba tint)
+{
+    const ControlBar& bar = players.bar();
+    const VideoStatus& s = players.backend().status();
+
+    // Chrome: a soft shadow, a light outline and the tinted fill.
+    list.fill({l.bar.x + 2, l.bar.y + 3, l.bar.w, l.bar.h}, 10, {0, 0, 0, 90});
+    outline(list, l.bar, 10, 1.5, {255, 255, 255, 90}, withAlpha(tint, 225));
+
+    // Times and the seek bar with its progress fill and handle.
+    const double dur = s.durationS;
+    const double pos = bar.shownPositionS();
+    const double f = dur > 0 ? std::clamp(pos / dur, 0.0, 1.0) : 0.0;
+    list.text(label(clockText(pos), l.elapsed, 12, true, kSkin, TextAlign::Left));
+    list.text(label(clockText(dur), l.total, 12, true, kSkin, TextAlign::Right));
+    list.fill(l.seekTrack, 3, kTrack);
+    if (f > 0)
+        list.fill({l.seekTrack.x, l.seekTrack.y, l.seekTrack.w * f, l.seekTrack.h}, 3, kSaffron);
+    Rect handle = l.seekHandle(f);
+    if (bar.seeking())
+        handle = inset(handle, -3);
+    list.fill({handle.x + 1, handle.y + 2, handle.w, handle.h}, handle.w / 2, {0, 0, 0, 80});
+    outline(list, handle, handle.w / 2, 2, kInk, kSkin);
+
+    // The buffering bar: its track always, its fill only while waiting for the cache.
+    list.fill(l.bufferTrack, 1.5, {0, 0, 0, 70});
+    if (s.buffering)
+        list.fill({l.bufferTrack.x, l.bufferTrack.y, l.bufferTrack.w * std::clamp(s.cacheFill, 0.02, 1.0), l.bufferTrack.h}, 1.5, kTeal300);
+
+    // Play or pause.
+    const Rect pp = inset(l.playPause, 7);
+    if (bar.playing()) {
+        list.fill({pp.x + 1, pp.y, 5.5, pp.h}, 1.5, kSkin);
+        list.fill({pp.x + pp.w - 6.5, pp.y, 5.5, pp.h}, 1.5, kSkin);
+    } else {
+        list.triangle({pp.x + 2, pp.y}, {pp.x + 2, pp.y + pp.h}, {pp.x + pp.w + 1, pp.y + pp.h / 2}, kSkin);
+    }
+    // Stop.
+    list.fill(inset(l.stop, 9), 2, kSkin);
+
+    // Back and forward, framed together, a line between them.
+    list.band(l.seekFrame, 7, 1.5, withAlpha(kSkin, 170));
+    list.fill({l.back.x + l.back.w - 0.75, l.seekFrame.y + 6, 1.5, l.seekFrame.h - 12}, 0.5, withAlpha(kSkin, 170));
+    auto arrows = [&](const Rect& b, int dir) {
+        const double cx = b.x + b.w / 2, cy = b.y + 11, w = 6, h = 6;
+        for (int k = 0; k < 2; ++k) {
+            const double tip = cx + dir * (k == 0 ? 0 : w);
+            list.triangle({tip, cy}, {tip - dir * w, cy - h}, {tip - dir * w, cy + h}, kSkin);
+        }
+        list.text(label("10", {b.x, b.y + 18, b.w, 10}, 8, true, kSkin, TextAlign::Centre));
+    };
+    arrows(l.back, -1);
+    arrows(l.forward, 1);
+
+    // Mute: a speaker with waves, or crossed out.
+    const Rect m = l.mute;
+    const double mx = m.x + 7, my = m.y + m.h / 2;
+    list.fill({mx, my - 3.5, 5, 7}, 1, kSkin);
+    list.triangle({mx + 3, my - 3.5}, {mx + 10, my - 8}, {mx + 10, my + 8}, kSkin);
+    list.triangle({mx + 3, my - 3.5}, {mx + 10, my + 8}, {mx + 3, my + 3.5}, kSkin);
+    if (s.muted) {
+        list.line({mx + 12.5, my - 4}, {mx + 18.5, my + 4}, 2, kCoral);
+        list.line({mx + 12.5, my + 4}, {mx + 18.5, my - 4}, 2, kCoral);
+    } else {
+        list.fill({mx + 12.5, my - 3, 2, 6}, 1, kSkin);
+        list.fill({mx + 16, my - 6, 2, 12}, 1, kSkin);
+    }
+
+    // Volume bar with its level and handle (greyed while muted).
+    const double v = std::clamp(s.volume / 100.0, 0.0, 1.0);
+    list.fill(l.volumeTrack, 3, kTrack);
+    const Rgba level = s.muted ? kGreyed : kSkin;
+    if (v > 0)
+        list.fill({l.volumeTrack.x, l.volumeTrack.y, l.volumeTrack.w * v, l.volumeTrack.h}, 3, level);
+    const Rect vh = l.volumeHandle(v);
+    outline(list, vh, vh.w / 2, 2, kInk, level);
+
+    // Captions: filled when on, outlined when off.
+    const Rect cc = {l.captions.x + 3, l.captions.y + 7, l.captions.w - 6, l.captions.h - 14};
+    if (s.captionsVisible) {
+        list.fill(cc, 3, kSkin);
+        list.text(label("CC", cc, 10, true, withAlpha(tint, 255), TextAlign::Centre));
+    } else {
+        list.band(cc, 3, 1.5, withAlpha(kSkin, 200));
+        list.text(label("CC", cc, 10, true, withAlpha(kSkin, 200), TextAlign::Centre));
+    }
+
+    // Full screen: corners pointing out, or in to return.
+    const Rect fs = inset(l.fullScreen, 8);
+    const double k = 5;
+    const bool in = bar.fullScreen();
+    const double corners[4][2] = {{fs.x, fs.y}, {fs.x + fs.w, fs.y}, {fs.x, fs.y + fs.h}, {fs.x + fs.w, fs.y + fs.h}};
+    for (const auto& c : corners) {
+        const double sx = c[0] < fs.x + fs.w / 2 ? 1 : -1, sy = c[1] < fs.y + fs.h / 2 ? 1 : -1;
+        // The corner's elbow sits on the box (outward look) or k inside it (inward look).
+        const double ex = in ? c[0] + sx * k : c[0], ey = in ? c[1] + sy * k : c[1];
+        const double ax = in ? -sx : sx, ay = in ? -sy : sy;
+        list.line({ex, ey}, {ex + ax * k, ey}, 2, kSkin);
+        list.line({ex, ey}, {ex, ey + ay * k}, 2, kSkin);
+    }
+}
+
+}  // namespace
+
+void PlayerLook::add(DrawList& list, const VideoPlayers& players)
+{
+    const PlayerSettings* p = players.current();
+    if (!p)
+        return;
+    const BarLayout l = players.bar().layout();
+    const VideoStatus& s = players.backend().status();
+    if (players.bar().fullScreen())
+        list.fill({0, 0, kStageWidth, kStageHeight}, 0, kBlack);
+    else
+        list.fill({l.area.x + 3, l.area.y + 5, l.area.w, l.area.h}, 6, {0, 0, 0, 80});
+    list.fill(l.picture, 0, kBlack);
+    const std::string error = players.errorMessage();
+    if (!error.empty()) {
+        addMessage(list, l, error);
+        return;
+    }
+    list.video(l.picture);
+    if (!s.loaded)
+        list.text(label("Loading the lesson...", l.picture, 16, false, kSkin, TextAlign::Centre));
+    if (players.bar().shown())
+        addBar(list, players, l, rgb(p->barColour));
+}

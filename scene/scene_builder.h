@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/app.h"
+#include "scene/draw_list.h"
+#include "video/video_players.h"
+
+// Describes what is on the stage now, for any platform's painter: the
+// intro's frame or the current screen's artwork and buttons, every level's
+// container above it (newest on top, each in its stacking order), and the
+// shown video player over everything. It reads the app's and the players'
+// state and changes none of it.
+class SceneBuilder {
+public:
+    // The draw list of the whole stage (players: nullptr when the app has none).
+    static DrawList build(const App& app, const VideoPlayers* players);
+    // Adds every level's container: its pictures, and its texts (the score) set to fit their boxes.
+    static void addContainers(DrawList& list, const Stage& stage);
+};

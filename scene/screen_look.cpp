@@ -1,0 +1,152 @@
+#include "scene/screen_look.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "pads/play_pad.h"
+#include "scene/section_style.h"
+
+namespace {
+
+using namespace palette;
+
+Rgba hex(const std::string& s, Rgba fallback)
+{
+    if (s.size() != 7 || s[0] != '#')
+        return fallback;
+    const unsigned long v = std::strtoul(s.c_str() + 1, nullptr, 16);
+    return {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255};
+}
+
+Rgba darker(Rgba c, double f) { return {std::uint8_t(c.r * f), std::uint8_t(c.g * f), std::uint8_t(c.b * f), c.a}; }
+
+Rgba withAlpha(Rgba c, double a) { return {c.r, c.g, c.b, std::uint8_t(std::clamp(a, 0.0, 1.0) * c.a)}; }
+
+Rect grown(const Rect& r, double by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+
+// A button label's two lines: the name, and an optional smaller line after a newline.
+std::pair<std::string, std::string> splitLabel(const std::string& label)
+{
+    const auto nl = label.find('\n');
+    if (nl == std::string::npos)
+        return {label, {}};
+    return {label.substr(0, nl), label.substr(nl + 1)};
+}
+
+TextItem line(std::string text, Rect box, int size, bool bold, Rgba colour, TextAlign align)
+{
+    return {std::move(text), box, size, bold, colour, align, false, false};
+}
+
+void addPad(DrawList& list, const SectionStyle& st, const Artwork::Button& b, double press)
+{
+    // A round face (the stroke's diagram: where the head is struck) with
+    // the stroke's name under it; a struck pad sinks, darkens and glows.
+    const Rect box = b.box;
+    const auto [name, sub] = splitLabel(b.label);
+    const double side = std::min(box.w, box.h - 44);
+    const Rect face{box.x + (box.w - side) / 2, box.y, side, side};
+    list.fill({face.x + 3, face.y + 7, face.w, face.h}, side / 2, kShadow);
+    if (press > 0)
+        list.fill(grown(face, 4 + 8 * (1 - press)), side / 2 + 12, withAlpha(kSaffron, 0.55 * press));
+    const Rect head = grown(face, -4 * press);
+    if (!b.icon.empty())
+        list.picture(b.icon, head);
+    else
+        list.fill(head, head.h / 2, kSkin300);
+    if (press > 0)
+        list.fill(grown(head, -side * 0.04), head.h / 2, {kInk.r, kInk.g, kInk.b, std::uint8_t(70 * press)});
+    list.text(line(name, {box.x - 10, face.y + side + 4, box.w + 20, 24}, 22, true, st.text, TextAlign::Centre));
+    if (!sub.empty())
+        list.text(line(sub, {box.x - 10, face.y + side + 26, box.w + 20, 18}, 14, false, withAlpha(st.accent, 1.0), TextAlign::Centre));
+}
+
+void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b)
+{
+    const Rect box = b.box;
+    const auto [name, sub] = splitLabel(b.label);
+    Rgba face = kSkin, text = kInk;
+    double alpha = 1.0;
+    if (b.style == "primary") {
+        face = kSaffron;
+    } else if (b.style == "nav" || b.style == "inert") {
+        face = st.panel;
+        text = kSkin;
+        if (b.style == "inert")
+            alpha = 0.4;  // does nothing: shown faded
+    }
+    if (alpha == 1.0)
+        list.fill({box.x + 2, box.y + 4, box.w, box.h}, 14, kShadow);
+    list.fill(box, 14, withAlpha(face, alpha));
+    if (b.style == "tile" && !b.icon.empty()) {
+        // A light card: the picture, the name, and under it a smaller line.
+        const double labelH = sub.empty() ? 28 : 44;
+        const double side = std::min(box.w - 16, box.h - labelH - 8);
+        list.picture(b.icon, {box.x + (box.w - side) / 2, box.y + 6, side, side});
+        const double ly = box.y + box.h - labelH;
+        list.text(line(name, {box.x + 4, ly, box.w - 8, 24}, 16, true, text, TextAlign::Centre));
+        if (!sub.empty())
+            list.text(line(sub, {box.x + 4, ly + 20, box.w - 8, 20}, 13, false, kSteel700, TextAlign::Centre));
+    } else if (!b.icon.empty()) {
+        const double side = std::min(40.0, box.h - 16);
+        const bool labelled = !name.empty();
+        const double iconX = labelled ? box.x + 12 : box.x + (box.w - side) / 2;
+        list.picture(b.icon, {iconX, box.y + (box.h - side) / 2, side, side}, std::uint8_t(255 * alpha));
+        if (labelled)
+            list.text(line(name, {box.x + 16 + side, box.y, box.w - 24 - side, box.h}, 20, true, withAlpha(text, alpha), TextAlign::Left));
+    } else {
+        list.text(line(name, {box.x + 8, box.y, box.w - 16, box.h}, 20, true, withAlpha(text, alpha), TextAlign::Centre));
+    }
+}
+
+}  // namespace
+
+double ScreenLook::press(const App& app, std::string_view role)
+{
+    const auto at = app.padStruckAt(role);
+    if (!at)
+        return 0;
+    const double age = app.padClockMs() - *at;
+    return age >= 0 && age < kPadPressMs ? 1.0 - age / kPadPressMs : 0.0;
+}
+
+void ScreenLook::add(DrawList& list, const App& app, const ScreenDef& screen)
+{
+    const Artwork::Screen* art = app.artwork().screen(screen.name);
+    if (!art)
+        return;
+    bool pressed = false;
+    for (const auto& def : screen.buttons)
+        pressed = pressed || press(app, def.role) > 0;
+    list.beginLayer(pressed ? std::string() : std::string(screen.name));
+    const SectionStyle st = SectionStyle::of(art->section);
+    list.fill({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
+    if (!art->background.empty())
+        list.picture(art->background, {0, 0, kStageWidth, kStageHeight});
+    if (art->video.w > 0 && art->video.h > 0) {
+        // A frame around the player's area; the player draws inside it.
+        list.fill({art->video.x + 3, art->video.y + 8, art->video.w, art->video.h}, 12, kShadow);
+        list.fill(grown(art->video, 6), 12, darker(st.panel, 0.8));
+        list.fill(art->video, 2, kInk);
+    }
+    if (!art->title.empty())
+        list.text(line(art->title, {24, 14, 752, 48}, 30, true, st.text, TextAlign::Centre));
+    for (const auto& img : art->images)
+        list.picture(img.name, img.box);
+    for (const auto& t : art->texts) {
+        const TextAlign align = t.align == "center" ? TextAlign::Centre : t.align == "right" ? TextAlign::Right : TextAlign::Left;
+        list.text({t.text, t.box, t.size, t.bold, hex(t.color, st.text), align, true, false});
+    }
+    for (const auto& def : screen.buttons) {
+        auto it = art->buttons.find(def.role);
+        if (it == art->buttons.end())
+            continue;
+        if (it->second.style == "pad")
+            addPad(list, st, it->second, press(app, def.role));
+        else
+            addButton(list, st, it->second);
+    }
+    list.endLayer();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+#include "scene/draw_list.h"
+
+// The look of a screen from its artwork: the section's ground, the
+// background picture, the video player's frame, the title, illustrations
+// and texts, and every button in wiring order in its style (primary, nav,
+// inert, tile, pad). A struck pad sinks, darkens and glows for
+// kPadPressMs, fading as it goes.
+class ScreenLook {
+public:
+    // Adds the screen as one reusable layer, keyed by the screen's name
+    // (unkeyed while one of its pads shows its press).
+    static void add(DrawList& list, const App& app, const ScreenDef& screen);
+    // How much a pad shows its press: 1 as it is struck, falling to 0 at kPadPressMs.
+    static double press(const App& app, std::string_view role);
+};
