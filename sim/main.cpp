@@ -14,9 +14,23 @@
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/offscreen_shot.h"
-#include "platform/sdl/video_overlay.h"
+#include "sim/shot_writer.h"
 #include "sim/sim_driver.h"
 #include "video/video_players.h"
+
+namespace {
+
+// The driver's shots, drawn by the app's own renderer offscreen.
+class OffscreenShotWriter : public ShotWriter {
+public:
+    explicit OffscreenShotWriter(OffscreenShot& shot) : shot_(shot) {}
+    std::string writeShot(const std::string& path, int scale) override { return shot_.write(path, scale); }
+
+private:
+    OffscreenShot& shot_;
+};
+
+}  // namespace
 
 int main(int, char**)
 {
@@ -40,8 +54,9 @@ int main(int, char**)
     core->audio().attach(&mixer);
     core->app().setVideoHost(&videos);
     OffscreenShot shots(reader, core->app());
-    shots.setOverlayMaker([&](StageRenderer& s) { return std::make_unique<VideoOverlay>(s, videos); });
-    SimDriver driver(*core, &videos, &shots);
+    shots.setVideoPlayers(&videos);
+    OffscreenShotWriter shotWriter(shots);
+    SimDriver driver(*core, &videos, &shotWriter);
     for (std::string line; !driver.finished() && std::getline(std::cin, line);)
         std::cout << driver.handle(line) << '\n' << std::flush;
     return 0;

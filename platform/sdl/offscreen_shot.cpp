@@ -12,7 +12,6 @@ OffscreenShot::OffscreenShot(const AssetReader& reader, const App& app) : reader
 OffscreenShot::~OffscreenShot()
 {
     for (auto& [s, t] : targets_) {
-        t.overlay.reset();
         t.stage.reset();
         SDL_DestroyRenderer(t.renderer);
         SDL_FreeSurface(t.surface);
@@ -40,14 +39,18 @@ OffscreenShot::Target& OffscreenShot::target(int scale)
     t.stage = std::make_unique<StageRenderer>(t.renderer, reader_, app_);
     t.stage->preload(scale);
     t.stage->preloadAll();
-    if (overlayMaker_) {
-        t.overlay = overlayMaker_(*t.stage);
-        t.stage->setOverlay(t.overlay.get());
-    }
+    t.stage->setVideoPlayers(players_);
     return targets_.emplace(scale, std::move(t)).first->second;
 }
 
-std::string OffscreenShot::writeShot(const std::string& path, int scale)
+void OffscreenShot::setVideoPlayers(const VideoPlayers* players)
+{
+    players_ = players;
+    for (auto& [s, t] : targets_)
+        t.stage->setVideoPlayers(players);
+}
+
+std::string OffscreenShot::write(const std::string& path, int scale)
 {
     try {
         Target& t = target(scale);

@@ -18,7 +18,6 @@
 #include "platform/sdl/sdl_asset_reader.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stage_renderer.h"
-#include "platform/sdl/video_overlay.h"
 #include "video/video_players.h"
 
 // Where an installed app's assets and video module lie, relative to its folder.
@@ -68,8 +67,7 @@ void runApp()
     int w = 0, h = 0;
     sdl.outputSize(w, h);
     stage.preload(Viewport::fit(w, h).scale);
-    VideoOverlay videoOverlay(stage, videos);
-    stage.setOverlay(&videoOverlay);
+    stage.setVideoPlayers(&videos);
 
     FrameLoop loop(app, InputTranslator(!SdlPlatform::kMobile));
     FrameLoop::Display display;

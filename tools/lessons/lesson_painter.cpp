@@ -6,9 +6,14 @@
 #include <cmath>
 #include <stdexcept>
 #include <vector>
-#include "platform/sdl/palette.h"
+#include "scene/palette.h"
 
 namespace {
+
+// The app's palette as SDL colours.
+constexpr SDL_Color sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+constexpr SDL_Color kInk = sdl(palette::kInk), kSkin = sdl(palette::kSkin), kSaffron = sdl(palette::kSaffron),
+                    kCoral = sdl(palette::kCoral), kPlum = sdl(palette::kPlum), kPlum700 = sdl(palette::kPlum700);
 
 constexpr SDL_Color kBand{0x14, 0x13, 0x26, 255};
 constexpr SDL_Color kDim{0xB9, 0xB0, 0xC8, 255};

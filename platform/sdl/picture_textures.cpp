@@ -1,0 +1,76 @@
+#include "platform/sdl/picture_textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+PictureTextures::PictureTextures(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets)
+    : r_(renderer), reader_(reader), assets_(assets)
+{
+}
+
+PictureTextures::~PictureTextures() { clear(); }
+
+void PictureTextures::clear()
+{
+    decoder_.reset();
+    for (auto& [k, t] : textures_)
+        SDL_DestroyTexture(t);
+    textures_.clear();
+}
+
+void PictureTextures::preload(double pixelsPerUnit, std::vector<std::string> order)
+{
+    // Pictures are kept only as large as the output needs, so a phone-sized
+    // window does not hold textures four times its resolution.
+    scale_ = std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+    clear();
+    for (const auto& n : assets_.pictureNames())
+        if (std::find(order.begin(), order.end(), n) == order.end())
+            order.push_back(n);
+    order_ = order;
+    decoder_ = std::make_unique<PictureDecoder>(reader_, std::move(order), scale_);
+}
+
+void PictureTextures::preloadAll()
+{
+    for (const auto& n : assets_.pictureNames())
+        get(n);
+}
+
+bool PictureTextures::fitScale(double pixelsPerUnit)
+{
+    if ((pixelsPerUnit > scale_ * 1.01 && scale_ < AssetCatalogue::kPictureScale) || pixelsPerUnit * 2 < scale_) {
+        preload(pixelsPerUnit, order_);
+        return true;
+    }
+    return false;
+}
+
+void PictureTextures::uploadReady(int n)
+{
+    if (!decoder_)
+        return;
+    int done = 0;
+    for (const auto& name : decoder_->ready())
+        if (done++ < n)
+            get(name);
+}
+
+SDL_Texture* PictureTextures::get(const std::string& name)
+{
+    auto it = textures_.find(name);
+    if (it != textures_.end())
+        return it->second;
+    if (!assets_.hasPicture(name) || !decoder_)
+        return nullptr;
+    SDL_Surface* argb = decoder_->take(name);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
+    SDL_FreeSurface(argb);
+    if (!tex)
+        throw std::runtime_error("cannot make a texture of picture " + name + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
+    textures_[name] = tex;
+    return tex;
+}

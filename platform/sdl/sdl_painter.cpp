@@ -1,0 +1,333 @@
+#include "platform/sdl/sdl_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <variant>
+
+namespace {
+
+SDL_Color sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+
+TextTextures::Align alignOf(TextAlign a)
+{
+    return a == TextAlign::Left ? TextTextures::Align::Left : a == TextAlign::Centre ? TextTextures::Align::Centre : TextTextures::Align::Right;
+}
+
+// The whole pixels that a box in output pixels touches.
+SDL_Rect covering(const SDL_FRect& px)
+{
+    return {int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
+}
+
+bool isNumber(const std::string& s) { return !s.empty() && s.find_first_not_of("-0123456789") == std::string::npos; }
+
+}  // namespace
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets)
+    : r_(renderer), pictures_(renderer, reader, assets), texts_(renderer, reader)
+{
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::~SdlPainter()
+{
+    dropLayer();
+    if (videoTexture_)
+        SDL_DestroyTexture(videoTexture_);
+}
+
+void SdlPainter::preload(double pixelsPerUnit, std::vector<std::string> order)
+{
+    pictures_.preload(pixelsPerUnit, std::move(order));
+    dropLayer();
+}
+
+void SdlPainter::preloadAll() { pictures_.preloadAll(); }
+
+void SdlPainter::dropLayer()
+{
+    if (layer_)
+        SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerKey_.clear();
+}
+
+// ---- [SECTION] The list ----------------------------------------------------
+
+void SdlPainter::paint(const DrawList& list, int w, int h)
+{
+    vp_ = Viewport::fit(w, h);
+    outW_ = w;
+    outH_ = h;
+    if (pictures_.fitScale(vp_.scale))
+        dropLayer();  // the output grew (decoded sharper) or shrank a lot (the memory freed)
+    if (vp_.scale != textScale_)
+        dropLayer();
+    pictures_.uploadReady(4);  // what the decoding thread has finished, a few per frame
+    if (vp_.scale != textScale_) {
+        texts_.clear();
+        textScale_ = vp_.scale;
+    }
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    // Nothing is drawn into the bars beside the stage (a catcher at the
+    // stage's right edge reaches past it).
+    stageClip_ = covering(vp_.toPixels({0, 0, kStageWidth, kStageHeight}));
+    clipTo(nullptr);
+    paintItems(list.items(), 0, list.items().size());
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        if (const auto* begin = std::get_if<LayerBegin>(&items[i])) {
+            std::size_t end = i + 1;
+            while (end < to && !std::holds_alternative<LayerEnd>(items[end]))
+                ++end;
+            paintLayer(begin->key, items, i + 1, end);
+            i = end;
+            continue;
+        }
+        std::visit(
+            [this](const auto& item) {
+                using T = std::decay_t<decltype(item)>;
+                if constexpr (!std::is_same_v<T, LayerBegin> && !std::is_same_v<T, LayerEnd>)
+                    paint(item);
+            },
+            items[i]);
+    }
+}
+
+void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to)
+{
+    if (key.empty() || !SDL_RenderTargetSupported(r_)) {
+        paintItems(items, from, to);
+        return;
+    }
+    const int w = outW_, h = outH_;
+    int lw = 0, lh = 0;
+    if (layer_)
+        SDL_QueryTexture(layer_, nullptr, nullptr, &lw, &lh);
+    if (!layer_ || lw != w || lh != h) {
+        dropLayer();
+        layer_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!layer_) {
+            paintItems(items, from, to);
+            return;
+        }
+    }
+    if (layerKey_ != key) {
+        SDL_Texture* previous = SDL_GetRenderTarget(r_);
+        SDL_SetRenderTarget(r_, layer_);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        paintItems(items, from, to);
+        SDL_SetRenderTarget(r_, previous);
+        layerKey_ = key;
+    }
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+}
+
+void SdlPainter::clipTo(const SDL_Rect* r)
+{
+    SDL_Rect clip = stageClip_;
+    if (r && !SDL_IntersectRect(r, &stageClip_, &clip))
+        clip = {stageClip_.x, stageClip_.y, 0, 0};
+    SDL_RenderSetClipRect(r_, &clip);
+}
+
+// ---- [SECTION] Shapes ------------------------------------------------------
+
+void SdlPainter::paint(const FillItem& f)
+{
+    const SDL_Color c = sdl(f.colour);
+    const SDL_FRect p = vp_.toPixels(f.box);
+    const float rad = float(std::min<double>(f.radius * vp_.scale, std::min(p.w, p.h) / 2));
+    constexpr int kSeg = 8;  // segments a quarter circle
+    const SDL_FPoint centre{p.x + p.w / 2, p.y + p.h / 2};
+    const SDL_FPoint corners[4] = {{p.x + p.w - rad, p.y + rad}, {p.x + rad, p.y + rad}, {p.x + rad, p.y + p.h - rad}, {p.x + p.w - rad, p.y + p.h - rad}};
+    std::vector<SDL_FPoint> ring;
+    for (int q = 0; q < 4; ++q)
+        for (int i = 0; i <= kSeg; ++i) {
+            const double a = (q * 90.0 + 90.0 * i / kSeg) * M_PI / 180.0;
+            ring.push_back({corners[q].x + rad * float(std::cos(a)), corners[q].y - rad * float(std::sin(a))});
+        }
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const SDL_FPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+        v.push_back({centre, c, {0, 0}});
+        v.push_back({a, c, {0, 0}});
+        v.push_back({b, c, {0, 0}});
+    }
+    SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+void SdlPainter::paint(const BandItem& b)
+{
+    // The band between the rounded box and the same box inset by the thickness.
+    auto path = [&](const Rect& box, double rad) {
+        std::vector<SDL_FPoint> pts;
+        const double cx[4] = {box.x + box.w - rad, box.x + rad, box.x + rad, box.x + box.w - rad};
+        const double cy[4] = {box.y + rad, box.y + rad, box.y + box.h - rad, box.y + box.h - rad};
+        for (int q = 0; q < 4; ++q)
+            for (int i = 0; i <= 6; ++i) {
+                const double a = (q * 90.0 + 15.0 * i) * M_PI / 180.0;
+                pts.push_back(vp_.toPixels(cx[q] + rad * std::cos(a), cy[q] - rad * std::sin(a)));
+            }
+        return pts;
+    };
+    const SDL_Color c = sdl(b.colour);
+    const double radius = std::min({b.radius, b.box.w / 2, b.box.h / 2});
+    const Rect inner{b.box.x + b.thickness, b.box.y + b.thickness, b.box.w - 2 * b.thickness, b.box.h - 2 * b.thickness};
+    const auto out = path(b.box, radius), in = path(inner, std::max(0.0, radius - b.thickness));
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t j = (i + 1) % out.size();
+        for (const SDL_FPoint& p : {out[i], out[j], in[j], out[i], in[j], in[i]})
+            v.push_back({p, c, {0, 0}});
+    }
+    SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+void SdlPainter::paint(const PolygonItem& p)
+{
+    // A fan of triangles from the first corner.
+    const SDL_Color c = sdl(p.colour);
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 1; i + 1 < p.corners.size(); ++i)
+        for (const Point& q : {p.corners[0], p.corners[i], p.corners[i + 1]})
+            v.push_back({vp_.toPixels(q.x, q.y), c, {0, 0}});
+    if (!v.empty())
+        SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+// ---- [SECTION] Pictures ----------------------------------------------------
+
+void SdlPainter::paint(const PictureItem& p)
+{
+    SDL_Texture* tex = pictures_.get(p.asset);
+    if (!tex)
+        return;
+    SDL_FRect dst = vp_.toPixels(p.box);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f) {
+        // Within a pixel of the texture's own size: drawn unscaled on whole
+        // pixels, which is sharper and, on the software renderer, far cheaper.
+        dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
+    }
+    SDL_SetTextureAlphaMod(tex, 255);
+    if (p.alpha == 255) {
+        SDL_RenderCopyF(r_, tex, nullptr, &dst);
+        return;
+    }
+    // Faded: drawn as two textured triangles whose vertex colour carries the
+    // alpha. (SDL's software renderer drops blending from a scaled copy with
+    // an alpha mod, which would punch see-through holes into the output.)
+    const SDL_Color c{255, 255, 255, p.alpha};
+    const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}},
+                             {{dst.x + dst.w, dst.y}, c, {1, 0}},
+                             {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}},
+                             {{dst.x, dst.y + dst.h}, c, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+}
+
+void SdlPainter::paint(const VideoItem& item)
+{
+    if (!video_)
+        return;
+    const SDL_FRect dst = vp_.toPixels(item.box);
+    const VideoFrame f = video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
+    if (!f.pixels)
+        return;
+    bool upload = f.fresh;
+    if (!videoTexture_ || videoW_ != f.width || videoH_ != f.height) {
+        if (videoTexture_)
+            SDL_DestroyTexture(videoTexture_);
+        // Uploaded at the device's pixel size, streamed frame by frame.
+        videoTexture_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        if (!videoTexture_)
+            return;
+        SDL_SetTextureScaleMode(videoTexture_, SDL_ScaleModeLinear);
+        videoW_ = f.width;
+        videoH_ = f.height;
+        upload = true;
+    }
+    if (upload)
+        SDL_UpdateTexture(videoTexture_, nullptr, f.pixels, int(f.stride));
+    SDL_RenderCopyF(r_, videoTexture_, nullptr, &dst);
+}
+
+// ---- [SECTION] Texts -------------------------------------------------------
+
+void SdlPainter::paint(const TextItem& t)
+{
+    if (t.text.empty())
+        return;
+    if (!t.fitWidth) {
+        text(t, t.pointSize);
+        return;
+    }
+    const int size = fittedPointSize(t);
+    if (isNumber(t.text) && t.align == TextAlign::Left && !t.wrap)
+        digits(t, size);
+    else
+        text(t, size);
+}
+
+int SdlPainter::fittedPointSize(const TextItem& t)
+{
+    // A score wider than its box would lose its last digits to the clip
+    // ("3500" read as "350"): the text is set smaller until it fits.
+    const int w = texts_.width(t.text, int(std::lround(t.pointSize * vp_.scale)), t.bold);
+    if (w < 0)
+        return t.pointSize;
+    const double boxW = t.box.w * vp_.scale;
+    if (w <= boxW)
+        return t.pointSize;
+    return std::max(1, int(std::floor(t.pointSize * boxW / w)));
+}
+
+void SdlPainter::text(const TextItem& t, int pointSize)
+{
+    const SDL_FRect px = vp_.toPixels(t.box);
+    const int size = int(std::lround(pointSize * vp_.scale));
+    const auto e = texts_.get(t.text, size, t.bold, sdl(t.colour), t.wrap ? std::max(1, int(px.w)) : 0, alignOf(t.align));
+    if (!e.texture)
+        return;
+    float x = px.x;
+    if (t.align == TextAlign::Centre)
+        x = px.x + (px.w - e.w) / 2;
+    else if (t.align == TextAlign::Right)
+        x = px.x + px.w - e.w;
+    const float y = t.wrap ? px.y : px.y + (px.h - e.h) / 2;
+    const SDL_Rect clip = covering(px);
+    clipTo(&clip);
+    const SDL_FRect dst{std::round(x), std::round(y), float(e.w), float(e.h)};
+    SDL_RenderCopyF(r_, e.texture, nullptr, &dst);
+    clipTo(nullptr);
+}
+
+void SdlPainter::digits(const TextItem& t, int pointSize)
+{
+    // A score changes at every catch: its digits are set once per size and
+    // put side by side, so the frame of a catch renders no new text.
+    const SDL_FRect px = vp_.toPixels(t.box);
+    const int pixels = int(std::lround(pointSize * vp_.scale));
+    const SDL_Rect clip = covering(px);
+    clipTo(&clip);
+    float x = std::round(px.x);
+    for (char ch : t.text) {
+        const auto e = texts_.get(std::string(1, ch), pixels, t.bold, sdl(t.colour), 0, TextTextures::Align::Left);
+        if (!e.texture)
+            continue;
+        const SDL_FRect dst{x, std::round(px.y + (px.h - e.h) / 2), float(e.w), float(e.h)};
+        SDL_RenderCopyF(r_, e.texture, nullptr, &dst);
+        x += float(e.w);
+    }
+    clipTo(nullptr);
+}

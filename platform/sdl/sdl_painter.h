@@ -1,0 +1,75 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/asset_catalogue.h"
+#include "platform/asset_reader.h"
+#include "platform/sdl/picture_textures.h"
+#include "platform/sdl/text_textures.h"
+#include "platform/sdl/viewport.h"
+#include "platform/video_backend.h"
+#include "scene/draw_list.h"
+
+// Paints a draw list with an SDL renderer into an output of some pixel
+// size: the stage letterboxed into it and nothing drawn outside it,
+// pictures from their textures (unscaled on whole pixels when within a
+// pixel of the texture's size), texts at the output's pixel size (a score
+// composed from cached digits), shapes as triangles, the video's latest
+// picture through a streaming texture, and a list's reusable part kept in
+// a texture of its own for as long as its key stays the same. It decides
+// nothing about what is drawn or how it looks: the list does.
+class SdlPainter {
+public:
+    SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets);
+    ~SdlPainter();
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Starts decoding every picture, those named in order first, at (at most) the given pixels per stage unit.
+    void preload(double pixelsPerUnit, std::vector<std::string> order);
+    // Waits until every picture is a texture; throws naming a bad file.
+    void preloadAll();
+    // Where the video's pictures come from (nullptr: none; a video item then shows nothing).
+    void setVideoSource(VideoBackend* video) { video_ = video; }
+    // Paints the list into an output of w x h pixels; throws naming a picture that cannot be decoded.
+    void paint(const DrawList& list, int w, int h);
+    // The viewport of the last paint.
+    const Viewport& viewport() const { return vp_; }
+
+private:
+    // Paints items [from, to) directly into the current target.
+    void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
+    // Paints a reusable part (items after its LayerBegin up to its LayerEnd) through the layer texture.
+    void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
+    void dropLayer();
+    void paint(const FillItem& f);
+    void paint(const BandItem& b);
+    void paint(const PolygonItem& p);
+    void paint(const PictureItem& p);
+    void paint(const TextItem& t);
+    void paint(const VideoItem& v);
+    // A text at a point size, clipped to its box.
+    void text(const TextItem& t, int pointSize);
+    // A number composed of cached digits side by side, left-aligned in its box.
+    void digits(const TextItem& t, int pointSize);
+    // The point size at which a text fits its box's width.
+    int fittedPointSize(const TextItem& t);
+    // Clips drawing to a rectangle within the stage (nullptr: the whole stage).
+    void clipTo(const SDL_Rect* r);
+
+    SDL_Renderer* r_;
+    PictureTextures pictures_;
+    TextTextures texts_;
+    VideoBackend* video_ = nullptr;
+    Viewport vp_;
+    int outW_ = 0, outH_ = 0;         // the output's size in pixels
+    double textScale_ = 0.0;          // the scale the text cache was made at
+    SDL_Rect stageClip_{0, 0, 0, 0};  // the stage's pixels in the output
+    SDL_Texture* layer_ = nullptr;    // the last reusable part, drawn once
+    std::string layerKey_;            // the key of the part the layer holds
+    SDL_Texture* videoTexture_ = nullptr;
+    int videoW_ = 0, videoH_ = 0;
+};
