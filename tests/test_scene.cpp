@@ -1,0 +1,475 @@
+// The draw list the core builds from the app's state, on the virtual clock
+// and without any painter: a pad's press and its one duration, the intro's
+// frames and its hand-over to the main menu, the levels' stacking order,
+// and the video player's bar, message and loading looks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/app_core.h"
+#include "app_fixture.h"
+#include "pads/play_pad.h"
+#include "platform/headless/fake_video_backend.h"
+#include "scene/intro_look.h"
+#include "scene/scene_builder.h"
+#include "video/video_players.h"
+
+namespace {
+
+const std::string kVideoDir = std::string(TABUH_ASSET_DIR) + "/videos";
+
+DrawList build(const App& app, const VideoPlayers* players = nullptr) { return SceneBuilder::build(app, players); }
+
+// The first item's layer key, or "(none)" if the list does not begin with a reusable part.
+std::string layerKey(const DrawList& list)
+{
+    if (list.items().empty())
+        return "(none)";
+    const auto* begin = std::get_if<LayerBegin>(&list.items().front());
+    return begin ? begin->key : "(none)";
+}
+
+// The items above the current screen's reusable part (the levels' and the player's).
+std::vector<DrawItem> aboveTheScreen(const DrawList& list)
+{
+    const auto& items = list.items();
+    auto end = std::find_if(items.begin(), items.end(), [](const DrawItem& i) { return std::holds_alternative<LayerEnd>(i); });
+    return end == items.end() ? items : std::vector<DrawItem>(end + 1, items.end());
+}
+
+bool within(const Rect& inner, const Rect& outer)
+{
+    return inner.x >= outer.x - 1e-9 && inner.y >= outer.y - 1e-9 && inner.x + inner.w <= outer.x + outer.w + 1e-9 &&
+           inner.y + inner.h <= outer.y + outer.h + 1e-9;
+}
+
+bool within(const std::vector<Point>& corners, const Rect& outer)
+{
+    return std::all_of(corners.begin(), corners.end(), [&](const Point& p) { return within(Rect{p.x, p.y, 0, 0}, outer); });
+}
+
+// ---- [SECTION] Pads ----------------------------------------------------------
+
+struct PadScreen : AppFixture {
+    PadScreen()
+    {
+        finishIntro();
+        for (const char* role : {"ensembles", "next", "page A", "Rebana"})
+            EXPECT_TRUE(app.tapRole(role)) << role;
+    }
+    // A finger goes down on the pad; returns the time of the strike.
+    double strike(const std::string& role)
+    {
+        const Rect r = *app.buttonRect(role);
+        const double at = clock.nowMs();
+        app.pointerDown(1, r.x + r.w / 2, r.y + r.h / 2);
+        app.pointerUp(1, r.x + r.w / 2, r.y + r.h / 2);
+        return at;
+    }
+};
+
+// The press shows from the strike for exactly kPadPressMs, and the app
+// keeps redrawing for exactly as long; then the screen is as it was.
+TEST(ScenePads, AStruckPadShowsItsPressForExactlyOneDuration)
+{
+    PadScreen f;
+    ASSERT_EQ(f.screen(), "RebanaPadsA");
+    f.app.advanceTo(f.clock.nowMs() + 100);
+    const DrawList still = build(f.app);
+    ASSERT_EQ(layerKey(still), "RebanaPadsA");
+    EXPECT_FALSE(f.app.animating());
+
+    const double struck = f.strike("Rebana_tak");
+    struct Case {
+        double ageMs;
+        bool pressed;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {kPadPressMs / 2, true}, {kPadPressMs - 1, true},
+                          {kPadPressMs - 0.01, true}, {kPadPressMs, false}, {kPadPressMs + 1, false}, {1000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("age " + std::to_string(c.ageMs));
+        f.app.advanceTo(struck + c.ageMs);
+        const DrawList now = build(f.app);
+        EXPECT_EQ(now != still, c.pressed) << "the pressed look";
+        EXPECT_EQ(layerKey(now), c.pressed ? "" : "RebanaPadsA") << "the screen is drawn afresh while the press shows";
+        EXPECT_EQ(f.app.animating(), c.pressed) << "the app redraws while the press shows";
+    }
+}
+
+// The press fades: its glow is strongest as the pad is struck and weakens until it goes.
+TEST(ScenePads, ThePressFadesAsItGoes)
+{
+    PadScreen f;
+    const double struck = f.strike("Rebana_dung");
+    auto glow = [&](double age) {
+        f.app.advanceTo(struck + age);
+        int alpha = 0;
+        const DrawList list = build(f.app);
+        for (const auto& item : list.items()) {
+            const auto* fill = std::get_if<FillItem>(&item);
+            if (fill && fill->colour.r == palette::kSaffron.r && fill->colour.g == palette::kSaffron.g && fill->colour.b == palette::kSaffron.b)
+                alpha = std::max(alpha, int(fill->colour.a));
+        }
+        return alpha;
+    };
+    const int a0 = glow(0), a1 = glow(kPadPressMs / 3), a2 = glow(kPadPressMs * 2 / 3), a3 = glow(kPadPressMs);
+    EXPECT_GT(a0, a1);
+    EXPECT_GT(a1, a2);
+    EXPECT_GT(a2, 0);
+    EXPECT_EQ(a3, 0);
+}
+
+// ---- [SECTION] The intro -----------------------------------------------------
+
+// The intro's last frames are the main menu's first look, item for item, so
+// the hand-over shows no jump.
+TEST(SceneIntro, TheLastIntroFrameIsTheMainMenusLook)
+{
+    AppFixture f;
+    f.app.runFrames(kIntroFrames - 1);
+    ASSERT_EQ(f.app.introFrame(), kIntroFrames - 1);
+    const DrawList last = build(f.app);
+    f.app.runFrames(1);
+    ASSERT_EQ(f.screen(), "MainMenu");
+    const DrawList menu = build(f.app);
+    EXPECT_EQ(layerKey(menu), "MainMenu");
+    EXPECT_TRUE(last == menu);
+
+    AppFixture fresh;
+    EXPECT_FALSE(build(fresh.app) == menu) << "the first frame is the intro's own";
+}
+
+struct IntroCase {
+    int frame;
+    std::vector<std::string> shown, hidden;
+    bool menu;  // the main menu is drawn under the intro
+};
+
+// What each phase of the intro shows: the drum alone, the instruments
+// under the name, the name gliding while the menu fades in.
+TEST(SceneIntro, EachPhaseShowsItsPictures)
+{
+    const IntroCase cases[] = {
+        {1, {"bg_shell", "inst_rebana"}, {"logo", "inst_ketipung"}, false},
+        {40, {"inst_rebana", "inst_ketipung"}, {"logo", "inst_basbanjari"}, false},
+        {90, {"logo", "inst_ketipung", "inst_basbanjari"}, {}, false},
+        {IntroLook::kMenuFrom, {"logo", "inst_ketipung"}, {}, false},
+        {IntroLook::kMenuFrom + 1, {"logo", "bg_shell"}, {}, true},
+        {IntroLook::kGlideFrom + IntroLook::kGlideFrames, {"logo", "bg_shell"}, {"inst_rebana", "inst_ketipung"}, true},
+        {IntroLook::kMenuFrom + IntroLook::kMenuFrames, {}, {"logo", "bg_shell", "inst_rebana", "inst_ketipung"}, true},
+    };
+    AppFixture f;
+    int at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame));
+        f.app.runFrames(c.frame - at);
+        at = c.frame;
+        ASSERT_EQ(f.app.introFrame(), c.frame);
+        // What the intro draws itself: all of it, or what lies over the menu.
+        const DrawList list = build(f.app);
+        std::vector<std::string> drawn;
+        for (const auto& item : aboveTheScreen(list))
+            if (const auto* pic = std::get_if<PictureItem>(&item))
+                drawn.push_back(pic->asset);
+        for (const auto& p : c.shown)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), p), drawn.end()) << p << " is missing";
+        for (const auto& p : c.hidden)
+            EXPECT_EQ(std::find(drawn.begin(), drawn.end(), p), drawn.end()) << p << " shows";
+        EXPECT_EQ(layerKey(list) == "MainMenu", c.menu);
+    }
+}
+
+// Every frame of the intro covers the whole stage first, and draws only
+// pictures that are decoded before the intro starts.
+TEST(SceneIntro, EveryFrameCoversTheStageAndShowsOnlyEarlyPictures)
+{
+    AppFixture f;
+    std::set<std::string> early(AppCore::introPictures().begin(), AppCore::introPictures().end());
+    const Artwork::Screen* menu = f.app.artwork().screen("MainMenu");
+    ASSERT_NE(menu, nullptr);
+    std::set<std::string> menuPictures{menu->background};
+    for (const auto& img : menu->images)
+        menuPictures.insert(img.name);
+    for (const auto& [role, b] : menu->buttons)
+        menuPictures.insert(b.icon);
+    f.app.runFrames(1);
+    for (int frame = 1; frame < kIntroFrames; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_EQ(f.app.introFrame(), frame);
+        const DrawList list = build(f.app);
+        ASSERT_FALSE(list.items().empty());
+        const bool menuUnder = layerKey(list) == "MainMenu";
+        const DrawItem& ground = list.items()[menuUnder ? 1 : 0];
+        const auto* fill = std::get_if<FillItem>(&ground);
+        ASSERT_NE(fill, nullptr);
+        EXPECT_TRUE(fill->box == (Rect{0, 0, kStageWidth, kStageHeight}));
+        EXPECT_EQ(fill->colour.a, 255);
+        bool inLayer = false;
+        for (const auto& item : list.items()) {
+            if (std::holds_alternative<LayerBegin>(item)) {
+                inLayer = true;
+            } else if (std::holds_alternative<LayerEnd>(item)) {
+                inLayer = false;
+            } else if (const auto* p = std::get_if<PictureItem>(&item)) {
+                EXPECT_TRUE(early.count(p->asset) || (inLayer && menuPictures.count(p->asset))) << p->asset;
+            }
+        }
+        f.app.runFrames(1);
+    }
+}
+
+// ---- [SECTION] Levels --------------------------------------------------------
+
+// The stacking order of every container's nodes, bottom first, as the list
+// must draw them: pictures by asset, texts by their text.
+std::vector<std::string> stackOf(const Stage& stage)
+{
+    std::vector<std::string> out;
+    for (const auto& c : stage.containers())
+        for (const auto& node : c->children()) {
+            if (const auto* p = dynamic_cast<const Picture*>(node.get())) {
+                out.push_back(p->asset());
+            } else if (const auto* t = dynamic_cast<const TextBox*>(node.get()); t && !t->text().empty()) {
+                out.push_back(t->text());
+            }
+        }
+    return out;
+}
+
+std::vector<std::string> drawnAbove(const DrawList& list)
+{
+    std::vector<std::string> out;
+    for (const auto& item : aboveTheScreen(list)) {
+        if (const auto* p = std::get_if<PictureItem>(&item))
+            out.push_back(p->asset);
+        else if (const auto* t = std::get_if<TextItem>(&item))
+            out.push_back(t->text);
+    }
+    return out;
+}
+
+// A level's notes, catcher and score are drawn above its screen in the
+// container's stacking order; a raised node moves to the top of the list,
+// and a newer container lies above an older one.
+TEST(SceneLevels, ALevelIsDrawnInStackingOrderAboveItsScreen)
+{
+    AppFixture f;
+    f.finishIntro();
+    for (const char* role : {"game", "Easy", "Icik"})
+        ASSERT_TRUE(f.app.tapRole(role)) << role;
+    ASSERT_EQ(f.app.stage().containers().size(), 1u);
+    const Container& level = *f.app.stage().containers().front();
+    auto shownPictures = [&] {
+        return std::count_if(level.children().begin(), level.children().end(),
+                             [](const auto& node) { return dynamic_cast<const Picture*>(node.get()) != nullptr; });
+    };
+    for (int i = 0; i < 2000 && shownPictures() < 3; ++i)
+        f.app.runFrames(1);
+    ASSERT_GE(shownPictures(), 3) << "the catchers and a note";
+
+    DrawList list = build(f.app);
+    EXPECT_EQ(layerKey(list), "Easy_D_Icik");
+    EXPECT_EQ(drawnAbove(list), stackOf(f.app.stage()));
+    std::vector<const Picture*> placed;
+    for (const auto& node : level.children())
+        if (const auto* p = dynamic_cast<const Picture*>(node.get()))
+            placed.push_back(p);
+    const std::vector<DrawItem> above = aboveTheScreen(list);
+    std::vector<const PictureItem*> drawn;
+    for (const auto& item : above)
+        if (const auto* p = std::get_if<PictureItem>(&item))
+            drawn.push_back(p);
+    ASSERT_EQ(drawn.size(), placed.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_TRUE(drawn[i]->box == placed[i]->bounds()) << drawn[i]->asset << " is drawn where it stands";
+        EXPECT_EQ(drawn[i]->alpha, 255);
+    }
+
+    // The catcher, at the bottom, raised: drawn last.
+    auto catcher = level.children().front();
+    f.app.stage().containers().front()->raise(catcher);
+    list = build(f.app);
+    EXPECT_EQ(drawnAbove(list), stackOf(f.app.stage()));
+    EXPECT_EQ(drawnAbove(list).back(), catcher->stackName());
+
+    // A newer container with a score: above the level, set to fit its box.
+    auto top = std::make_shared<Container>();
+    auto score = std::make_shared<TextBox>("score", Rect{659, 68, 84, 40}, 40, true);
+    score->setText("3500");
+    top->raise(score);
+    f.app.stage().addContainer(top);
+    list = build(f.app);
+    EXPECT_EQ(drawnAbove(list), stackOf(f.app.stage()));
+    const auto* text = std::get_if<TextItem>(&list.items().back());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "3500");
+    EXPECT_TRUE(text->fitWidth);
+    EXPECT_FALSE(text->wrap);
+    EXPECT_TRUE(text->box == score->box());
+    EXPECT_EQ(text->pointSize, 40);
+    EXPECT_TRUE(text->bold);
+}
+
+// ---- [SECTION] The video player ----------------------------------------------
+
+struct VideoScreen : AppFixture {
+    explicit VideoScreen(const std::string& dir = kVideoDir) : players(fake, clock, dir)
+    {
+        app.setVideoHost(&players);
+        finishIntro();
+        for (const char* role : {"videos", "next", "Rebana"})
+            EXPECT_TRUE(app.tapRole(role)) << role;
+        app.runFrames(1);
+    }
+    ~VideoScreen() { app.setVideoHost(nullptr); }
+    DrawList list() const { return build(app, &players); }
+    void tapAt(const Rect& r)
+    {
+        app.pointerDown(1, r.x + r.w / 2, r.y + r.h / 2);
+        app.pointerUp(1, r.x + r.w / 2, r.y + r.h / 2);
+    }
+    // The items drawn over the video's picture, or none if the picture is not drawn.
+    std::vector<DrawItem> overThePicture() const
+    {
+        const DrawList l = list();
+        const auto& items = l.items();
+        auto v = std::find_if(items.begin(), items.end(), [](const DrawItem& i) { return std::holds_alternative<VideoItem>(i); });
+        EXPECT_NE(v, items.end()) << "the video's picture is drawn";
+        if (v == items.end())
+            return {};
+        EXPECT_TRUE(std::get<VideoItem>(*v).box == players.bar().layout().picture);
+        return {v + 1, items.end()};
+    }
+
+    FakeVideoBackend fake{clock};
+    VideoPlayers players;
+};
+
+// The bar's items are drawn while the bar shows and only then: at entry,
+// gone once it hid by itself, back after a tap on the picture.
+TEST(ScenePlayer, TheBarsItemsShowOnlyWhileTheBarShows)
+{
+    VideoScreen f;
+    ASSERT_EQ(f.screen(), "RebanaVideo");
+    ASSERT_TRUE(f.players.bar().shown());
+    EXPECT_FALSE(f.overThePicture().empty());
+
+    f.app.advanceTo(f.clock.nowMs() + ControlBar::kHideAfterMs + 100);
+    ASSERT_FALSE(f.players.bar().shown());
+    EXPECT_TRUE(f.overThePicture().empty()) << "nothing over the playing picture";
+
+    f.tapAt(f.players.bar().layout().picture);
+    ASSERT_TRUE(f.players.bar().shown());
+    const auto over = f.overThePicture();
+    ASSERT_FALSE(over.empty());
+    for (const auto& item : over) {
+        if (const auto* fill = std::get_if<FillItem>(&item)) {
+            EXPECT_TRUE(within(fill->box, f.players.bar().layout().area)) << "the bar stays in the player";
+        }
+    }
+}
+
+struct BarLookCase {
+    const char* what;
+    std::function<void(VideoScreen&)> act;
+    std::function<bool(const std::vector<DrawItem>&, const BarLayout&)> shows;
+};
+
+template <typename T>
+bool any(const std::vector<DrawItem>& items, const std::function<bool(const T&)>& test)
+{
+    return std::any_of(items.begin(), items.end(), [&](const DrawItem& i) {
+        const T* t = std::get_if<T>(&i);
+        return t && test(*t);
+    });
+}
+
+// Each control's look follows the state it shows, and only that control's.
+TEST(ScenePlayer, EachControlLooksAsItsStateIs)
+{
+    const BarLookCase cases[] = {
+        {"pausing shows the play triangle", [](VideoScreen& f) { f.app.keyDown("Space"); },
+         [](const std::vector<DrawItem>& items, const BarLayout& l) {
+             return any<PolygonItem>(items, [&](const PolygonItem& p) { return p.corners.size() == 3 && within(p.corners, l.playPause); });
+         }},
+        {"muting crosses the speaker out", [](VideoScreen& f) { f.app.keyDown("M"); },
+         [](const std::vector<DrawItem>& items, const BarLayout& l) {
+             return any<PolygonItem>(items, [&](const PolygonItem& p) { return p.colour == palette::kCoral && within(p.corners, l.mute); });
+         }},
+        {"hiding the captions outlines their button", [](VideoScreen& f) { f.app.keyDown("C"); },
+         [](const std::vector<DrawItem>& items, const BarLayout& l) {
+             return any<BandItem>(items, [&](const BandItem& b) { return within(b.box, l.captions); });
+         }},
+        {"waiting for the cache fills the buffering bar", [](VideoScreen& f) { f.fake.startBuffering(0.4); },
+         [](const std::vector<DrawItem>& items, const BarLayout& l) {
+             return any<FillItem>(items, [&](const FillItem& b) {
+                 return within(b.box, l.bufferTrack) && std::abs(b.box.w - l.bufferTrack.w * 0.4) < 1e-9;
+             });
+         }},
+        {"seeking forward shows the new time", [](VideoScreen& f) { f.app.keyDown("Right"); },
+         [](const std::vector<DrawItem>& items, const BarLayout& l) {
+             return any<TextItem>(items, [&](const TextItem& t) { return t.text == "0:05" && t.box == l.elapsed; });
+         }},
+        {"full screen covers the stage in black", [](VideoScreen& f) { f.app.keyDown("F"); },
+         [](const std::vector<DrawItem>& items, const BarLayout&) {
+             return any<FillItem>(items, [&](const FillItem& b) {
+                 return b.box == Rect{0, 0, kStageWidth, kStageHeight} && b.colour == palette::kBlack;
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoScreen f;
+        auto player = [&] { return aboveTheScreen(f.list()); };
+        ASSERT_FALSE(c.shows(player(), f.players.bar().layout())) << "before";
+        c.act(f);
+        f.app.runFrames(1);
+        ASSERT_TRUE(f.players.bar().shown());
+        EXPECT_TRUE(c.shows(player(), f.players.bar().layout())) << "after";
+    }
+}
+
+// A lesson that cannot play shows its message in place of the picture and no bar.
+TEST(ScenePlayer, ALessonThatCannotPlayShowsItsMessage)
+{
+    VideoScreen f("/nonexistent/videos");
+    const std::string message = f.players.errorMessage();
+    ASSERT_FALSE(message.empty());
+    const auto items = aboveTheScreen(f.list());
+    EXPECT_TRUE(any<TextItem>(items, [&](const TextItem& t) { return t.text == message && t.wrap && within(t.box, f.players.bar().layout().picture); }));
+    EXPECT_FALSE(any<VideoItem>(items, [](const VideoItem&) { return true; })) << "no picture";
+    EXPECT_FALSE(any<TextItem>(items, [&](const TextItem& t) { return t.box == f.players.bar().layout().elapsed; })) << "no bar";
+}
+
+// Until the lesson's file is open the picture's place says so; once open it does not.
+TEST(ScenePlayer, ALessonNotYetOpenSaysItIsLoading)
+{
+    VideoScreen f;
+    auto loading = [&] {
+        return any<TextItem>(f.overThePicture(), [](const TextItem& t) { return t.text == "Loading the lesson..."; });
+    };
+    EXPECT_FALSE(loading());
+    f.fake.close();  // as a backend stands while it opens a file: nothing loaded, no error
+    ASSERT_TRUE(f.players.errorMessage().empty());
+    EXPECT_TRUE(loading());
+    f.fake.load(kVideoDir + "/Rebana.mp4", "");
+    EXPECT_FALSE(loading());
+}
+
+// A screen without a player draws none, and the players draw nothing once left.
+TEST(ScenePlayer, NoPlayerIsDrawnOffItsScreen)
+{
+    VideoScreen f;
+    ASSERT_TRUE(f.app.tapRole("back"));
+    const DrawList list = f.list();
+    EXPECT_TRUE(aboveTheScreen(list).empty());
+    EXPECT_TRUE(list == build(f.app)) << "the same as with no players at all";
+}
+
+}  // namespace
