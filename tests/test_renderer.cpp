@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "platform/sdl/sdl_painter.h"
 #include "platform/sdl/stage_renderer.h"
 
 namespace {
@@ -184,6 +186,104 @@ TEST(Renderer, AWideScoreIsSetSmallerNotCutOff)
             ++runs;
     EXPECT_EQ(runs, 4) << "four digits, each whole";
     EXPECT_FALSE(ink.back()) << "the last digit reaches the box's edge: cut off";
+}
+
+}  // namespace
+
+namespace {
+
+// The colour of one output pixel, as 0xRRGGBB.
+Uint32 pixelAt(SDL_Surface* s, int x, int y)
+{
+    const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    return p & 0xffffff;
+}
+
+DrawList layered(const std::string& key, Rgba colour)
+{
+    DrawList l;
+    l.beginLayer(key);
+    l.fill({0, 0, kStageWidth, kStageHeight}, 0, colour);
+    l.endLayer();
+    return l;
+}
+
+constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+
+struct LayerStep {
+    const char* what;
+    std::string key;
+    Rgba drawn;
+    Uint32 shown;  // what the output shows after it
+};
+
+// A list's reusable part is drawn once per key and copied after: the same
+// key shows what was drawn for it, a new key draws afresh, and an unkeyed
+// part is drawn directly without disturbing what the layer holds.
+TEST(Painter, AReusablePartIsRedrawnOnlyWhenItsKeyChanges)
+{
+    AppFixture f;
+    Offscreen out(800, 480);
+    SdlPainter painter(out.renderer, f.reader, f.app.assets());
+    const LayerStep steps[] = {
+        {"first key: drawn", "A", kRed, 0xff0000},
+        {"same key: the layer is reused", "A", kBlue, 0xff0000},
+        {"new key: drawn afresh", "B", kBlue, 0x0000ff},
+        {"no key: drawn directly", "", kGreen, 0x00ff00},
+        {"the layer still holds its key's part", "B", kRed, 0x0000ff},
+        {"back to an older key: drawn afresh", "A", kGreen, 0x00ff00},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        painter.paint(layered(s.key, s.drawn), 800, 480);
+        SDL_RenderPresent(out.renderer);
+        EXPECT_EQ(pixelAt(out.surface, 400, 240), s.shown);
+    }
+    // Another output size: the layer is drawn again at that size.
+    Offscreen wide(1000, 480);
+    SdlPainter other(wide.renderer, f.reader, f.app.assets());
+    other.paint(layered("A", kRed), 1000, 480);
+    other.paint(layered("A", kBlue), 800, 480);
+    other.paint(layered("A", kBlue), 1000, 480);
+    SDL_RenderPresent(wide.renderer);
+    EXPECT_EQ(pixelAt(wide.surface, 500, 240), 0x0000ffu);
+}
+
+struct ClipCase {
+    const char* what;
+    int w, h;
+    std::pair<int, int> inside, outside;  // a pixel on the stage, one in a bar beside it
+};
+
+// Nothing reaches into the bars beside the stage, however far a shape reaches past it.
+TEST(Painter, NothingIsDrawnOutsideTheStage)
+{
+    const ClipCase cases[] = {
+        {"bars left and right", 1000, 480, {500, 240}, {50, 240}},
+        {"bars above and below", 800, 600, {400, 300}, {400, 30}},
+    };
+    AppFixture f;
+    DrawList l;
+    l.fill({-200, -200, kStageWidth + 400, kStageHeight + 400}, 0, kRed);
+    l.text({"a line far wider than the stage, set in a large size", {-300, 200, 1400, 80}, 60, true, kGreen, TextAlign::Left, false, false});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offscreen out(c.w, c.h);
+        SdlPainter painter(out.renderer, f.reader, f.app.assets());
+        painter.paint(l, c.w, c.h);
+        SDL_RenderPresent(out.renderer);
+        EXPECT_EQ(pixelAt(out.surface, c.inside.first, c.inside.second), 0xff0000u);
+        EXPECT_EQ(pixelAt(out.surface, c.outside.first, c.outside.second), 0x000000u);
+        const SDL_FRect stage = Viewport::fit(c.w, c.h).toPixels({0, 0, kStageWidth, kStageHeight});
+        for (int y = 0; y < c.h; y += 3)
+            for (int x = 0; x < c.w; x += 3) {
+                const bool beside = x < std::floor(stage.x) || x >= std::ceil(stage.x + stage.w) || y < std::floor(stage.y) ||
+                                    y >= std::ceil(stage.y + stage.h);
+                if (beside) {
+                    ASSERT_EQ(pixelAt(out.surface, x, y), 0x000000u) << x << "," << y;
+                }
+            }
+    }
 }
 
 }  // namespace
