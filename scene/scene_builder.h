@@ -13,6 +13,8 @@ class SceneBuilder {
 public:
     // The draw list of the whole stage (players: nullptr when the app has none).
     static DrawList build(const App& app, const VideoPlayers* players);
+
+private:
     // Adds every level's container: its pictures, and its texts (the score) set to fit their boxes.
     static void addContainers(DrawList& list, const Stage& stage);
 };

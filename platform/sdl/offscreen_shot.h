@@ -7,10 +7,10 @@
 #include "app/app.h"
 #include "platform/asset_reader.h"
 #include "platform/sdl/stage_renderer.h"
-#include "video/video_players.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
+class VideoPlayers;
 
 // Draws the stage with the app's own renderer into an offscreen surface
 // (SDL's software renderer, no window or display needed) and writes it as

@@ -2,6 +2,7 @@
 
 #include "app/app_core.h"
 #include "scene/scene_builder.h"
+#include "video/video_players.h"
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, const AssetReader& reader, const App& app)
     : app_(app), painter_(renderer, reader, app.assets())

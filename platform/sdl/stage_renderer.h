@@ -6,7 +6,8 @@
 #include "platform/asset_reader.h"
 #include "platform/sdl/sdl_painter.h"
 #include "platform/sdl/viewport.h"
-#include "video/video_players.h"
+
+class VideoPlayers;
 
 // Draws the app as it is now with an SDL renderer: the core describes the
 // stage (the intro or the current screen, every level's container, the
