@@ -32,6 +32,8 @@ inline constexpr Rgba kSlate700{0x45, 0x4B, 0x5A, 255};   // muted panels
 inline constexpr Rgba kSlate500{0x6E, 0x75, 0x85, 255};   // muted text
 inline constexpr Rgba kSteel700{0x5A, 0x64, 0x75, 255};   // a tile's second line
 inline constexpr Rgba kNight{0x24, 0x22, 0x3F, 255};      // the ground of a lesson that cannot play
+inline constexpr Rgba kCaptionBand{0x14, 0x13, 0x26, 255};  // the lesson videos' caption band
+inline constexpr Rgba kLavender{0xB9, 0xB0, 0xC8, 255};   // the lesson videos' muted text
 inline constexpr Rgba kGreyed{0xA0, 0x9C, 0x94, 255};     // a muted player's volume
 inline constexpr Rgba kBlack{0, 0, 0, 255};               // the video's own ground
 inline constexpr Rgba kShadow{0, 0, 0, 70};               // drop shadows

@@ -13,10 +13,8 @@ namespace {
 // The app's palette as SDL colours.
 constexpr SDL_Color sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 constexpr SDL_Color kInk = sdl(palette::kInk), kSkin = sdl(palette::kSkin), kSaffron = sdl(palette::kSaffron),
-                    kCoral = sdl(palette::kCoral), kPlum = sdl(palette::kPlum), kPlum700 = sdl(palette::kPlum700);
-
-constexpr SDL_Color kBand{0x14, 0x13, 0x26, 255};
-constexpr SDL_Color kDim{0xB9, 0xB0, 0xC8, 255};
+                    kCoral = sdl(palette::kCoral), kPlum = sdl(palette::kPlum), kPlum700 = sdl(palette::kPlum700),
+                    kBand = sdl(palette::kCaptionBand), kDim = sdl(palette::kLavender);
 
 constexpr float kDrawX = 22, kDrawY = 40, kDrawSize = 208;  // the instrument's drawing
 constexpr double kPi = 3.14159265358979323846;
@@ -259,7 +257,7 @@ void LessonPainter::drawMarker(int stroke, double t, bool current)
         // A padded beater, swung in from the right.
         const float hx = lx + 8, hy = ly - 4;
         capsule(hx, hy, hx + 46, hy - 30, 4.0f, kInk);
-        capsule(hx, hy, hx + 46, hy - 30, 2.5f, SDL_Color{0x7A, 0x47, 0x22, 255});
+        capsule(hx, hy, hx + 46, hy - 30, 2.5f, sdl(palette::kWood));
         disc(hx, hy, 11, kInk);
         disc(hx, hy, 9, kSkin);
         return;
