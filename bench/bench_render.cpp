@@ -1,6 +1,7 @@
 // Drawing costs on SDL's software renderer (offscreen, no display): the
 // start-up path up to the first intro frame, one level frame's logic and
-// draw (p50 and p99), and the first draw of a screen not drawn before.
+// draw (p50 and p99), and the first draw of a screen not drawn before; and
+// the core's share of a draw, describing the stage as a draw list.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/stage_renderer.h"
+#include "scene/scene_builder.h"
 
 namespace {
 
@@ -107,6 +109,28 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["draw_p99_ms"] = percentile(draw, 0.99);
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(2000)->Arg(1)->Arg(2);
+
+// Describing the stage of a Hard level in play as a draw list, the part of
+// every draw that any painter shares.
+void BM_DescribeLevelFrame(benchmark::State& state)
+{
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    app.runFrames(kIntroFrames);
+    for (const char* role : {"game", "Hard", "Tam"})
+        app.tapRole(role);
+    app.runFrames(40);
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const DrawList list = SceneBuilder::build(app, nullptr);
+        items = list.items().size();
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["items"] = double(items);
+}
+BENCHMARK(BM_DescribeLevelFrame)->Unit(benchmark::kMicrosecond);
 
 // The first draw of each screen with a fresh text cache: texts are set in
 // the font at the output's size on first sight.
