@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sdl/stage_renderer.h"
+#include "platform/sdl/viewport.h"
 
 // Where a position that SDL reports lies on the stage. SDL gives mouse
 // positions in the window's coordinates and touches as fractions (0..1) of
