@@ -324,7 +324,7 @@ TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
         {'m', 0, 50, 50},  // the mouse moves it whenever no finger holds it
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(std::string(1, s.op) + std::to_string(s.finger));
+        SCOPED_TRACE(testing::Message() << s.op << s.finger);
         if (s.op == 'd')
             app.pointerDown(s.finger, s.x, 200);
         else if (s.op == 'm')

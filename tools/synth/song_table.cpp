@@ -24,8 +24,6 @@ const std::vector<std::string> kHardMelody{
     "Eb4 - F#4 - G4 - F#4 - Eb4 - D4 - D4 - - -",
 };
 
-const std::vector<std::string> kNoMelody{};
-
 const std::vector<SongDef> kSongs{
     // Easy: a calm pulse, bass on beats 1 and 3, dung on the beats, tak between.
     {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 500.0, .jitterMs = 4.0, .levelVar = 0.08,
