@@ -13,10 +13,12 @@
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/sdl/offscreen_shot.h"
 #include "sim/shot_writer.h"
 #include "sim/sim_driver.h"
 #include "video/video_players.h"
+
+#ifdef TABUH_SIM_RENDERER
+#include "platform/sdl/offscreen_shot.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ private:
 };
 
 }  // namespace
+#endif
 
 int main(int, char**)
 {
@@ -53,10 +56,14 @@ int main(int, char**)
     }
     core->audio().attach(&mixer);
     core->app().setVideoHost(&videos);
+#ifdef TABUH_SIM_RENDERER
     OffscreenShot shots(reader, core->app());
     shots.setVideoPlayers(&videos);
     OffscreenShotWriter shotWriter(shots);
     SimDriver driver(*core, &videos, &shotWriter);
+#else
+    SimDriver driver(*core, &videos, nullptr);  // built without SDL: `shot` answers that there is no renderer
+#endif
     for (std::string line; !driver.finished() && std::getline(std::cin, line);)
         std::cout << driver.handle(line) << '\n' << std::flush;
     return 0;

@@ -277,9 +277,16 @@ TEST_F(GameScenario, ALevelInPlayCanBeShot)
     const auto dir = std::filesystem::temp_directory_path() / ("tabuh-game-shot-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "level.png";
+#if TABUH_SIM_RENDERER
     ok("shot " + path.string());
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+#else
+    const json a = sim.send("shot " + path.string());
+    EXPECT_EQ(a["ok"], false);
+    EXPECT_EQ(a["error"], "this driver was built without a renderer");
+    EXPECT_FALSE(std::filesystem::exists(path));
+#endif
     std::filesystem::remove_all(dir);
 }
 

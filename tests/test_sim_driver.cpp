@@ -133,7 +133,8 @@ TEST(Driver, BackDuringTheIntroEndsTheApp)
     EXPECT_EQ(f.send("state")["quit"], true);
 }
 
-// The real binary: one JSON line per command, nothing else on stdout, and shots are PNGs.
+// The real binary: one JSON line per command, nothing else on stdout, and shots are PNGs
+// (or, in a build without the app, refused).
 TEST(DriverBinary, AnswersEveryLineAndWritesShots)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("tabuh-sim-test-" + std::to_string(::getpid()));
@@ -156,12 +157,18 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
     ASSERT_EQ(answers.size(), 15u);  // nothing after quit
     EXPECT_EQ(answers[1]["screen"], "MainMenu");
     EXPECT_EQ(answers[2]["ok"], false);
+#if TABUH_SIM_RENDERER
     EXPECT_EQ(answers[3]["ok"], true);
     ASSERT_TRUE(std::filesystem::exists(shot));
     std::ifstream png(shot, std::ios::binary);
     char sig[8];
     png.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+#else
+    EXPECT_EQ(answers[3]["ok"], false);
+    EXPECT_EQ(answers[3]["error"], "this driver was built without a renderer");
+    EXPECT_FALSE(std::filesystem::exists(shot));
+#endif
     EXPECT_TRUE(answers[5]["events"].is_array());
     // A key other than Back reaches the video player: Space pauses the lesson.
     const json& video = answers[13]["video"];
