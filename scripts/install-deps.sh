@@ -1,26 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tabuh needs to build, run and test, skipping
-# those already installed. Works as root or through sudo.
+# Installs the Debian packages Tabuh needs, skipping those already installed.
+#   install-deps.sh          what building and running the app need
+#   install-deps.sh --test   that, and what the tests, benchmarks and checks use
+# Works as root or through sudo; touches apt only when something is missing.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
-  build-essential cmake pkg-config python3
+  build-essential cmake pkg-config
   # libraries the app links
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libmpv-dev nlohmann-json3-dev
-  # asset pipeline: font, SVG rasteriser, video encoder
-  fonts-dejavu-core librsvg2-bin ffmpeg
+  # asset pipeline: the font and fontconfig to find it, SVG rasteriser, video encoder
+  fonts-dejavu-core fontconfig librsvg2-bin ffmpeg
+)
+test_packages=(
   # tests and benchmarks (SDL_mixer only as the latency benchmark's peer)
-  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev clang
-  # looking at and listening to the app: a virtual display, screenshots, sound measurement
-  xvfb xauth imagemagick sox xdotool
+  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev
+  # clang for the fuzzer, with its sanitizer and libFuzzer runtime; the style check
+  clang libclang-rt-14-dev clang-format
+  # looking at and listening to the app: a virtual display, input, screenshots,
+  # sound measurement, peak memory, the scripts' JSON reading
+  xvfb xauth xdotool imagemagick sox time python3
 )
 
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--test]" >&2
+    exit 2
+    ;;
+esac
+
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$NF == "installed" { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

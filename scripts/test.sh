@@ -5,22 +5,22 @@
 # sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 jobs=$(nproc)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 
 echo "== release build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
 
 echo "== sanitizer build and tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DTABUH_SANITIZE=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_SANITIZE=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j"$jobs" --output-on-failure --timeout 900)
 
 echo "== ThreadSanitizer: the mixer and the video player, the two places with threads of their own"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_TSAN=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_TSAN=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
 cmake --build build-tsan -j"$jobs" --target test_mixer test_video_players test_mpv_backend
 for t in test_mixer test_video_players test_mpv_backend; do
   TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp" \
@@ -28,7 +28,7 @@ for t in test_mixer test_video_players test_mpv_backend; do
 done
 
 echo "== fuzzing the driver's command streams (libFuzzer, clang)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DTABUH_FUZZ=ON \
   -DTABUH_FUZZ_ASSETS="$PWD/build/assets" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target tabuh-fuzz
 mkdir -p build-fuzz/corpus
