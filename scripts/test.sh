@@ -2,12 +2,22 @@
 # Installs what is missing, then builds and runs every test twice: an
 # optimised build with warnings as errors, and a debug build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display and no
-# sound card.
+# sound card. TABUH_FORMAT_CHECK=1 also checks the C++ files' formatting
+# against .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 jobs=$(nproc)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
+
+if [ "${TABUH_FORMAT_CHECK:-0}" = 1 ]; then
+  echo "== formatting (clang-format)"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h'
+  else
+    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi | xargs -0 clang-format --dry-run --Werror
+fi
 
 echo "== release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_BUILD_BENCHMARKS=ON >/dev/null
