@@ -1,6 +1,8 @@
 #include "app/screen_map.h"
 
 namespace {
+// The tables are laid out by hand, one row a line; the formatter leaves them so.
+// clang-format off
 
 // ---- [SECTION] Table helpers -------------------------------------------
 
@@ -164,6 +166,7 @@ std::vector<ScreenDef> makeTable()
     return t;
 }
 
+// clang-format on
 }  // namespace
 
 const std::vector<ScreenDef>& ScreenMap::all()

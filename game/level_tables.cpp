@@ -8,6 +8,8 @@
 // plays it.
 
 namespace {
+// The tables are laid out by hand, one row a line; the formatter leaves them so.
+// clang-format off
 
 // ---- [SECTION] Charts ----------------------------------------------------
 
@@ -136,6 +138,7 @@ const std::vector<LevelDefinition>& table()
     return levels;
 }
 
+// clang-format on
 }  // namespace
 
 std::span<const LevelDefinition> allLevels()

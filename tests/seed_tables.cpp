@@ -12,6 +12,8 @@
 namespace seed {
 
 namespace {
+// The tables are laid out by hand, one row a line; the formatter leaves them so.
+// clang-format off
 
 // ---- [SECTION] Reading the text tables ------------------------------------
 
@@ -448,6 +450,7 @@ std::vector<std::string> listOf(const std::string& cell)
     return cell == "none" ? std::vector<std::string>{} : split(cell, ',');
 }
 
+// clang-format on
 }  // namespace
 
 // ---- [SECTION] Screens ----------------------------------------------------

@@ -1,6 +1,8 @@
 #include "lesson_table.h"
 
 namespace {
+// The tables are laid out by hand, one row a line; the formatter leaves them so.
+// clang-format off
 
 using W = StrokeWay;
 
@@ -54,6 +56,7 @@ const std::vector<Lesson> kLessons = {
      {0, -1, 1, -1, 0, 0, 1, -1}},
 };
 
+// clang-format on
 }  // namespace
 
 const std::vector<Lesson>& lessons() { return kLessons; }

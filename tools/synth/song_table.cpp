@@ -1,6 +1,8 @@
 #include "song_table.h"
 
 namespace {
+// The tables are laid out by hand, one row a line; the formatter leaves them so.
+// clang-format off
 
 // D hijaz, the melodic colour of the ensemble's repertoire: D Eb F# G A Bb C.
 const std::vector<std::string> kEasyMelody{
@@ -103,6 +105,7 @@ const std::vector<SongDef> kSongs{
      }},
 };
 
+// clang-format on
 }  // namespace
 
 std::span<const SongDef> SongTable::all() {

@@ -11,6 +11,8 @@
 #include "prng.h"
 
 namespace {
+// The tables are laid out by hand, one row a line; the formatter leaves them so.
+// clang-format off
 
 using M = MembraneParams;
 using J = JingleParams;
@@ -82,6 +84,7 @@ std::vector<float> finish(const std::vector<double>& raw) {
     return out;
 }
 
+// clang-format on
 }  // namespace
 
 std::span<const StrokeDef> StrokeTable::all() {
