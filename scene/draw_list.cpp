@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 void DrawList::fill(const Rect& box, double radius, Rgba colour)
 {
@@ -48,3 +49,22 @@ void DrawList::video(const Rect& box) { items_.push_back(VideoItem{box}); }
 void DrawList::beginLayer(std::string key) { items_.emplace_back(std::in_place_type<LayerBegin>, LayerBegin{std::move(key)}); }
 
 void DrawList::endLayer() { items_.emplace_back(std::in_place_type<LayerEnd>); }
+
+void DrawList::append(DrawItem item)
+{
+    const bool invisible = std::visit(
+        [](const auto& i) {
+            using T = std::decay_t<decltype(i)>;
+            if constexpr (std::is_same_v<T, PictureItem>)
+                return i.alpha == 0;
+            else if constexpr (std::is_same_v<T, TextItem>)
+                return i.colour.a == 0 || i.text.empty();
+            else if constexpr (requires { i.colour; })
+                return i.colour.a == 0;
+            else
+                return false;
+        },
+        item);
+    if (!invisible)
+        items_.push_back(std::move(item));
+}

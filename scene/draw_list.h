@@ -113,6 +113,8 @@ public:
     void beginLayer(std::string key);
     // Ends it.
     void endLayer();
+    // Any item as it is (a decoded list's), by the same rule: nothing fully transparent.
+    void append(DrawItem item);
 
     // The items, bottom first.
     const std::vector<DrawItem>& items() const { return items_; }
