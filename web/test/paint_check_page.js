@@ -1,0 +1,156 @@
+// The page side of the painters' comparison: loads the shipped font and
+// pictures (decoded at the size the desktop decodes them for the scale),
+// paints a case's encoded list with the browser's painter and compares the
+// canvas with the desktop painter's shot of the same stage.
+
+import { Painter } from '../painter.js';
+
+const FAMILY = 'TabuhSans';
+const pictures = new Map();
+
+// Pictures are drawn at this many pixels per stage unit (full-stage grounds at two).
+const rasterScale = (name) => (name.startsWith('bg_') || name === 'panel' ? 2 : 4);
+
+async function bitmap(url, resize) {
+  const res = await fetch(url);
+  if (!res.ok) throw new Error(`cannot load ${url}: ${res.status}`);
+  const blob = await res.blob();
+  const whole = await createImageBitmap(blob, { premultiplyAlpha: 'none' });
+  if (!resize) return whole;
+  const w = Math.max(1, Math.round(whole.width * resize)), h = Math.max(1, Math.round(whole.height * resize));
+  if (w >= whole.width) return whole;
+  return createImageBitmap(whole, { resizeWidth: w, resizeHeight: h, resizeQuality: 'low', premultiplyAlpha: 'none' });
+}
+
+async function pixelsOf(source, w, h) {
+  const c = new OffscreenCanvas(w, h);
+  const ctx = c.getContext('2d');
+  ctx.drawImage(source, 0, 0);
+  return ctx.getImageData(0, 0, w, h).data;
+}
+
+// Loads the font and every picture for the scale.
+window.setUp = async (pictureNames, scale) => {
+  for (const [file, weight] of [['DejaVuSans.ttf', '400'], ['DejaVuSans-Bold.ttf', '700']]) {
+    const face = new FontFace(FAMILY, `url(/assets/fonts/${file})`, { weight });
+    await face.load();
+    document.fonts.add(face);
+  }
+  for (const name of pictureNames) pictures.set(name, await bitmap(`/assets/pictures/${name}.png`, scale / rasterScale(name)));
+};
+
+// How two pictures of the same size differ: the largest channel difference
+// of each pixel; the pixels that differ by more than `tolerance` from
+// every pixel within `reach` of their place in the other picture and from
+// every blend of them (what antialiasing and a fraction of a pixel's shift
+// do not explain); and, softened, where they differ by more than
+// `softTolerance`. The diff picture shows the first red, the second green.
+function compare(a, b, w, h, tolerance, reach, radius, softTolerance) {
+  const diff = new Uint8ClampedArray(w * h * 4);
+  let sum = 0, over = 0, unmatched = 0;
+  // Whether pixel (x, y) of p is one of q's pixels nearby, or a blend of
+  // them (each channel within the range q's pixels nearby span): an edge
+  // one painter smooths and the other does not.
+  const near = (p, q, x, y) => {
+    const i = (y * w + x) * 4;
+    const lo = [255, 255, 255], hi = [0, 0, 0];
+    for (let dy = -reach; dy <= reach; ++dy)
+      for (let dx = -reach; dx <= reach; ++dx) {
+        const xx = x + dx, yy = y + dy;
+        if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+        const j = (yy * w + xx) * 4;
+        if (Math.max(Math.abs(p[i] - q[j]), Math.abs(p[i + 1] - q[j + 1]), Math.abs(p[i + 2] - q[j + 2])) <= tolerance) return true;
+        for (let c = 0; c < 3; ++c) {
+          lo[c] = Math.min(lo[c], q[j + c]);
+          hi[c] = Math.max(hi[c], q[j + c]);
+        }
+      }
+    const slack = tolerance / 4;
+    return [0, 1, 2].every((c) => p[i + c] >= lo[c] - slack && p[i + c] <= hi[c] + slack);
+  };
+  let counted = 0;
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x) {
+      const i = (y * w + x) * 4;
+      diff[i + 3] = 255;
+      ++counted;
+      const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+      sum += d;
+      diff[i] = diff[i + 1] = diff[i + 2] = Math.min(255, d * 2);
+      if (d > tolerance) {
+        ++over;
+        if (!near(a, b, x, y) || !near(b, a, x, y)) {
+          ++unmatched;
+          diff[i] = 255;
+          diff[i + 1] = diff[i + 2] = 0;
+        }
+      }
+    }
+  // Both pictures softened (a box blur of `radius` pixels, twice: nearly a
+  // Gaussian) and compared: antialiasing and the glyphs' own shapes move a
+  // little ink a pixel or so and soften away; an item missing or moved
+  // changes the ink nearby and does not.
+  const soft = (p) => {
+    let cur = new Float32Array(w * h * 3);
+    for (let k = 0; k < w * h; ++k) for (let c = 0; c < 3; ++c) cur[k * 3 + c] = p[k * 4 + c];
+    const pass = (src, horizontal) => {
+      const out = new Float32Array(w * h * 3);
+      const n = horizontal ? w : h, m = horizontal ? h : w;
+      for (let j = 0; j < m; ++j)
+        for (let c = 0; c < 3; ++c) {
+          const at = (i) => (horizontal ? (j * w + i) * 3 : (i * w + j) * 3) + c;
+          let acc = 0;
+          for (let i = -radius; i <= radius; ++i) acc += src[at(Math.min(n - 1, Math.max(0, i)))];
+          for (let i = 0; i < n; ++i) {
+            out[at(i)] = acc / (2 * radius + 1);
+            acc += src[at(Math.min(n - 1, i + radius + 1))] - src[at(Math.max(0, i - radius))];
+          }
+        }
+      return out;
+    };
+    for (let k = 0; k < 2; ++k) cur = pass(pass(cur, true), false);
+    return cur;
+  };
+  const sa = soft(a), sb = soft(b);
+  let softApart = 0, worst = 0, worstAt = null;
+  for (let k = 0; k < w * h; ++k) {
+    const d = Math.max(Math.abs(sa[k * 3] - sb[k * 3]), Math.abs(sa[k * 3 + 1] - sb[k * 3 + 1]), Math.abs(sa[k * 3 + 2] - sb[k * 3 + 2]));
+    if (d > worst) {
+      worst = d;
+      worstAt = [k % w, Math.floor(k / w)];
+    }
+    if (d > softTolerance) {
+      ++softApart;
+      diff[k * 4 + 1] = 255;
+    }
+  }
+  return { mean: sum / counted, over, unmatched, counted, softApart, worst, worstAt, diff };
+}
+
+function png(data, w, h) {
+  const c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  c.getContext('2d').putImageData(new ImageData(data, w, h), 0, 0);
+  return c.toDataURL('image/png');
+}
+
+// Paints lists (each with a painter of its own unless `reuse`), the last
+// one compared with the case's desktop shot.
+window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, radius) => {
+  const w = 800 * scale, h = 480 * scale;
+  const canvas = document.createElement('canvas');
+  let painter = null;
+  const res = await fetch(`/cases/${name}-video.png`);
+  const video = res.ok ? await createImageBitmap(await res.blob()) : null;
+  for (const [variant, reuse] of variants) {
+    if (!painter || !reuse) painter = new Painter(canvas, pictures, FAMILY);
+    painter.setVideoSource(video);
+    const bytes = new Uint8Array(await (await fetch(`/cases/${name}${variant}.bin`)).arrayBuffer());
+    painter.paint(bytes, w, h);
+  }
+  const ours = canvas.getContext('2d').getImageData(0, 0, w, h).data;
+  const shot = await pixelsOf(await bitmap(`/cases/${name}.png`), w, h);
+  const r = compare(ours, shot, w, h, tolerance, reach, radius * scale, softTolerance);
+  return { mean: r.mean, over: r.over, unmatched: r.unmatched, counted: r.counted, softApart: r.softApart, worst: r.worst, worstAt: r.worstAt, ours: png(ours, w, h), diff: png(r.diff, w, h) };
+};
