@@ -154,11 +154,13 @@ class TextSetter {
     const probe = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
     this.ctx = probe.getContext('2d');
     this.glyphs = new Map();
+    this.placed = new Map();
+    this.broken = new Map();
     this.metrics = new Map();
   }
 
   font(px, bold) {
-    return `${bold ? 'bold' : 'normal'} ${Math.min(1000, Math.max(4, px))}px ${this.fontFamily}`;
+    return `${bold ? 'bold' : 'normal'} ${Math.min(1000, Math.max(4, px))}px "${this.fontFamily}"`;
   }
 
   // A character's advance, its ink's left and right edges, in whole pixels.
@@ -178,6 +180,17 @@ class TextSetter {
   // A line's characters placed on whole pixels, each advancing by its
   // rounded advance, and the line's width from its ink and advances.
   place(text, px, bold) {
+    const key = `${px}|${bold ? 1 : 0}|${text}`;
+    let placed = this.placed.get(key);
+    if (!placed) {
+      if (this.placed.size > 4000) this.placed.clear();
+      placed = this.placeAfresh(text, px, bold);
+      this.placed.set(key, placed);
+    }
+    return placed;
+  }
+
+  placeAfresh(text, px, bold) {
     const xs = [];
     let x = 0, minX = 0, maxX = 0;
     const chars = Array.from(text);
@@ -204,7 +217,7 @@ class TextSetter {
     const key = `${px}|${bold ? 1 : 0}`;
     let m = this.metrics.get(key);
     if (!m) {
-      this.ctx.font = `${bold ? 'bold' : 'normal'} 2048px ${this.fontFamily}`;
+      this.ctx.font = `${bold ? 'bold' : 'normal'} 2048px "${this.fontFamily}"`;
       const t = this.ctx.measureText('H');
       const k = Math.min(1000, Math.max(4, px)) / 2048;
       m = { ascent: Math.ceil(t.fontBoundingBoxAscent * k - 1e-6), height: Math.ceil((t.fontBoundingBoxAscent + t.fontBoundingBoxDescent) * k - 1e-6) };
@@ -215,6 +228,17 @@ class TextSetter {
 
   // The lines of a text wrapped at wrapPx pixels (0: broken only at new lines).
   lines(text, px, bold, wrapPx) {
+    const key = `${px}|${bold ? 1 : 0}|${wrapPx}|${text}`;
+    let lines = this.broken.get(key);
+    if (!lines) {
+      if (this.broken.size > 4000) this.broken.clear();
+      lines = this.breakLines(text, px, bold, wrapPx);
+      this.broken.set(key, lines);
+    }
+    return lines;
+  }
+
+  breakLines(text, px, bold, wrapPx) {
     const chars = Array.from(text);
     const lines = [];
     let start = 0;

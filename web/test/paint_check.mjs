@@ -53,6 +53,11 @@ const types = { '.js': 'text/javascript', '.mjs': 'text/javascript', '.png': 'im
 const roots = { '/web/': webDir, '/assets/': assetDir, '/cases/': casesDir };
 const server = createServer((req, res) => {
   const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  if (path === '/favicon.ico') {
+    res.writeHead(204);
+    res.end();
+    return;
+  }
   if (path === '/') {
     res.writeHead(200, { 'content-type': 'text/html' });
     res.end('<!doctype html><meta charset="utf-8"><script type="module" src="/web/test/paint_check_page.js"></script>');
@@ -88,14 +93,17 @@ try {
   mkdirSync(outDir, { recursive: true });
   const cases = readFileSync(join(casesDir, 'cases.txt'), 'utf8').split('\n').filter(Boolean);
   const save = (name, dataUrl) => writeFileSync(join(outDir, name), Buffer.from(dataUrl.split(',')[1], 'base64'));
-  const run = (name, variants) => page.evaluate((n, v, s, t, r, b, k) => window.runCase(n, v, s, t, r, b, k), name, variants, scale, TOLERANCE, REACH, SOFT_TOLERANCE, SOFT_RADIUS);
+  const run = (name, variants, options = {}) => {
+    options = { video: existsSync(join(casesDir, `${name}-video.png`)), ...options };
+    return page.evaluate((n, v, s, t, r, b, k, o) => window.runCase(n, v, s, t, r, b, k, o), name, variants, scale, TOLERANCE, REACH, SOFT_TOLERANCE, SOFT_RADIUS, options);
+  };
   console.log(`scale ${scale}: softened by ${SOFT_RADIUS} units, nowhere more than ${SOFT_TOLERANCE} apart; pixels apart: over ${TOLERANCE} from all within ${REACH} px`);
   for (const name of cases) {
     const r = await run(name, [['', false]]);
     save(`${name}-web.png`, r.ours);
     save(`${name}-diff.png`, r.diff);
     const share = r.unmatched / r.counted;
-    const ok = r.softApart === 0;
+    const ok = r.softApart === 0 && r.holes === 0;
     if (!ok) ++failures;
     console.log(`${ok ? 'same' : 'DIFFERENT'} ${name}: mean ${r.mean.toFixed(2)}/255, ${r.over} px over ${TOLERANCE}, ${r.unmatched} px apart (${(share * 100).toFixed(3)}%), ${r.softApart} px apart softened (worst ${r.worst.toFixed(1)} at ${r.worstAt})`);
     // The same list with an item left out or moved must be told apart.
@@ -114,6 +122,23 @@ try {
       if (!ok) ++failures;
       console.log(`  ${ok ? 'kept' : 'NOT KEPT'} ${name}'s keyed part: ${kept.unmatched} px apart when kept, ${fresh.unmatched} when painted afresh`);
     }
+  }
+  // The stage letterboxed into outputs of other shapes (a phone's, a
+  // tablet's, and one with the stage half a pixel aside): the same picture where the stage lies,
+  // black bars beside it.
+  for (const [name, extraW, extraH] of [['menu', 230 * scale, 0], ['level', 0, 75 * scale + 1], ['pads', 3, 0]]) {
+    if (!cases.includes(name)) continue;
+    const r = await run(name, [['', false]], { extraW, extraH });
+    const ok = r.softApart === 0 && r.barsNotBlack === 0;
+    if (!ok) ++failures;
+    console.log(`${ok ? 'same' : 'DIFFERENT'} ${name} letterboxed in ${800 * scale + extraW} x ${480 * scale + extraH}: ${r.softApart} px apart softened (worst ${r.worst.toFixed(1)}), ${r.barsNotBlack} px of the bars not black`);
+  }
+  // With no video source the video's box is a hole the page fills.
+  if (cases.includes('video-bar')) {
+    const r = await run('video-bar', [['', false]], { noVideo: true });
+    const ok = r.videoHole && r.videoHole.centreAlpha === 0 && r.barsNotBlack === 0;
+    if (!ok) ++failures;
+    console.log(`${ok ? 'a hole' : 'NO HOLE'} where the video goes: ${JSON.stringify(r.videoHole)}, ${r.holes} px see-through`);
   }
 } finally {
   await browser.close();

@@ -136,21 +136,44 @@ function png(data, w, h) {
 }
 
 // Paints lists (each with a painter of its own unless `reuse`), the last
-// one compared with the case's desktop shot.
-window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, radius) => {
+// one compared with the case's desktop shot. Options: extraW, extraH
+// (pixels the canvas has beyond the stage's size: the stage letterboxed in
+// it, the part where the stage lies compared, the bars beside it counted
+// where they are not black); video (the case has the video's picture);
+// noVideo (the video item left a hole).
+window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, radius, options = {}) => {
   const w = 800 * scale, h = 480 * scale;
+  const extraW = options.extraW || 0, extraH = options.extraH || 0;
+  const W = w + extraW, H = h + extraH;
   const canvas = document.createElement('canvas');
   let painter = null;
-  const res = await fetch(`/cases/${name}-video.png`);
-  const video = res.ok ? await createImageBitmap(await res.blob()) : null;
+  const video = options.video && !options.noVideo ? await bitmap(`/cases/${name}-video.png`) : null;
   for (const [variant, reuse] of variants) {
     if (!painter || !reuse) painter = new Painter(canvas, pictures, FAMILY);
     painter.setVideoSource(video);
     const bytes = new Uint8Array(await (await fetch(`/cases/${name}${variant}.bin`)).arrayBuffer());
-    painter.paint(bytes, w, h);
+    painter.paint(bytes, W, H);
   }
-  const ours = canvas.getContext('2d').getImageData(0, 0, w, h).data;
+  const all = canvas.getContext('2d').getImageData(0, 0, W, H).data;
+  const x0 = Math.floor(extraW / 2), y0 = Math.floor(extraH / 2);
+  let barsNotBlack = 0, holes = 0;
+  for (let y = 0; y < H; ++y)
+    for (let x = 0; x < W; ++x) {
+      const i = (y * W + x) * 4;
+      if (all[i + 3] === 0) ++holes;
+      const inStage = x >= x0 && x < x0 + w + (extraW % 2) && y >= y0 && y < y0 + h + (extraH % 2);
+      if (!inStage && (all[i] || all[i + 1] || all[i + 2] || all[i + 3] !== 255)) ++barsNotBlack;
+    }
+  const ours = new Uint8ClampedArray(w * h * 4);
+  for (let y = 0; y < h; ++y) ours.set(all.subarray(((y + y0) * W + x0) * 4, ((y + y0) * W + x0 + w) * 4), y * w * 4);
   const shot = await pixelsOf(await bitmap(`/cases/${name}.png`), w, h);
   const r = compare(ours, shot, w, h, tolerance, reach, radius * scale, softTolerance);
-  return { mean: r.mean, over: r.over, unmatched: r.unmatched, counted: r.counted, softApart: r.softApart, worst: r.worst, worstAt: r.worstAt, ours: png(ours, w, h), diff: png(r.diff, w, h) };
+  const v = painter.videoRect;
+  let videoHole = null;
+  if (v) {
+    const i = (Math.floor(v.y + v.h / 2) * W + Math.floor(v.x + v.w / 2)) * 4;
+    videoHole = { rect: [v.x, v.y, v.w, v.h], centreAlpha: all[i + 3] };
+  }
+  return { mean: r.mean, over: r.over, unmatched: r.unmatched, counted: r.counted, softApart: r.softApart, worst: r.worst, worstAt: r.worstAt,
+    barsNotBlack, holes, videoHole, ours: png(ours, w, h), diff: png(r.diff, w, h) };
 };
