@@ -95,12 +95,14 @@ public:
     void item(const TextItem& t)
     {
         if (t.pointSize < 0 || t.pointSize > 0xFFFF)
-            throw std::invalid_argument("a draw list text's point size is outside 0..65535: " + std::to_string(t.pointSize));
+            throw std::invalid_argument(
+                "a draw list text's point size is outside 0..65535: " + std::to_string(t.pointSize));
         kind(Kind::Text);
         string(t.text);
         rect(t.box);
         u16(std::uint16_t(t.pointSize));
-        u8(std::uint8_t((t.bold ? kBold : 0) | (t.wrap ? kWrap : 0) | (t.fitWidth ? kFitWidth : 0) | (int(t.align) << kAlignShift)));
+        u8(std::uint8_t((t.bold ? kBold : 0) | (t.wrap ? kWrap : 0) | (t.fitWidth ? kFitWidth : 0) |
+                        (int(t.align) << kAlignShift)));
         rgba(t.colour);
     }
     void item(const VideoItem& v)
@@ -184,7 +186,8 @@ public:
     std::uint32_t u32()
     {
         const std::uint8_t* p = take(4);
-        return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+        return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+               (std::uint32_t(p[3]) << 24);
     }
     double f32()
     {

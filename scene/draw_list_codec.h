@@ -32,7 +32,16 @@ namespace draw_list_codec {
 inline constexpr std::uint8_t kVersion = 1;
 
 // The item kinds' tags.
-enum class Kind : std::uint8_t { Fill = 1, Band = 2, Polygon = 3, Picture = 4, Text = 5, Video = 6, LayerBegin = 7, LayerEnd = 8 };
+enum class Kind : std::uint8_t {
+    Fill = 1,
+    Band = 2,
+    Polygon = 3,
+    Picture = 4,
+    Text = 5,
+    Video = 6,
+    LayerBegin = 7,
+    LayerEnd = 8
+};
 
 }  // namespace draw_list_codec
 

@@ -33,7 +33,8 @@ DrawList everyKind()
     l.picture("icon_back", {12, 12, 56, 56}, 128);
     l.endLayer();
     l.text({"Rebana", {10, 10, 120, 24}, 22, true, palette::kSkin, TextAlign::Centre, false, false});
-    l.text({"Kata \xc3\xa9\xe2\x80\xa6 \xf0\x9f\xa5\x81", {0, 0, 300, 100}, 16, false, palette::kLavender, TextAlign::Right, true, false});
+    l.text({"Kata \xc3\xa9\xe2\x80\xa6 \xf0\x9f\xa5\x81", {0, 0, 300, 100}, 16, false, palette::kLavender,
+        TextAlign::Right, true, false});
     l.text({"3500", {600, 10, 90, 40}, 40, false, palette::kSkin, TextAlign::Left, false, true});
     l.video({0, 15, 800, 450});
     l.beginLayer("");
@@ -146,25 +147,36 @@ TEST(DrawListCodec, TheLayoutIsPinnedByteForByte)
     };
     const Case cases[] = {
         {"nothing", DrawList{}, {'T', 'D', 'L', 1, 0, 0, 0, 0}},
-        {"a fill",
-         one([](DrawList& l) { l.fill({1, 2, 0.5, -2}, 8, {1, 2, 3, 4}); }),
-         with({1, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x41, 1, 2, 3, 4})},
-        {"a band",
-         one([](DrawList& l) { l.band({0, 0, 0, 0}, 2, 1, {9, 8, 7, 6}); }),
-         with({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 0x3F, 9, 8, 7, 6})},
-        {"a triangle",
-         one([](DrawList& l) { l.triangle({1, 0}, {0, 1}, {0, 0}, {5, 5, 5, 255}); }),
-         with({3, 3, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 255})},
-        {"a picture",
-         one([](DrawList& l) { l.picture("ab", {0, 0, 0, 0}, 7); }),
-         with({4, 2, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7})},
-        {"a bold centred wrapped text",
-         one([](DrawList& l) { l.text({"\xc3\xa9", {0, 0, 0, 0}, 300, true, {1, 1, 1, 1}, TextAlign::Centre, true, false}); }),
-         with({5, 2, 0, 0xC3, 0xA9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 1 | 2 | (1 << 3), 1, 1, 1, 1})},
-        {"a right-aligned text set to fit",
-         one([](DrawList& l) { l.text({"x", {0, 0, 0, 0}, 1, false, {1, 1, 1, 1}, TextAlign::Right, false, true}); }),
-         with({5, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4 | (2 << 3), 1, 1, 1, 1})},
-        {"a video", one([](DrawList& l) { l.video({0, 0, 0, 2}); }), with({6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40})},
+        {"a fill", one([](DrawList& l) {
+             l.fill({1, 2, 0.5, -2}, 8, {1, 2, 3, 4});
+         }),
+            with({1, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x41, 1, 2, 3, 4})},
+        {"a band", one([](DrawList& l) {
+             l.band({0, 0, 0, 0}, 2, 1, {9, 8, 7, 6});
+         }),
+            with({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 0x3F, 9, 8, 7, 6})},
+        {"a triangle", one([](DrawList& l) {
+             l.triangle({1, 0}, {0, 1}, {0, 0}, {5, 5, 5, 255});
+         }),
+            with({3, 3, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5,
+                255})},
+        {"a picture", one([](DrawList& l) {
+             l.picture("ab", {0, 0, 0, 0}, 7);
+         }),
+            with({4, 2, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7})},
+        {"a bold centred wrapped text", one([](DrawList& l) {
+             l.text({"\xc3\xa9", {0, 0, 0, 0}, 300, true, {1, 1, 1, 1}, TextAlign::Centre, true, false});
+         }),
+            with({5, 2, 0, 0xC3, 0xA9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 1 | 2 | (1 << 3), 1, 1,
+                1, 1})},
+        {"a right-aligned text set to fit", one([](DrawList& l) {
+             l.text({"x", {0, 0, 0, 0}, 1, false, {1, 1, 1, 1}, TextAlign::Right, false, true});
+         }),
+            with({5, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4 | (2 << 3), 1, 1, 1, 1})},
+        {"a video", one([](DrawList& l) {
+             l.video({0, 0, 0, 2});
+         }),
+            with({6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40})},
         {"a layer's begin", one([](DrawList& l) { l.beginLayer("k"); }), with({7, 1, 0, 'k'})},
         {"a layer's end", one([](DrawList& l) { l.endLayer(); }), with({8})},
     };
@@ -213,7 +225,8 @@ TEST(DrawListCodec, BytesThatAreNotAListAreRefusedWithThePlaceNamed)
         {"a short header", {'T', 'D', 'L', 1, 0, 0, 0}, "no header at byte 0"},
         {"another format", edited(0, 'X'), "no header at byte 0"},
         {"a later version", edited(3, 2), "an unknown version 2 at byte 3"},
-        {"a count beyond the bytes", {'T', 'D', 'L', 1, 0xFF, 0xFF, 0xFF, 0xFF}, "an item count of 4294967295 beyond the bytes at byte 4"},
+        {"a count beyond the bytes", {'T', 'D', 'L', 1, 0xFF, 0xFF, 0xFF, 0xFF},
+            "an item count of 4294967295 beyond the bytes at byte 4"},
         {"an unknown kind", single({9}), "an unknown item kind 9 at byte 8"},
         {"kind zero", single({0}), "an unknown item kind 0 at byte 8"},
         {"an unknown flag", text(1 << 5), "a text with unknown flags 32 at byte 30"},
@@ -251,12 +264,30 @@ TEST(DrawListCodec, WhatTheFormCannotHoldIsRefused)
         return l;
     };
     const Case cases[] = {
-        {"a string over 65535 bytes", one([](DrawList& l) { l.picture(std::string(65536, 'a'), {0, 0, 1, 1}); }), "string is over 65535 bytes"},
-        {"a point size below 0", one([](DrawList& l) { l.text({"a", {0, 0, 1, 1}, -1, false, palette::kInk}); }), "point size is outside"},
-        {"a point size over 65535", one([](DrawList& l) { l.text({"a", {0, 0, 1, 1}, 65536, false, palette::kInk}); }), "point size is outside"},
-        {"a box not a number", one([&](DrawList& l) { l.fill({nan, 0, 1, 1}, 0, palette::kInk); }), "not finite"},
-        {"an infinite corner", one([&](DrawList& l) { l.triangle({0, 0}, {inf, 0}, {0, 1}, palette::kInk); }), "not finite"},
-        {"a polygon of 65536 corners", one([](DrawList& l) { l.append(PolygonItem{std::vector<Point>(65536), palette::kInk}); }), "over 65535 corners"},
+        {"a string over 65535 bytes", one([](DrawList& l) {
+             l.picture(std::string(65536, 'a'), {0, 0, 1, 1});
+         }),
+            "string is over 65535 bytes"},
+        {"a point size below 0", one([](DrawList& l) {
+             l.text({"a", {0, 0, 1, 1}, -1, false, palette::kInk});
+         }),
+            "point size is outside"},
+        {"a point size over 65535", one([](DrawList& l) {
+             l.text({"a", {0, 0, 1, 1}, 65536, false, palette::kInk});
+         }),
+            "point size is outside"},
+        {"a box not a number", one([&](DrawList& l) {
+             l.fill({nan, 0, 1, 1}, 0, palette::kInk);
+         }),
+            "not finite"},
+        {"an infinite corner", one([&](DrawList& l) {
+             l.triangle({0, 0}, {inf, 0}, {0, 1}, palette::kInk);
+         }),
+            "not finite"},
+        {"a polygon of 65536 corners", one([](DrawList& l) {
+             l.append(PolygonItem{std::vector<Point>(65536), palette::kInk});
+         }),
+            "over 65535 corners"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,10 +65,12 @@ const std::vector<Case>& cases()
         {"menu", {"frames 153", "advance 100"}},
         {"ensembles", {"frames 153", "tap ensembles"}},
         {"pads", {"frames 153", "tap ensembles", "tap next", "tap page A", "tap Rebana"}},
-        {"pad-struck", {"frames 153", "tap ensembles", "tap next", "tap page A", "tap Rebana", "tap Rebana_tak", "advance 30"}},
+        {"pad-struck",
+            {"frames 153", "tap ensembles", "tap next", "tap page A", "tap Rebana", "tap Rebana_tak", "advance 30"}},
         {"info", {"frames 153", "tap info", "tap page 1"}},
         {"level", {"frames 153", "tap game", "tap Easy", "tap Icik", "pointer 300", "frames 400"}},
-        {"video-bar", {"frames 153", "tap videos", "tap next", "tap Rebana", "advance 500", "key Space", "advance 500"}},
+        {"video-bar",
+            {"frames 153", "tap videos", "tap next", "tap Rebana", "advance 500", "key Space", "advance 500"}},
         {"exit", {"frames 153", "tap exit"}},
     };
     return all;
@@ -86,7 +88,8 @@ const VideoItem* videoOf(const DrawList& list)
 void write(const std::filesystem::path& path, const DrawList& list)
 {
     const auto bytes = encodeDrawList(list);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The list with its item of a kind that scores highest left out (leave) or changed (edit).
@@ -146,12 +149,14 @@ int main(int argc, char** argv)
         for (const char* command : c.commands) {
             const auto answer = nlohmann::json::parse(driver.handle(command));
             if (!answer.value("ok", false)) {
-                std::fprintf(stderr, "tabuh-paint-cases: %s: \"%s\" failed: %s\n", c.name, command, answer.dump().c_str());
+                std::fprintf(stderr, "tabuh-paint-cases: %s: \"%s\" failed: %s\n", c.name, command,
+                    answer.dump().c_str());
                 return 1;
             }
         }
         const std::string name = c.name;
-        const auto shot = nlohmann::json::parse(driver.handle("shot " + (out / (name + ".png")).string() + " " + std::to_string(scale)));
+        const auto shot = nlohmann::json::parse(
+            driver.handle("shot " + (out / (name + ".png")).string() + " " + std::to_string(scale)));
         if (!shot.value("ok", false)) {
             std::fprintf(stderr, "tabuh-paint-cases: %s: the shot failed: %s\n", c.name, shot.dump().c_str());
             return 1;
@@ -159,23 +164,27 @@ int main(int argc, char** argv)
         const DrawList list = SceneBuilder::build(core.app(), &videos);
         write(out / (name + ".bin"), list);
         // The largest text that shows clearly (the intro fades its texts in).
-        const auto clearText = [](const TextItem& t, std::size_t) { return t.colour.a >= 128 ? t.box.w * t.box.h : -2.0; };
+        const auto clearText = [](const TextItem& t, std::size_t) {
+            return t.colour.a >= 128 ? t.box.w * t.box.h : -2.0;
+        };
         const DrawList missing = withOne<TextItem>(list, true, clearText, [](TextItem&) {});
         if (missing.items().size() < list.items().size())
             write(out / (name + "-missing.bin"), missing);
-        write(out / (name + "-moved.bin"),
-              withOne<PictureItem>(list, false, [](const PictureItem&, std::size_t i) { return double(i); }, [](PictureItem& p) { p.box.x += 6; }));
+        write(out / (name + "-moved.bin"), withOne<PictureItem>(
+                                               list, false, [](const PictureItem&, std::size_t i) { return double(i); },
+                                               [](PictureItem& p) { p.box.x += 6; }));
         if (const VideoItem* v = videoOf(list)) {
             // The picture the desktop painter was given for the video item, at the same size.
             const Viewport vp = Viewport::fit(int(kStageWidth) * scale, int(kStageHeight) * scale);
             const SDL_FRect dst = vp.toPixels(v->box);
             const VideoFrame f = videoBackend.frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
             if (f.pixels) {
-                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(f.pixels), f.width, f.height, 32, int(f.stride),
-                                                                    SDL_PIXELFORMAT_XRGB8888);
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(f.pixels), f.width,
+                    f.height, 32, int(f.stride), SDL_PIXELFORMAT_XRGB8888);
                 SDL_Surface* opaque = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
                 if (!opaque || IMG_SavePNG(opaque, (out / (name + "-video.png")).c_str()) != 0) {
-                    std::fprintf(stderr, "tabuh-paint-cases: %s: cannot write the video's picture: %s\n", c.name, SDL_GetError());
+                    std::fprintf(stderr, "tabuh-paint-cases: %s: cannot write the video's picture: %s\n", c.name,
+                        SDL_GetError());
                     return 1;
                 }
                 SDL_FreeSurface(opaque);
