@@ -1,6 +1,5 @@
 #include "scene/draw_list_codec.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +10,21 @@
 using draw_list_codec::Kind;
 
 namespace {
+
+// A float's bits, and the float of some bits (Emscripten's library has no std::bit_cast).
+std::uint32_t bitsOf(float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+float floatOf(std::uint32_t b)
+{
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
 
 constexpr std::uint8_t kBold = 1, kWrap = 2, kFitWidth = 4, kAlignShift = 3, kAlignMask = 3 << kAlignShift;
 
@@ -33,7 +47,7 @@ public:
     {
         if (!std::isfinite(v))
             throw std::invalid_argument("a draw list number is not finite");
-        u32(std::bit_cast<std::uint32_t>(float(v)));
+        u32(bitsOf(float(v)));
     }
     void rect(const Rect& r)
     {
@@ -192,7 +206,7 @@ public:
     double f32()
     {
         const std::size_t start = pos_;
-        const float v = std::bit_cast<float>(u32());
+        const float v = floatOf(u32());
         if (!std::isfinite(v))
             fail("a number that is not finite", start);
         return v;

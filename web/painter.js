@@ -10,6 +10,16 @@
 // hole the page fills), and a list's keyed part kept in a canvas of its
 // own for as long as its key stays the same. It decides nothing about
 // what is drawn: the list does.
+//
+// Crisp at any pixel ratio: give the canvas its CSS size and paint at the
+// device's pixels, e.g.
+//   const painter = new Painter(canvas, pictures, 'TabuhSans');
+//   painter.paint(bytes, cssWidth * devicePixelRatio, cssHeight * devicePixelRatio);
+// where pictures maps each asset name to an ImageBitmap or <img> decoded
+// for that scale, and 'TabuhSans' was loaded (FontFace, weights 400 and
+// 700) before the first paint. fitStage() and toStage() are the same fit
+// for the page's pointer events; painter.videoRect is where the video went
+// in the last paint (device pixels), or null.
 
 export const STAGE_WIDTH = 800;
 export const STAGE_HEIGHT = 480;
