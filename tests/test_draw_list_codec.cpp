@@ -146,39 +146,27 @@ TEST(DrawListCodec, TheLayoutIsPinnedByteForByte)
         return b;
     };
     const Case cases[] = {
+        // The table is laid out by hand, a case's list and bytes a line each; the formatter leaves it so.
+        // clang-format off
         {"nothing", DrawList{}, {'T', 'D', 'L', 1, 0, 0, 0, 0}},
-        {"a fill", one([](DrawList& l) {
-             l.fill({1, 2, 0.5, -2}, 8, {1, 2, 3, 4});
-         }),
-            with({1, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x41, 1, 2, 3, 4})},
-        {"a band", one([](DrawList& l) {
-             l.band({0, 0, 0, 0}, 2, 1, {9, 8, 7, 6});
-         }),
-            with({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 0x3F, 9, 8, 7, 6})},
-        {"a triangle", one([](DrawList& l) {
-             l.triangle({1, 0}, {0, 1}, {0, 0}, {5, 5, 5, 255});
-         }),
-            with({3, 3, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5,
-                255})},
-        {"a picture", one([](DrawList& l) {
-             l.picture("ab", {0, 0, 0, 0}, 7);
-         }),
-            with({4, 2, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7})},
-        {"a bold centred wrapped text", one([](DrawList& l) {
-             l.text({"\xc3\xa9", {0, 0, 0, 0}, 300, true, {1, 1, 1, 1}, TextAlign::Centre, true, false});
-         }),
-            with({5, 2, 0, 0xC3, 0xA9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 1 | 2 | (1 << 3), 1, 1,
-                1, 1})},
-        {"a right-aligned text set to fit", one([](DrawList& l) {
-             l.text({"x", {0, 0, 0, 0}, 1, false, {1, 1, 1, 1}, TextAlign::Right, false, true});
-         }),
-            with({5, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4 | (2 << 3), 1, 1, 1, 1})},
-        {"a video", one([](DrawList& l) {
-             l.video({0, 0, 0, 2});
-         }),
-            with({6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40})},
+        {"a fill", one([](DrawList& l) { l.fill({1, 2, 0.5, -2}, 8, {1, 2, 3, 4}); }),
+         with({1, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x41, 1, 2, 3, 4})},
+        {"a band", one([](DrawList& l) { l.band({0, 0, 0, 0}, 2, 1, {9, 8, 7, 6}); }),
+         with({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 0x3F, 9, 8, 7, 6})},
+        {"a triangle", one([](DrawList& l) { l.triangle({1, 0}, {0, 1}, {0, 0}, {5, 5, 5, 255}); }),
+         with({3, 3, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 255})},
+        {"a picture", one([](DrawList& l) { l.picture("ab", {0, 0, 0, 0}, 7); }),
+         with({4, 2, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7})},
+        {"a bold centred wrapped text",
+         one([](DrawList& l) { l.text({"\xc3\xa9", {0, 0, 0, 0}, 300, true, {1, 1, 1, 1}, TextAlign::Centre, true, false}); }),
+         with({5, 2, 0, 0xC3, 0xA9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 1 | 2 | (1 << 3), 1, 1, 1, 1})},
+        {"a right-aligned text set to fit",
+         one([](DrawList& l) { l.text({"x", {0, 0, 0, 0}, 1, false, {1, 1, 1, 1}, TextAlign::Right, false, true}); }),
+         with({5, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4 | (2 << 3), 1, 1, 1, 1})},
+        {"a video", one([](DrawList& l) { l.video({0, 0, 0, 2}); }), with({6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40})},
         {"a layer's begin", one([](DrawList& l) { l.beginLayer("k"); }), with({7, 1, 0, 'k'})},
         {"a layer's end", one([](DrawList& l) { l.endLayer(); }), with({8})},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
