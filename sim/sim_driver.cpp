@@ -1,9 +1,9 @@
 #include "sim/sim_driver.h"
 
+#include "sim/decimal_word.h"
 #include "sim/protocol_json.h"
 
 #include <charconv>
-#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -27,11 +27,10 @@ std::vector<std::string> words(const std::string& s)
 // A whole-word decimal number, finite, within [lo, hi].
 double number(const std::string& w, double lo, double hi, const char* what)
 {
-    double v = 0;
-    const char* end = w.data() + w.size();
-    auto [p, ec] = std::from_chars(w.data(), end, v);
-    if (ec != std::errc() || p != end || !std::isfinite(v))
+    const auto read = readDecimalWord(w);
+    if (!read)
         throw CommandError{std::string(what) + " is not a number: " + w};
+    const double v = *read;
     if (v < lo || v > hi) {
         std::ostringstream m;
         m << what << " out of range (" << lo << " to " << hi << "): " << w;

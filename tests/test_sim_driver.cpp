@@ -9,7 +9,13 @@
 
 #include "app_fixture.h"
 #include "seed_tables.h"
+#include "sim/decimal_word.h"
 #include "sim/sim_driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -41,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors, testing::Values(
     "frames 99999999999", "advance", "advance -5", "advance abc", "advance nan", "advance inf", "advance 1e12",
     "tap", "tap nowhere", "tap Rebana", "tapat 1", "tapat 1 2 3", "tapat -1 10", "tapat 10 481", "tapat x y",
     "pointer", "pointer 900", "pointer -0.5", "back now", "key", "key a b", "state please", "sounds 1",
-    "shot", "shot /tmp/x.png 0", "shot /tmp/x.png 5", "shot /tmp/x.png 2 3", "quit now", "tap \xf7\xfe", "\xff\x80 frames", "frames \xc3"),
+    "shot", "shot /tmp/x.png 0", "shot /tmp/x.png 5", "shot /tmp/x.png 2 3", "quit now", "tap \xf7\xfe", "\xff\x80 frames", "frames \xc3",
+    "advance +5", "advance 0x10", "advance 1e", "advance 1e+", "advance .", "advance -", "advance 5_", "advance 1,5",
+    "advance 1e400", "advance 1e-400", "advance INFINITY", "advance -inf", "pointer 1e3", "tapat .5 -.5"),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Driver, StateHasTheProtocolsFieldsInOrder)
@@ -176,6 +184,64 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
     EXPECT_EQ(video["screen"], "RebanaVideo");
     EXPECT_EQ(video["playing"], false);
     std::filesystem::remove_all(dir);
+}
+
+// Numbers in commands: the same words are numbers, with the same values,
+// as a floating-point std::from_chars reads them whole.
+struct DecimalCase {
+    const char* word;
+    std::optional<double> value;
+};
+
+const DecimalCase kDecimalCases[] = {
+    {"0", 0.0}, {"-0", -0.0}, {"7", 7.0}, {"00012", 12.0}, {"1.", 1.0}, {".5", 0.5}, {"-.5", -0.5},
+    {"2550.25", 2550.25}, {"1e3", 1000.0}, {"1E3", 1000.0}, {"1.5e-3", 0.0015}, {"2e+2", 200.0},
+    {"0.1", 0.1}, {"123456789.123456789", 123456789.123456789}, {"1.7976931348623157e308", 1.7976931348623157e308},
+    {"4.9e-324", 4.9406564584124654e-324}, {"1e-310", 1e-310}, {"0e-999", 0.0}, {"0.000", 0.0},
+    {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"-.", std::nullopt}, {"+1", std::nullopt},
+    {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
+    {"e5", std::nullopt}, {"1_0", std::nullopt}, {"1..2", std::nullopt}, {"1.2.3", std::nullopt}, {"--1", std::nullopt},
+    {"inf", std::nullopt}, {"-inf", std::nullopt}, {"INFINITY", std::nullopt}, {"nan", std::nullopt},
+    {"nan(1)", std::nullopt}, {"1e400", std::nullopt}, {"1.7976931348623159e308", std::nullopt},
+    {"1e-400", std::nullopt}, {"2e-324", std::nullopt}, {"-1e-400", std::nullopt}, {"1\xc3", std::nullopt},
+};
+
+TEST(DecimalWord, ReadsExactlyTheWholeDecimalWords)
+{
+    for (const auto& c : kDecimalCases) {
+        const auto v = readDecimalWord(c.word);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.word;
+        if (v) {
+            EXPECT_EQ(*v, *c.value) << c.word;
+            EXPECT_EQ(std::signbit(*v), std::signbit(*c.value)) << c.word;
+        }
+    }
+}
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+TEST(DecimalWord, AgreesWithFromCharsOnEveryCase)
+{
+    for (const auto& c : kDecimalCases) {
+        const char* end = c.word + std::strlen(c.word);
+        double fc = 0;
+        const auto [p, ec] = std::from_chars(c.word, end, fc);
+        const bool fcNumber = ec == std::errc() && p == end && std::isfinite(fc);
+        const auto v = readDecimalWord(c.word);
+        ASSERT_EQ(v.has_value(), fcNumber) << c.word;
+        if (v) {
+            EXPECT_EQ(*v, fc) << c.word;
+        }
+    }
+}
+#endif
+
+// A number's value reaches the app: fractions, exponents and a leading point.
+TEST(Driver, NumbersInEveryWrittenFormAdvanceTheClock)
+{
+    DriverFixture f;
+    for (const char* cmd : {"advance .5", "advance 1.", "advance 1e1", "advance 2.5E-1", "advance -0", "advance 0007"})
+        EXPECT_EQ(f.send(cmd)["ok"], true) << cmd;
+    EXPECT_DOUBLE_EQ(f.send("state")["timeMs"].get<double>(), 0.5 + 1 + 10 + 0.25 + 7);
 }
 
 }  // namespace
