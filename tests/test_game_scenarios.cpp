@@ -1,6 +1,6 @@
-// The catch game through the test driver: the built tabuh-sim is started
-// with pipes, sent commands one line at a time, and its JSON answers read
-// back, as any outside scenario test would.
+// The catch game through the test driver: the built tabuh-sim (or the
+// driver TABUH_SIM names) is started with pipes, sent commands one line at
+// a time, and its JSON answers read back, as any outside scenario test would.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "driver_under_test.h"
+
 namespace {
 
 using nlohmann::json;
 
-// One running tabuh-sim with its standard input and output piped to us.
+// One running driver with its standard input and output piped to us.
 class SimProcess {
 public:
     SimProcess()
@@ -28,6 +30,7 @@ public:
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0)
             throw std::runtime_error("pipe failed");
+        const std::string exe = driverUnderTest();
         pid_ = fork();
         if (pid_ < 0)
             throw std::runtime_error("fork failed");
@@ -36,7 +39,6 @@ public:
             dup2(fromChild[1], 1);
             close(toChild[1]);
             close(fromChild[0]);
-            const std::string exe = std::string(TABUH_BINARY_DIR) + "/tabuh-sim";
             execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -85,7 +87,7 @@ private:
         for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';)
             answer.push_back(char(c));
         if (answer.empty())
-            throw std::runtime_error("tabuh-sim gave no answer");
+            throw std::runtime_error(driverUnderTest() + " gave no answer");
         return json::parse(answer);
     }
 
@@ -277,16 +279,16 @@ TEST_F(GameScenario, ALevelInPlayCanBeShot)
     const auto dir = std::filesystem::temp_directory_path() / ("tabuh-game-shot-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "level.png";
-#if TABUH_SIM_RENDERER
-    ok("shot " + path.string());
-    ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_GT(std::filesystem::file_size(path), 1000u);
-#else
-    const json a = sim.send("shot " + path.string());
-    EXPECT_EQ(a["ok"], false);
-    EXPECT_EQ(a["error"], "this driver was built without a renderer");
-    EXPECT_FALSE(std::filesystem::exists(path));
-#endif
+    if (driverWritesShots()) {
+        ok("shot " + path.string());
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    } else {
+        const json a = sim.send("shot " + path.string());
+        EXPECT_EQ(a["ok"], false);
+        EXPECT_EQ(a["error"], kNoRendererError);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "driver_under_test.h"
 #include "seed_tables.h"
 #include "sim/decimal_word.h"
 #include "sim/sim_driver.h"
@@ -141,8 +142,9 @@ TEST(Driver, BackDuringTheIntroEndsTheApp)
     EXPECT_EQ(f.send("state")["quit"], true);
 }
 
-// The real binary: one JSON line per command, nothing else on stdout, and shots are PNGs
-// (or, in a build without the app, refused).
+// The real binary (or the driver TABUH_SIM names): one JSON line per
+// command, nothing else on stdout, and shots are PNGs (or, from a driver
+// with no renderer, refused).
 TEST(DriverBinary, AnswersEveryLineAndWritesShots)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("tabuh-sim-test-" + std::to_string(::getpid()));
@@ -154,7 +156,7 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
         in << "frames 153\nstate\nbogus\nshot " << shot.string() << " 2\ntap game\nsounds\n"
            << "tap home\ntap videos\ntap next\ntap Rebana\nadvance 500\nkey Space\nadvance 500\nstate\nquit\nstate\n";
     }
-    const std::string cmd = std::string(TABUH_BINARY_DIR) + "/tabuh-sim < " + script.string() + " 2>/dev/null";
+    const std::string cmd = driverUnderTest() + " < " + script.string() + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::vector<json> answers;
@@ -165,18 +167,18 @@ TEST(DriverBinary, AnswersEveryLineAndWritesShots)
     ASSERT_EQ(answers.size(), 15u);  // nothing after quit
     EXPECT_EQ(answers[1]["screen"], "MainMenu");
     EXPECT_EQ(answers[2]["ok"], false);
-#if TABUH_SIM_RENDERER
-    EXPECT_EQ(answers[3]["ok"], true);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    std::ifstream png(shot, std::ios::binary);
-    char sig[8];
-    png.read(sig, 8);
-    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-#else
-    EXPECT_EQ(answers[3]["ok"], false);
-    EXPECT_EQ(answers[3]["error"], "this driver was built without a renderer");
-    EXPECT_FALSE(std::filesystem::exists(shot));
-#endif
+    if (driverWritesShots()) {
+        EXPECT_EQ(answers[3]["ok"], true);
+        ASSERT_TRUE(std::filesystem::exists(shot));
+        std::ifstream png(shot, std::ios::binary);
+        char sig[8];
+        png.read(sig, 8);
+        EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    } else {
+        EXPECT_EQ(answers[3]["ok"], false);
+        EXPECT_EQ(answers[3]["error"], kNoRendererError);
+        EXPECT_FALSE(std::filesystem::exists(shot));
+    }
     EXPECT_TRUE(answers[5]["events"].is_array());
     // A key other than Back reaches the video player: Space pauses the lesson.
     const json& video = answers[13]["video"];
