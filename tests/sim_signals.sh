@@ -2,7 +2,8 @@
 # The test driver ends promptly, whatever it did before: on SIGTERM or
 # SIGINT it dies of that signal as any command-line tool does, and at the
 # end of its input or on `quit` it exits with status 0. A `shot` starts
-# SDL's video; SDL must not take the signals over from then on.
+# SDL's video; SDL must not take the signals over from then on. With
+# TABUH_SIM_SHOTS=0 the driver is one with no renderer, which refuses `shot`.
 set -euo pipefail
 set -m  # job control: a job started with & keeps SIGINT's default action
 sim=${1:?usage: sim_signals.sh TABUH_SIM}
@@ -29,7 +30,11 @@ run_case() {
       echo "FAIL $name: no answer to '$c'" >&2
       line=""
     fi
-    case $line in '{"ok":true'*) ;; *) echo "FAIL $name: '$c' answered '$line'" >&2; failures=$((failures + 1)) ;; esac
+    local want_answer='{"ok":true'
+    if [[ $c == shot* && ${TABUH_SIM_SHOTS:-1} == 0 ]]; then
+      want_answer='{"ok":false,"error":"this driver was built without a renderer"}'
+    fi
+    case $line in "$want_answer"*) ;; *) echo "FAIL $name: '$c' answered '$line'" >&2; failures=$((failures + 1)) ;; esac
   done
   # Its input stays open until it has ended, unless the ending is the input's end.
   case $ending in
