@@ -2,6 +2,7 @@
 # Installs the Debian packages Tabuh needs, skipping those already installed.
 #   install-deps.sh          what building and running the app need
 #   install-deps.sh --test   that, and what the tests, benchmarks and checks use
+#   install-deps.sh --web    that, and what the browser build and its tests need
 # Works as root or through sudo; touches apt only when something is missing.
 set -euo pipefail
 
@@ -22,13 +23,21 @@ test_packages=(
   # sound measurement, peak memory, the scripts' JSON reading
   xvfb xauth xdotool imagemagick sox time python3
 )
+web_packages=(
+  # the browser build, and a headless browser driven from Node for its tests
+  emscripten nodejs chromium
+)
 
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
   --test) packages+=("${test_packages[@]}") ;;
+  --web)
+    packages+=("${test_packages[@]}" "${web_packages[@]}")
+    command -v npm >/dev/null 2>&1 || packages+=(npm)  # some nodejs builds bring their own npm
+    ;;
   *)
-    echo "usage: $0 [--test]" >&2
+    echo "usage: $0 [--test|--web]" >&2
     exit 2
     ;;
 esac

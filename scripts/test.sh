@@ -24,6 +24,17 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
 
+echo "== the driver in the browser: the process-level driver tests against its web build (headless Chromium)"
+scripts/install-deps.sh --web
+if [ ! -d sim/web/node_modules/puppeteer-core ] || [ sim/web/package-lock.json -nt sim/web/node_modules/.package-lock.json ]; then
+  (cd sim/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+export NODE_PATH=/usr/share/nodejs  # Emscripten's optimiser finds Debian's acorn there
+emcmake cmake -S sim/web/standalone -B build-web -DCMAKE_BUILD_TYPE=Release -DTABUH_WERROR=ON \
+  -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
+cmake --build build-web -j"$jobs" --target tabuh-web-sim
+sim/web/test_web_sim.sh build build-web
+
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_SANITIZE=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
 cmake --build build-asan -j"$jobs"
