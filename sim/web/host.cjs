@@ -186,7 +186,20 @@ async function main({ pageDir, assetDir }) {
         continue;
       }
       const lines = queue.splice(0, queue.length);
-      const { answers, finished } = await page.evaluate((l) => window.tabuhSim.handleAll(l), lines);
+      const { answers, finished, shots } = await page.evaluate((l) => window.tabuhSim.handleAll(l), lines);
+      for (const shot of shots) {
+        try {
+          fs.writeFileSync(shot.path, Buffer.from(shot.png, 'base64'));
+        } catch (e) {
+          // The shot changed nothing; its answer becomes the failure, as the desktop driver's would.
+          const was = JSON.parse(answers[shot.index]);
+          // The desktop driver's words for a file it cannot open.
+          const failed = { ok: false, error: 'cannot write ' + shot.path + ": Couldn't open " + shot.path };
+          if (was.quit)
+            failed.quit = true;
+          answers[shot.index] = JSON.stringify(failed);
+        }
+      }
       if (answers.length)
         process.stdout.write(answers.join('\n') + '\n');
       if (finished)
