@@ -4,13 +4,12 @@
 Starts both drivers, then plays one seeded random session on them in step:
 taps on the buttons the current screen has, frames, clock advances with
 fractions, pointer moves, taps at points, the Back key, the video players'
-keys, state and sound queries, and malformed commands (bytes included).
+keys, state and sound queries, malformed commands (bytes included), and
+with --shots DIR shots written there (their answers compared, not their
+pictures).
 Each next command is chosen from the answers, which must be equal, so the
 session tours the screens, levels and players (and may leave the app only
-near its end). Shots are left out: the
-drivers may draw differently.
-
-usage: same_answers.py DRIVER_A DRIVER_B [--seed N] [--commands N]
+near its end). usage: same_answers.py DRIVER_A DRIVER_B [--seed N] [--commands N] [--shots DIR]
 """
 import argparse
 import json
@@ -57,7 +56,7 @@ def number(rng):
     return f"{ms}."
 
 
-def next_command(rng, state, may_quit):
+def next_command(rng, state, may_quit, shots):
     s = json.loads(state)
     buttons = [b["role"] for b in s.get("buttons", []) if may_quit or b["role"] != "quit"]
     levels = s.get("levels", [])
@@ -78,6 +77,8 @@ def next_command(rng, state, may_quit):
         return ("key " + rng.choice(KEYS)).encode()
     if r < 0.86:
         return b"sounds"
+    if shots and r < 0.87:
+        return f"shot {shots}/{rng.randrange(4)}.png {rng.randint(1, 2)}".encode()
     if r < 0.93:
         return rng.choice(BAD)
     return b"state"
@@ -89,6 +90,7 @@ def main():
     ap.add_argument("b")
     ap.add_argument("--seed", type=int, default=11)
     ap.add_argument("--commands", type=int, default=3000)
+    ap.add_argument("--shots", help="a folder for shots; without it, no shots are taken")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     a, b = Driver(args.a), Driver(args.b)
@@ -102,7 +104,7 @@ def main():
             if b'"quit":true' in state_a:
                 break
             tour.add(state_a.split(b'"screen":', 1)[1].split(b",", 1)[0])
-            cmd = next_command(rng, state_a, k > args.commands * 0.95)  # leaving the app ends the tour
+            cmd = next_command(rng, state_a, k > args.commands * 0.95, args.shots)  # leaving the app ends the tour
             ans_a, ans_b = a.send(cmd), b.send(cmd)
             sent += 1
             if ans_a != ans_b:
