@@ -153,7 +153,8 @@ async function main({ pageDir, assetDir }) {
   try {
     server = await serve(pageDir, assetDir);
     const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile];
+      '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
+      '--disable-dev-shm-usage'];  // a container's small /dev/shm must not crash the page
     if (process.getuid && process.getuid() === 0)
       args.push('--no-sandbox');  // Chromium refuses to run its sandbox as root
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, pipe: true, args,
