@@ -218,3 +218,10 @@ async function main({ pageDir, assetDir }) {
 }
 
 module.exports = { main };
+
+// node host.cjs PAGE_DIR ASSET_DIR: the folder of the driver's page and module, and the asset folder it loads.
+if (require.main === module) {
+  if (process.argv.length !== 4)
+    fail('usage: host.cjs PAGE_DIR ASSET_DIR');
+  main({ pageDir: process.argv[2], assetDir: process.argv[3] });
+}
