@@ -27,7 +27,8 @@ run_case() {
   for c in "${cmds[@]}"; do
     echo "$c" >&"$in"
     if ! read -r -t 30 line <&"$out"; then
-      echo "FAIL $name: no answer to '$c'" >&2
+      echo "FAIL $name: no answer to '$c'; the driver's errors:" >&2
+      cat "$tmp/err" >&2
       line=""
     fi
     local want_answer='{"ok":true'
@@ -39,7 +40,7 @@ run_case() {
   # Its input stays open until it has ended, unless the ending is the input's end.
   case $ending in
     eof) exec {in}>&- ;;
-    *) kill -s "$ending" "$pid" ;;
+    *) kill -s "$ending" "$pid" 2>/dev/null || true ;;  # a driver that already ended fails below
   esac
   # Bounded by polling the process: a driver that ignores the ending is still there after 10 s.
   for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done

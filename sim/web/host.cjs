@@ -158,7 +158,8 @@ async function main({ pageDir, assetDir }) {
     if (process.getuid && process.getuid() === 0)
       args.push('--no-sandbox');  // Chromium refuses to run its sandbox as root
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, pipe: true, args,
-      ignoreDefaultArgs: ['--enable-automation'], handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false });
+      ignoreDefaultArgs: ['--enable-automation'], handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false,
+      timeout: 120000 });  // a loaded machine may start the browser slowly
     const fatal = (message) => {
       process.stderr.write('tabuh-web-sim: ' + message + '\n');
       shutDown().finally(() => process.exit(1));
@@ -174,7 +175,7 @@ async function main({ pageDir, assetDir }) {
         process.stderr.write('tabuh-web-sim: page: ' + m.text() + '\n');
     });
     page.on('crash', () => fatal('the page crashed'));
-    await page.goto('http://127.0.0.1:' + server.address().port + '/', { waitUntil: 'load' });
+    await page.goto('http://127.0.0.1:' + server.address().port + '/', { waitUntil: 'load', timeout: 120000 });
     const err = await page.evaluate(() => window.tabuhSim.ready);
     if (err)
       throw new Error(err);
