@@ -33,6 +33,7 @@
 // Has the page paint an encoded draw list at SCALE, over the video's
 // picture if one is given (BGRX rows), and keep the PNG for PATH; returns
 // a malloc'd error text, empty on success.
+// clang-format off
 EM_JS(char*, tabuh_page_paint_shot, (const char* path, int scale, const std::uint8_t* list, int len,
                                      const std::uint8_t* video, int videoW, int videoH, int videoStride), {
     let err = "";
@@ -61,6 +62,7 @@ EM_JS(char*, tabuh_page_paint_shot, (const char* path, int scale, const std::uin
     stringToUTF8(err, out, n);
     return out;
 });
+// clang-format on
 #endif
 
 namespace {
@@ -89,7 +91,7 @@ public:
             return e.what();
         }
         char* err = tabuh_page_paint_shot(path.c_str(), scale, bytes.data(), int(bytes.size()), frame.pixels,
-                                          frame.width, frame.height, int(frame.stride));
+            frame.width, frame.height, int(frame.stride));
         std::string out = err ? err : "cannot paint the shot";
         std::free(err);
         return out;
@@ -106,7 +108,10 @@ private:
 // construction: the mixer and the players outlive the core.
 struct WebSim {
     explicit WebSim(const std::string& root)
-        : mixer(clock), reader(root), videoBackend(clock), videos(videoBackend, clock, root + "/videos"),
+        : mixer(clock),
+          reader(root),
+          videoBackend(clock),
+          videos(videoBackend, clock, root + "/videos"),
           core(std::make_unique<AppCore>(clock, reader))
     {
         core->audio().attach(&mixer);
