@@ -7,7 +7,7 @@
 
 #include "app_fixture.h"
 #include "platform/sdl/input_translator.h"
-#include "platform/sdl/pointer_mapping.h"
+#include "platform/pointer_mapping.h"
 #include "sdl_events.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl/redraw_policy.h"
+#include "app/redraw_policy.h"
 
 namespace {
 

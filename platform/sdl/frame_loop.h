@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "app/app.h"
+#include "app/frame_pacer.h"
 #include "platform/sdl/input_translator.h"
-#include "platform/sdl/pointer_mapping.h"
-#include "platform/sdl/redraw_policy.h"
+#include "platform/pointer_mapping.h"
 
 // The app's loop on SDL, on the app's own thread: it sleeps until the
 // next display frame, timer or input (as the redraw policy says), hands
@@ -25,16 +25,12 @@ public:
         std::function<void()> firstShown;
     };
 
-    // Display frames that fell due longer ago than this are skipped, not
-    // run: an app that was stalled catches up at once.
-    static constexpr double kStallMs = 250.0;
-
-    FrameLoop(App& app, InputTranslator input) : app_(app), input_(std::move(input)) {}
+    FrameLoop(App& app, InputTranslator input) : app_(app), input_(std::move(input)), pacer_(app) {}
 
     // Runs until the app quits.
     void run(const Display& display);
     // What decides the sleeps and redraws.
-    const RedrawPolicy& policy() const { return policy_; }
+    const RedrawPolicy& policy() const { return pacer_.policy(); }
 
 private:
     // Takes the events that arrive within waitMs (at least the ones queued
@@ -43,6 +39,6 @@ private:
 
     App& app_;
     InputTranslator input_;
-    RedrawPolicy policy_;
+    FramePacer pacer_;
     bool backTrapSet_ = false;
 };

@@ -57,12 +57,9 @@ Action InputTranslator::translate(const SDL_Event& e, const PointerMapping& mapp
 
 Action InputTranslator::finger(const SDL_TouchFingerEvent& f, Kind kind, const PointerMapping& mapping)
 {
-    auto it = fingers_.find(f.fingerId);
-    if (it == fingers_.end())
-        it = fingers_.emplace(f.fingerId, nextFinger_++).first;
-    const Action a = pointer(kind, it->second, mapping.finger(f.x, f.y));
+    const Action a = pointer(kind, fingers_.down(f.fingerId), mapping.finger(f.x, f.y));
     if (kind == Kind::PointerUp)
-        fingers_.erase(it);
+        fingers_.up(f.fingerId);
     return a;
 }
 

@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 
-#include <map>
 #include <string>
 
-#include "platform/sdl/pointer_mapping.h"
+#include "platform/finger_ids.h"
+#include "platform/pointer_mapping.h"
 
 class App;
 
@@ -41,6 +41,5 @@ private:
     Action finger(const SDL_TouchFingerEvent& f, Action::Kind kind, const PointerMapping& mapping);
 
     bool escapeIsBack_;
-    std::map<SDL_FingerID, int> fingers_;  // SDL's ids of the fingers down to ours
-    int nextFinger_ = 1;
+    FingerIds fingers_;  // SDL's ids of the fingers down to ours
 };

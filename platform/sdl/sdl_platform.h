@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/mixer.h"
-#include "platform/sdl/pointer_mapping.h"
+#include "platform/pointer_mapping.h"
 #include "platform/sdl/sdl_audio_device.h"
 
 // Owns what the app takes from SDL: its subsystems, the audio device, the

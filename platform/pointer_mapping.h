@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/sdl/viewport.h"
+#include "platform/stage_fit.h"
 
-// Where a position that SDL reports lies on the stage. SDL gives mouse
-// positions in the window's coordinates and touches as fractions (0..1) of
-// the window, while the stage is letterboxed into the output's pixels; on
-// a HiDPI screen the output has more pixels than the window has
-// coordinates, so both are scaled to pixels before the letterbox is undone.
+// Where a position that the platform reports lies on the stage. SDL gives
+// mouse positions in the window's coordinates and touches as fractions
+// (0..1) of the window; a browser gives CSS pixels of a canvas with more
+// device pixels. The stage is letterboxed into the output's pixels, so on
+// a HiDPI screen (more pixels than coordinates) both are scaled to pixels
+// before the letterbox is undone.
 // Positions outside the stage map outside 0..800 x 0..480; the app ignores
 // or clamps them.
 class PointerMapping {
@@ -28,5 +29,5 @@ private:
 
     double pixelsPerX_, pixelsPerY_;
     int pixelsW_, pixelsH_;
-    Viewport viewport_;
+    StageFit viewport_;
 };

@@ -1,4 +1,4 @@
-#include "platform/sdl/redraw_policy.h"
+#include "app/redraw_policy.h"
 
 #include <algorithm>
 

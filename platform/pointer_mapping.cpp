@@ -1,11 +1,11 @@
-#include "platform/sdl/pointer_mapping.h"
+#include "platform/pointer_mapping.h"
 
 PointerMapping::PointerMapping(int windowW, int windowH, int pixelsW, int pixelsH)
     : pixelsPerX_(windowW > 0 ? double(pixelsW) / windowW : 1.0),
       pixelsPerY_(windowH > 0 ? double(pixelsH) / windowH : 1.0),
       pixelsW_(pixelsW),
       pixelsH_(pixelsH),
-      viewport_(Viewport::fit(pixelsW, pixelsH))
+      viewport_(StageFit::fit(pixelsW, pixelsH))
 {
 }
 

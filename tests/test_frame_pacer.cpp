@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame_pacer.h"
+#include "app_fixture.h"
+#include "platform/finger_ids.h"
+
+namespace {
+
+// ---- finger ids ------------------------------------------------------------
+
+struct FingerStep {
+    char op;  // 'd' down, 'u' up, 'f' find
+    std::int64_t pointer;
+    std::optional<int> id;  // the answer expected
+};
+
+struct FingerCase {
+    const char* name;
+    std::vector<FingerStep> steps;
+    std::size_t downAtEnd;
+};
+
+const FingerCase kFingerCases[] = {
+    {"OneTouchKeepsItsIdUntilItGoesUp", {{'d', 7, 1}, {'f', 7, 1}, {'u', 7, 1}, {'f', 7, std::nullopt}}, 0},
+    {"EachNewTouchGetsANewId", {{'d', 7, 1}, {'u', 7, 1}, {'d', 7, 2}, {'d', 9, 3}}, 2},
+    {"TwoTouchesAtOnceAreTwoFingers", {{'d', 100, 1}, {'d', 200, 2}, {'u', 100, 1}, {'f', 200, 2}}, 1},
+    {"ADownAgainKeepsTheId", {{'d', 5, 1}, {'d', 5, 1}}, 1},
+    {"AnUpOfNoTouchIsNone", {{'u', 3, std::nullopt}, {'d', 3, 1}}, 1},
+    {"LargeAndNegativeIdsAreKeys", {{'d', -1, 1}, {'d', INT64_MAX, 2}, {'f', -1, 1}}, 2},
+};
+
+class FingerIdsTest : public testing::TestWithParam<FingerCase> {};
+
+TEST_P(FingerIdsTest, MapsPointersToFingers)
+{
+    FingerIds ids;
+    for (const auto& s : GetParam().steps) {
+        std::optional<int> got;
+        if (s.op == 'd')
+            got = ids.down(s.pointer);
+        else if (s.op == 'u')
+            got = ids.up(s.pointer);
+        else
+            got = ids.find(s.pointer);
+        EXPECT_EQ(got, s.id) << s.op << " " << s.pointer;
+    }
+    EXPECT_EQ(ids.size(), GetParam().downAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, FingerIdsTest, testing::ValuesIn(kFingerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the loop's turns on the virtual clock ---------------------------------
+
+class FramePacerTest : public testing::Test {
+protected:
+    AppFixture f;
+    FramePacer pacer{f.app};
+};
+
+// The first turn draws even before any frame fell due; the intro then
+// draws on every turn that ran a frame and on none that did not.
+TEST_F(FramePacerTest, TheIntroIsDrawnOncePerFrame)
+{
+    EXPECT_TRUE(pacer.turn());
+    EXPECT_TRUE(pacer.drawn()) << "the first picture";
+    EXPECT_FALSE(pacer.turn()) << "no frame fell due at time 0";
+    for (int n = 1; n <= 10; ++n) {
+        f.clock.setMs(App::frameTimeMs(n));
+        EXPECT_TRUE(pacer.turn()) << n;
+        EXPECT_FALSE(pacer.drawn());
+        EXPECT_EQ(f.app.framesRun(), n);
+        f.clock.setMs(App::frameTimeMs(n) + 5);
+        EXPECT_FALSE(pacer.turn()) << "between frames, nothing moved: " << n;
+    }
+    EXPECT_NEAR(pacer.waitMs(), App::frameTimeMs(11) - f.clock.nowMs(), 1e-9);
+}
+
+// A still menu is not drawn again until input comes or the screen
+// changes; it then sleeps long.
+TEST_F(FramePacerTest, AStillMenuIsDrawnOnlyAfterInput)
+{
+    f.finishIntro();
+    f.clock.setMs(App::frameTimeMs(kIntroFrames));
+    ASSERT_EQ(f.screen(), "MainMenu");
+    ASSERT_TRUE(pacer.turn());
+    pacer.drawn();
+    double t = f.clock.nowMs();
+    for (int i = 1; i <= 30; ++i) {
+        f.clock.setMs(t += 1000.0 / 60);
+        EXPECT_FALSE(pacer.turn()) << i;
+    }
+    EXPECT_DOUBLE_EQ(pacer.waitMs(), RedrawPolicy::kIdleWakeMs);
+    pacer.noteEvent();
+    f.clock.setMs(t += 1000.0 / 60);
+    EXPECT_TRUE(pacer.turn()) << "input is shown on the next frame";
+    pacer.drawn();
+    ASSERT_TRUE(f.app.tapRole("game"));
+    f.clock.setMs(t += 1000.0 / 60);
+    EXPECT_TRUE(pacer.turn()) << "a new screen is drawn";
+    EXPECT_EQ(f.screen(), "GameMenu");
+}
+
+// A stall longer than kStallMs skips the frames it missed, while the
+// timers still run: the app's clock goes on, its frame count does not
+// jump back to catch up.
+TEST_F(FramePacerTest, AStallSkipsTheFramesItMissed)
+{
+    struct Case {
+        double stallMs;
+        int introFrame;  // frames the turn after the stall ran (the intro shows one each)
+        long framesRun;  // frames counted, the skipped ones included
+    };
+    const Case cases[] = {{100, 6, 6}, {250, 15, 15}, {1000, 16, 60}, {2000, 16, 120}};
+    for (const auto& c : cases) {
+        AppFixture g;
+        FramePacer p(g.app);
+        g.clock.setMs(c.stallMs);
+        EXPECT_TRUE(p.turn());
+        EXPECT_EQ(g.app.introFrame(), c.introFrame) << c.stallMs;
+        EXPECT_EQ(g.app.framesRun(), c.framesRun) << c.stallMs;
+    }
+}
+
+}  // namespace
