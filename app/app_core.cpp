@@ -22,12 +22,20 @@ const std::vector<std::string>& AppCore::introPictures()
     return names;
 }
 
-AppCore::AppCore(Clock& clock, const AssetReader& reader)
+AppCore::AppCore(Clock& clock, const AssetReader& reader, Catalogue catalogue)
     : artwork_(loadArtwork(reader)), audio_(clock), assets_(audio_)
 {
     std::vector<std::string> pictures = artwork_.pictureNames();
     pictures.insert(pictures.end(), introPictures().begin(), introPictures().end());
-    assets_.load(reader, pictures);
+    if (catalogue == Catalogue::Indexed) {
+        const std::string path = AssetCatalogue::indexPath();
+        const auto bytes = reader.read(path);
+        const std::string where = reader.describe(path);
+        assets_.loadIndexed(AssetIndex::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), where),
+                            where, pictures);
+    } else {
+        assets_.load(reader, pictures);
+    }
     assemble(clock);
 }
 

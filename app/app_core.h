@@ -17,8 +17,12 @@
 // audio device or headless mixer, the video backend, the renderer).
 class AppCore {
 public:
+    // How the catalogue learns its assets: decoded from their files, or by
+    // their sizes alone from the asset index (the platform holds the sounds).
+    enum class Catalogue { Decoded, Indexed };
+
     // Loads everything; throws std::runtime_error naming a missing or corrupt file.
-    AppCore(Clock& clock, const AssetReader& reader);
+    AppCore(Clock& clock, const AssetReader& reader, Catalogue catalogue = Catalogue::Decoded);
     // A fresh app on its own clock over assets another core already loaded
     // (for runs that restart the app many times, like the fuzzer).
     AppCore(Clock& clock, const AppCore& loaded);

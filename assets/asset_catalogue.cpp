@@ -1,5 +1,6 @@
 #include "assets/asset_catalogue.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -89,6 +90,52 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         loadPicture(n);
     for (const auto& n : extraPictures)
         loadPicture(n);
+}
+
+void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& where, const std::vector<std::string>& extraPictures)
+{
+    auto loadSound = [&](const std::string& name) {
+        auto it = index.sounds.find(name);
+        if (it == index.sounds.end())
+            throw std::runtime_error("asset index " + where + " lacks the sound " + name);
+        SoundData d;
+        d.name = name;
+        d.channels = it->second.channels;
+        d.lengthFrames = it->second.frames;
+        sounds_[name] = std::make_shared<const SoundData>(std::move(d));
+    };
+    for (const auto& n : strokeNames())
+        loadSound(n);
+    for (const auto& n : songNames())
+        loadSound(n);
+
+    auto loadPicture = [&](const std::string& name) {
+        if (pictures_.count(name))
+            return;
+        auto it = index.pictures.find(name);
+        if (it == index.pictures.end())
+            throw std::runtime_error("asset index " + where + " lacks the picture " + name);
+        const double z = rasterScale(name);
+        pictures_[name] = {double(it->second.w) / z, double(it->second.h) / z};
+    };
+    for (const auto& n : gamePictureNames())
+        loadPicture(n);
+    for (const auto& n : notePictureNames())
+        loadPicture(n);
+    for (const auto& n : extraPictures)
+        loadPicture(n);
+}
+
+AssetIndex AssetCatalogue::index() const
+{
+    AssetIndex out;
+    for (const auto& [name, p] : pictures_) {
+        const double z = rasterScale(name);
+        out.pictures[name] = {std::uint32_t(std::lround(p.w * z)), std::uint32_t(std::lround(p.h * z))};
+    }
+    for (const auto& [name, s] : sounds_)
+        out.sounds[name] = {s->channels, s->frames()};
+    return out;
 }
 
 std::shared_ptr<Picture> AssetCatalogue::newPicture(std::string_view name) const

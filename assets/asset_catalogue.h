@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/asset_index.h"
 #include "platform/asset_reader.h"
 #include "platform/audio.h"
 #include "platform/sound_data.h"
@@ -51,6 +52,15 @@ public:
         : audio_(audio), pictures_(loaded.pictures_), sounds_(loaded.sounds_) {}
     // Loads every sound and the named pictures (the fixed ones are always loaded).
     void load(const AssetReader& reader, const std::vector<std::string>& extraPictures = {});
+    // Loads the same names from an index of their sizes alone: every sound
+    // known by its length with no samples (the platform plays them from
+    // its own copy). Throws std::runtime_error naming `where` and the first
+    // name the index lacks.
+    void loadIndexed(const AssetIndex& index, const std::string& where, const std::vector<std::string>& extraPictures = {});
+    // The sizes of everything loaded.
+    AssetIndex index() const;
+    // The index's file, relative to the asset folder, where a platform ships one.
+    static std::string indexPath() { return "asset_index.txt"; }
     // A new, independent instance of the picture at 0,0 and its natural size.
     std::shared_ptr<Picture> newPicture(std::string_view name) const;
     // A new instance of the sound.
