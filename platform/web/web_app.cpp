@@ -1,0 +1,115 @@
+#include "platform/web/web_app.h"
+
+#include <cstdio>
+
+#include "platform/pointer_mapping.h"
+#include "scene/draw_list_codec.h"
+#include "scene/scene_builder.h"
+
+namespace {
+
+std::unique_ptr<AppCore> loadCore(Clock& clock, const WebAssetReader& reader, WebAudioSink& sink)
+{
+    auto core = std::make_unique<AppCore>(clock, reader, AppCore::Catalogue::Indexed);
+    core->audio().attach(&sink);
+    return core;
+}
+
+}  // namespace
+
+WebApp::WebApp(std::unique_ptr<WebAssetReader> reader)
+    : reader_(std::move(reader)), core_(loadCore(clock_, *reader_, sink_)), pacer_(core_->app())
+{
+}
+
+void WebApp::setCanvas(double cssW, double cssH, int pixelsW, int pixelsH)
+{
+    if (cssW == cssW_ && cssH == cssH_ && pixelsW == pixelsW_ && pixelsH == pixelsH_)
+        return;
+    cssW_ = cssW;
+    cssH_ = cssH;
+    pixelsW_ = pixelsW;
+    pixelsH_ = pixelsH;
+    resized_ = true;
+    pacer_.noteEvent();
+}
+
+void WebApp::pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, int button, double x, double y)
+{
+    App& a = app();
+    if (a.quitRequested())
+        return;
+    // A canvas of css x css pixels shown in pixels x pixels: the desktop's mouse mapping.
+    const PointerMapping mapping(int(cssW_ + 0.5), int(cssH_ + 0.5), pixelsW_, pixelsH_);
+    PointerMapping::Point p = mapping.mouse(x, y);
+    if (kind == PointerKind::Cancel)
+        p = {-1.0, -1.0};  // taken away by the browser: let go off the stage, so that no button fires
+    int finger = 0;
+    if (mouseLike) {
+        if (kind != PointerKind::Move && button != 0)
+            return;
+    } else if (kind == PointerKind::Down) {
+        finger = fingers_.down(pointerId);
+    } else {
+        const auto id = kind == PointerKind::Move ? fingers_.find(pointerId) : fingers_.up(pointerId);
+        if (!id)
+            return;  // a touch that began off the canvas
+        finger = *id;
+    }
+    pacer_.noteEvent();
+    switch (kind) {
+    case PointerKind::Down:
+        a.pointerDown(finger, p.x, p.y);
+        break;
+    case PointerKind::Move:
+        a.pointerMove(finger, p.x, p.y);
+        break;
+    case PointerKind::Up:
+    case PointerKind::Cancel:
+        a.pointerUp(finger, p.x, p.y);
+        break;
+    }
+}
+
+bool WebApp::back()
+{
+    pacer_.noteEvent();
+    return app().backKey();
+}
+
+bool WebApp::key(const std::string& name)
+{
+    pacer_.noteEvent();
+    return app().keyDown(name);
+}
+
+const std::vector<std::uint8_t>* WebApp::frame()
+{
+    if (app().quitRequested() || !pacer_.turn() || app().quitRequested())
+        return nullptr;
+    DrawList list = SceneBuilder::build(app(), nullptr);
+    pacer_.drawn();
+    if (!resized_ && list == last_)
+        return nullptr;  // the same picture: nothing to paint
+    resized_ = false;
+    bytes_ = encodeDrawList(list);
+    last_ = std::move(list);
+    return &bytes_;
+}
+
+std::string WebApp::buttons() const
+{
+    std::string out;
+    const ScreenDef* screen = app().shell().current();
+    if (!screen)
+        return out;
+    for (const auto& b : screen->buttons) {
+        const auto r = app().buttonRect(b.role);
+        if (!r)
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof line, " %.2f %.2f %.2f %.2f\n", r->x, r->y, r->w, r->h);
+        out += std::string(b.role) + line;
+    }
+    return out;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_core.h"
+#include "app/frame_pacer.h"
+#include "platform/finger_ids.h"
+#include "platform/web/web_asset_reader.h"
+#include "platform/web/web_audio_sink.h"
+#include "platform/web/web_clock.h"
+#include "scene/draw_list.h"
+
+// The app in a browser page: the core on the page's clock with its sound
+// going to WebAudio, the page's pointer, key and history events turned
+// into the app's input, and one turn of the app's loop on each animation
+// frame that hands the page the draw list's bytes when the picture
+// changed. A pointer's position comes in CSS pixels of the canvas; the
+// canvas has its own device pixels, and the stage is letterboxed into
+// those exactly as on the desktop. The mouse and a pen are finger 0, each
+// touch a finger of its own from 1 on.
+class WebApp {
+public:
+    // What a pointer did.
+    enum class PointerKind { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+
+    // Loads the core from the files the page handed over; throws std::runtime_error naming a bad one.
+    explicit WebApp(std::unique_ptr<WebAssetReader> reader);
+
+    // The canvas's size in CSS pixels and in device pixels.
+    void setCanvas(double cssW, double cssH, int pixelsW, int pixelsH);
+    // A pointer event at CSS pixels of the canvas; mouseLike: the mouse or a
+    // pen; button: the mouse button that changed (0: the primary one).
+    void pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, int button, double x, double y);
+    // One press of Back; false if not consumed (the app then ends).
+    bool back();
+    // Another key went down, by its name; true if taken.
+    bool key(const std::string& name);
+    // One animation frame: runs what fell due; the draw list's bytes if the
+    // picture is to be painted now, else nullptr.
+    const std::vector<std::uint8_t>* frame();
+
+    // Whether the app asked to end.
+    bool quitRequested() const { return app().quitRequested(); }
+    // Whether Back is consumed from now on (the intro is over).
+    bool backTrapped() const { return app().backTrapped(); }
+    // The current screen's buttons, one "role x y w h" a line (stage units),
+    // for a page that wants to know where they are.
+    std::string buttons() const;
+    App& app() { return core_->app(); }
+    const App& app() const { return core_->app(); }
+
+private:
+    WebClock clock_;
+    std::unique_ptr<WebAssetReader> reader_;
+    WebAudioSink sink_;
+    std::unique_ptr<AppCore> core_;
+    FramePacer pacer_;
+    FingerIds fingers_;
+    double cssW_ = 0, cssH_ = 0;
+    int pixelsW_ = 0, pixelsH_ = 0;
+    bool resized_ = true;
+    DrawList last_;
+    std::vector<std::uint8_t> bytes_;
+};

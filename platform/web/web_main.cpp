@@ -1,0 +1,126 @@
+// The app in a browser page. The page (web/main.js) fetches the files the
+// core reads, hands them over, starts the app and forwards its pointer,
+// key and history events; the app runs its loop on the page's animation
+// frames and hands back what to paint, what to play, and when to leave.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web/web_app.h"
+
+namespace {
+
+std::unique_ptr<WebAssetReader> gReader = std::make_unique<WebAssetReader>("assets/");
+std::unique_ptr<WebApp> gApp;
+std::string gText;  // the last text answer, kept until the next
+
+// The page's side: Module.tabuhPaint and Module.tabuhLeave.
+EM_JS(void, tabuh_paint, (const std::uint8_t* bytes, int size), { Module.tabuhPaint(HEAPU8.subarray(bytes, bytes + size)); });
+EM_JS(void, tabuh_leave, (), { Module.tabuhLeave(); });
+
+// Leaves the page once the app has asked to end.
+bool leaveIfQuit()
+{
+    if (!gApp || !gApp->quitRequested())
+        return false;
+    tabuh_leave();
+    return true;
+}
+
+EM_BOOL animationFrame(double, void*)
+{
+    if (!gApp)
+        return EM_FALSE;
+    try {
+        if (const auto* bytes = gApp->frame())
+            tabuh_paint(bytes->data(), int(bytes->size()));
+    } catch (const std::exception& e) {
+        emscripten_log(EM_LOG_ERROR, "tabuh: %s", e.what());
+    }
+    return leaveIfQuit() ? EM_FALSE : EM_TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Hands over one asset file (the page frees its copy afterwards).
+EMSCRIPTEN_KEEPALIVE void tabuh_file(const char* path, const std::uint8_t* bytes, int size)
+{
+    gReader->add(path, std::vector<std::uint8_t>(bytes, bytes + size));
+}
+
+// Loads the app and starts its loop; an empty answer, or why it cannot start (naming the file).
+EMSCRIPTEN_KEEPALIVE const char* tabuh_start()
+{
+    try {
+        gApp = std::make_unique<WebApp>(std::move(gReader));
+        gText.clear();
+        emscripten_request_animation_frame_loop(animationFrame, nullptr);
+    } catch (const std::exception& e) {
+        gText = e.what();
+    }
+    return gText.c_str();
+}
+
+// The canvas's size in CSS pixels and in device pixels.
+EMSCRIPTEN_KEEPALIVE void tabuh_canvas(double cssW, double cssH, int pixelsW, int pixelsH)
+{
+    if (gApp)
+        gApp->setCanvas(cssW, cssH, pixelsW, pixelsH);
+}
+
+// A pointer event (kind: 0 down, 1 move, 2 up, 3 cancel) at CSS pixels of the canvas.
+EMSCRIPTEN_KEEPALIVE void tabuh_pointer(int kind, double pointerId, int mouseLike, int button, double x, double y)
+{
+    if (!gApp)
+        return;
+    gApp->pointer(WebApp::PointerKind(kind), std::int64_t(pointerId), mouseLike != 0, button, x, y);
+    leaveIfQuit();
+}
+
+// One press of Back: 1 if consumed; 0 if not (the app ends, and the page is left).
+EMSCRIPTEN_KEEPALIVE int tabuh_back()
+{
+    if (!gApp)
+        return 0;
+    const bool consumed = gApp->back();
+    leaveIfQuit();
+    return consumed ? 1 : 0;
+}
+
+// Another key went down: 1 if the app took it.
+EMSCRIPTEN_KEEPALIVE int tabuh_key(const char* name)
+{
+    if (!gApp)
+        return 0;
+    const bool taken = gApp->key(name);
+    leaveIfQuit();
+    return taken ? 1 : 0;
+}
+
+// Whether Back is consumed from now on.
+EMSCRIPTEN_KEEPALIVE int tabuh_back_trapped() { return gApp && gApp->backTrapped() ? 1 : 0; }
+
+// The current screen's name ("" during the intro).
+EMSCRIPTEN_KEEPALIVE const char* tabuh_screen()
+{
+    const ScreenDef* s = gApp ? gApp->app().shell().current() : nullptr;
+    gText = s ? std::string(s->name) : "";
+    return gText.c_str();
+}
+
+// The current screen's buttons, one "role x y w h" a line.
+EMSCRIPTEN_KEEPALIVE const char* tabuh_buttons()
+{
+    gText = gApp ? gApp->buttons() : "";
+    return gText.c_str();
+}
+
+}  // extern "C"
