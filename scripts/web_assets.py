@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Converts a native build's assets for the browser build.
+
+usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
+
+Pictures become WebP, sounds Opus in Ogg, the fonts WOFF2 cut to the
+glyphs the app can show (those of the artwork data, the captions and the
+app's own texts), and asset_index.txt lists every picture's size in pixels
+and every sound's channels and length in frames, read from the originals,
+for the core's catalogue. A file is converted again only when its source
+is newer. Needs ffmpeg (with libwebp and libopus) and pyftsubset (Debian's
+fonttools with python3-brotli).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import wave
+
+
+def newer(src, dst):
+    return not os.path.exists(dst) or os.path.getmtime(src) > os.path.getmtime(dst)
+
+
+def run(cmd):
+    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if r.returncode != 0:
+        sys.exit("web_assets: %s failed:\n%s" % (" ".join(cmd), r.stderr.strip()))
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        sys.exit("web_assets: %s is not a PNG image" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def glyphs(src_tree, native):
+    """Every character the app may set in its font."""
+    chars = set(chr(c) for c in range(0x20, 0x7F))
+    files = [os.path.join(native, "artwork", "screens.json")]
+    videos = os.path.join(native, "videos")
+    if os.path.isdir(videos):
+        files += [os.path.join(videos, f) for f in os.listdir(videos) if f.endswith(".vtt")]
+    for part in ("app", "game", "pads", "video", "scene"):
+        folder = os.path.join(src_tree, part)
+        files += [os.path.join(folder, f) for f in os.listdir(folder) if f.endswith((".cpp", ".h"))]
+    for path in files:
+        with open(path, encoding="utf-8") as f:
+            chars.update(f.read())
+    return "".join(sorted(c for c in chars if c >= " "))
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__.strip().splitlines()[2])
+    native, out, src_tree = sys.argv[1:]
+    for folder in ("artwork", "pictures", "sounds", "fonts"):
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+
+    shutil.copy2(os.path.join(native, "artwork", "screens.json"), os.path.join(out, "artwork", "screens.json"))
+
+    index = []
+    pictures = sorted(f for f in os.listdir(os.path.join(native, "pictures")) if f.endswith(".png"))
+    for name in pictures:
+        src = os.path.join(native, "pictures", name)
+        w, h = png_size(src)
+        index.append("picture %s %d %d" % (name[:-4], w, h))
+        dst = os.path.join(out, "pictures", name[:-4] + ".webp")
+        if newer(src, dst):
+            run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libwebp", "-pix_fmt", "yuva420p",
+                 "-quality", "85", "-compression_level", "6", dst])
+
+    sounds = sorted(f for f in os.listdir(os.path.join(native, "sounds")) if f.endswith(".wav"))
+    for name in sounds:
+        src = os.path.join(native, "sounds", name)
+        with wave.open(src, "rb") as w:
+            index.append("sound %s %d %d" % (name[:-4], w.getnchannels(), w.getnframes()))
+        dst = os.path.join(out, "sounds", name[:-4] + ".ogg")
+        if newer(src, dst):
+            run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:a", "libopus", "-b:a", "96k", "-vbr", "on",
+                 "-application", "audio", "-frame_duration", "10", dst])
+
+    text = glyphs(src_tree, native)
+    text_file = os.path.join(out, "fonts", "glyphs.txt")
+    with open(text_file, "w", encoding="utf-8") as f:
+        f.write(text)
+    for name in sorted(f for f in os.listdir(os.path.join(native, "fonts")) if f.endswith(".ttf")):
+        src = os.path.join(native, "fonts", name)
+        dst = os.path.join(out, "fonts", name[:-4] + ".woff2")
+        if newer(src, dst) or newer(text_file, dst):
+            run(["pyftsubset", src, "--text-file=" + text_file, "--flavor=woff2", "--layout-features=*",
+                 "--output-file=" + dst])
+    os.remove(text_file)
+
+    with open(os.path.join(out, "asset_index.txt"), "w") as f:
+        f.write("\n".join(index) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,212 @@
+// The page around the app: it checks what the browser offers, loads the
+// font and the assets, starts the app (tabuh-web.js) and hands it the
+// canvas's size, the pointer, the keys and the history's Back; it paints
+// what the app hands back and plays its sounds through WebAudio.
+import { Painter } from './painter.js';
+import { WebAudio } from './web_audio.js';
+
+const FONT = 'Tabuh Sans';
+const canvas = document.getElementById('stage');
+const message = document.getElementById('message');
+
+function say(text) {
+  message.textContent = text;
+  message.classList.add('shown');
+}
+
+// Fetches an asset, or throws naming it.
+async function fetchAsset(path) {
+  let res;
+  try {
+    res = await fetch('assets/' + path);
+  } catch (e) {
+    throw new Error(`Tabuh could not load assets/${path} (${e.message}).`);
+  }
+  if (!res.ok) throw new Error(`Tabuh could not load assets/${path} (${res.status} ${res.statusText}).`);
+  return res;
+}
+
+async function loadFonts() {
+  const faces = [new FontFace(FONT, 'url(assets/fonts/DejaVuSans.woff2)', { weight: 'normal' }),
+                 new FontFace(FONT, 'url(assets/fonts/DejaVuSans-Bold.woff2)', { weight: 'bold' })];
+  for (const f of faces) {
+    try {
+      await f.load();
+    } catch (e) {
+      throw new Error(`Tabuh could not load its font ${f.weight === 'bold' ? 'assets/fonts/DejaVuSans-Bold.woff2' : 'assets/fonts/DejaVuSans.woff2'}.`);
+    }
+    document.fonts.add(f);
+  }
+}
+
+async function loadPicture(name) {
+  const blob = await (await fetchAsset(`pictures/${name}.webp`)).blob();
+  try {
+    return await createImageBitmap(blob);
+  } catch (e) {
+    throw new Error(`Tabuh could not decode assets/pictures/${name}.webp.`);
+  }
+}
+
+function parseIndex(text) {
+  const pictures = [], sounds = [];
+  for (const line of text.split('\n')) {
+    const w = line.trim().split(/\s+/);
+    if (w[0] === 'picture') pictures.push(w[1]);
+    else if (w[0] === 'sound') sounds.push(w[1]);
+  }
+  return { pictures, sounds };
+}
+
+// ---- Back, leaving, full screen ------------------------------------------------
+
+let app = null;
+let guarded = false; // whether our guard entry is on top of the history
+let left = false;
+
+function guard() {
+  history.pushState({ tabuhGuard: true }, '');
+  guarded = true;
+}
+
+// The app ended: leave the page as Back would, or show a quiet end where it cannot be left.
+function leave() {
+  if (left) return;
+  left = true;
+  const steps = guarded ? 2 : 1;
+  guarded = false;
+  history.go(-steps);
+  setTimeout(() => {
+    canvas.style.display = 'none';
+    say('Sampai jumpa! Tabuh has ended; you can close this page.');
+  }, 400);
+}
+
+window.addEventListener('popstate', () => {
+  if (!app || left) return;
+  guarded = false;
+  if (app._tabuh_back()) guard(); // consumed: stay, with a new guard
+}, false);
+
+let firstTouch = true;
+function onFirstTouch(audio) {
+  audio.resume();
+  if (!firstTouch) return;
+  firstTouch = false;
+  const root = document.documentElement;
+  if (root.requestFullscreen && !document.fullscreenElement) {
+    root.requestFullscreen({ navigationUI: 'hide' })
+      .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null)
+      .then(() => document.body.classList.add('locked'))
+      .catch(() => {}); // the browser keeps its own way: the page adapts
+  }
+}
+
+// ---- the canvas and its input ----------------------------------------------------
+
+let pixelsW = 0, pixelsH = 0;
+function fitCanvas() {
+  const dpr = window.devicePixelRatio || 1;
+  const cssW = canvas.clientWidth, cssH = canvas.clientHeight;
+  pixelsW = Math.max(1, Math.round(cssW * dpr));
+  pixelsH = Math.max(1, Math.round(cssH * dpr));
+  if (canvas.width !== pixelsW || canvas.height !== pixelsH) {
+    canvas.width = pixelsW;
+    canvas.height = pixelsH;
+  }
+  if (app) app._tabuh_canvas(cssW, cssH, pixelsW, pixelsH);
+}
+
+const KEYS = { ' ': 'Space', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return' };
+
+function wireInput(audio) {
+  const kinds = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3 };
+  for (const type of Object.keys(kinds)) {
+    canvas.addEventListener(type, (e) => {
+      e.preventDefault();
+      if (type === 'pointerdown') {
+        onFirstTouch(audio);
+        if (e.pointerType === 'touch') canvas.setPointerCapture(e.pointerId);
+      }
+      const r = canvas.getBoundingClientRect();
+      const mouseLike = e.pointerType === 'mouse' || e.pointerType === 'pen';
+      app._tabuh_pointer(kinds[type], e.pointerId, mouseLike ? 1 : 0, e.button, e.clientX - r.left, e.clientY - r.top);
+    }, { passive: false });
+  }
+  for (const type of ['contextmenu', 'touchstart', 'touchmove', 'gesturestart', 'dblclick']) {
+    canvas.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+  window.addEventListener('keydown', (e) => {
+    if (e.repeat) return;
+    audio.resume();
+    if (e.key === 'Escape' || e.key === 'BrowserBack') {
+      e.preventDefault();
+      app._tabuh_back();
+      return;
+    }
+    const name = KEYS[e.key] || (e.key.length === 1 ? e.key.toUpperCase() : e.key);
+    const bytes = new TextEncoder().encode(name + '\0');
+    const ptr = app._malloc(bytes.length);
+    app.HEAPU8.set(bytes, ptr);
+    if (app._tabuh_key(ptr)) e.preventDefault();
+    app._free(ptr);
+  });
+  new ResizeObserver(fitCanvas).observe(canvas);
+  window.addEventListener('resize', fitCanvas);
+}
+
+// ---- start-up ----------------------------------------------------------------------
+
+async function start() {
+  const AudioCtx = window.AudioContext || window.webkitAudioContext;
+  if (typeof WebAssembly !== 'object' || !AudioCtx) {
+    say('Tabuh needs a browser with WebAssembly and Web Audio; please open it in an up-to-date browser.');
+    return;
+  }
+  const fonts = loadFonts();
+  const [artwork, indexText] = await Promise.all([
+    fetchAsset('artwork/screens.json').then((r) => r.arrayBuffer()),
+    fetchAsset('asset_index.txt').then((r) => r.arrayBuffer()),
+  ]);
+  const index = parseIndex(new TextDecoder().decode(indexText));
+  const pictures = new Map();
+  await Promise.all(index.pictures.map(async (n) => pictures.set(n, await loadPicture(n))));
+  await fonts;
+
+  const audio = new WebAudio();
+  const painter = new Painter(canvas, pictures, FONT);
+  const { default: createTabuh } = await import('./tabuh-web.js');
+  app = await createTabuh({
+    tabuhPaint: (bytes) => painter.paint(bytes, pixelsW, pixelsH),
+    tabuhLeave: leave,
+    tabuhAudio: audio,
+  });
+  const hand = (path, buffer) => {
+    const bytes = new Uint8Array(buffer);
+    const ptr = app._malloc(bytes.length || 1);
+    app.HEAPU8.set(bytes, ptr);
+    const p = app._malloc(app.lengthBytesUTF8(path) + 1);
+    app.stringToUTF8(path, p, app.lengthBytesUTF8(path) + 1);
+    app._tabuh_file(p, ptr, bytes.length);
+    app._free(p);
+    app._free(ptr);
+  };
+  hand('artwork/screens.json', artwork);
+  hand('asset_index.txt', indexText);
+  guard();
+  wireInput(audio);
+  fitCanvas();
+  const error = app.UTF8ToString(app._tabuh_start());
+  if (error) {
+    say(`Tabuh could not start: ${error}`);
+    return;
+  }
+  fitCanvas();
+  window.tabuh = app; // for the page's tests: the screen, its buttons
+  // The sounds load while the intro plays.
+  for (const n of index.sounds) {
+    audio.load(n, `assets/sounds/${n}.ogg`).catch(() => say(`Tabuh could not load assets/sounds/${n}.ogg.`));
+  }
+}
+
+start().catch((e) => say(e.message));
