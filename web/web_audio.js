@@ -8,6 +8,18 @@ export class WebAudio {
   constructor() {
     const Ctx = window.AudioContext || window.webkitAudioContext;
     this.ctx = new Ctx({ latencyHint: 'interactive', sampleRate: 48000 });
+    // Every voice goes through the master, then through the desktop
+    // mixer's soft knee: the exact sum up to -2 dBFS, a tanh curve above it
+    // that never reaches past full scale (no hard clipping). A wave shaper
+    // sees only -1..1, so the master halves the sum and the curve takes
+    // its input at twice that.
+    this.master = this.ctx.createGain();
+    this.master.gain.value = 0.5;
+    this.knee = this.ctx.createWaveShaper();
+    this.knee.curve = softKneeCurve();
+    this.knee.oversample = 'none';
+    this.master.connect(this.knee);
+    this.knee.connect(this.ctx.destination);
     this.buffers = new Map();
     this.voices = new Map(); // id -> { source, owner }
   }
@@ -30,7 +42,7 @@ export class WebAudio {
     if (!buffer || this.ctx.state !== 'running') return;
     const source = this.ctx.createBufferSource();
     source.buffer = buffer;
-    source.connect(this.ctx.destination);
+    source.connect(this.master);
     source.onended = () => this.voices.delete(id);
     this.voices.set(id, { source, owner });
     source.start();
@@ -49,4 +61,18 @@ export class WebAudio {
       }
     }
   }
+}
+
+// The curve of platform/mixer.cpp's soft knee for sums of -2..2, at the
+// shaper's inputs -1..1 (louder sums are held at full scale).
+const THRESHOLD = 0.79432823;
+function softKneeCurve() {
+  const n = 8193, curve = new Float32Array(n);
+  const room = 1 - THRESHOLD;
+  for (let i = 0; i < n; ++i) {
+    const x = 2 * (-1 + (2 * i) / (n - 1)), a = Math.abs(x);
+    const y = a <= THRESHOLD ? a : Math.min(1, THRESHOLD + room * Math.tanh((a - THRESHOLD) / room));
+    curve[i] = x < 0 ? -y : y;
+  }
+  return curve;
 }

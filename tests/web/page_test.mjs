@@ -1,0 +1,181 @@
+// The browser build in headless Chromium, in real time with touch, at a
+// phone's and a tablet's size: it starts, a touch walks the menus, two pads
+// touched at once both sound, Back is consumed after the intro and leaves
+// the page during it, the exit leaves the page, and a start-up asset that
+// fails to load is named on the page.
+//   node tests/web/page_test.mjs SITE_DIR
+// Exits 1 on any failure, listing them.
+import puppeteer from 'puppeteer-core';
+import { spawn } from 'node:child_process';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const site = process.argv[2];
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+const port = await new Promise((resolve) => {
+  const s = net.createServer().listen(0, () => { const p = s.address().port; s.close(() => resolve(p)); });
+});
+const server = spawn('python3', [path.join(root, 'scripts/web_serve.py'), site, String(port)], { stdio: 'inherit' });
+const url = `http://localhost:${port}/`;
+for (let i = 0; i < 100; ++i) {
+  const up = await new Promise((r) => { const c = net.connect(port, 'localhost', () => { c.end(); r(true); }).on('error', () => r(false)); });
+  if (up) break;
+  await new Promise((r) => setTimeout(r, 100));
+}
+
+const args = ['--autoplay-policy=no-user-gesture-required'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+const sizes = [
+  { name: 'phone', width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true, isLandscape: true },
+  { name: 'tablet', width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
+];
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function open(size, intercept) {
+  const page = await browser.newPage();
+  await page.setViewport(size);
+  if (intercept) {
+    await page.setRequestInterception(true);
+    page.on('request', intercept);
+  }
+  await page.goto('about:blank');
+  await page.goto(url, { waitUntil: 'load' });
+  return page;
+}
+const screen = (page) => page.evaluate(() => (window.tabuh ? tabuh.UTF8ToString(tabuh._tabuh_screen()) : null));
+async function waitScreen(page, name) {
+  try {
+    await page.waitForFunction((n) => window.tabuh && tabuh.UTF8ToString(tabuh._tabuh_screen()) === n, { timeout: 10000 }, name);
+    return true;
+  } catch {
+    return false;
+  }
+}
+// The centre of a button of the current screen, in CSS pixels.
+function buttonAt(page, role) {
+  return page.evaluate((role) => {
+    for (const l of tabuh.UTF8ToString(tabuh._tabuh_buttons()).trim().split('\n')) {
+      const w = l.split(' ');
+      if (w.slice(0, -4).join(' ') !== role) continue;
+      const [x, y, bw, bh] = w.slice(-4).map(Number);
+      const c = document.getElementById('stage');
+      const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+      return { x: (c.clientWidth - 800 * s) / 2 + (x + bw / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + bh / 2) * s };
+    }
+    return null;
+  }, role);
+}
+async function tap(page, role) {
+  const at = await buttonAt(page, role);
+  if (!at) throw new Error(`no button ${role} on ${await screen(page)}`);
+  await page.touchscreen.tap(at.x, at.y);
+  await pause(100);
+}
+async function walk(page, roles) {
+  for (const r of roles) await tap(page, r);
+}
+
+try {
+  for (const size of sizes) {
+    const n = size.name;
+    // Back during the intro leaves the page, as the desktop app ends.
+    let page = await open(size);
+    await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
+    check((await screen(page)) === '', `${n}: the intro plays first`);
+    await page.evaluate(() => history.back());
+    await pause(1000);
+    check(page.url() === 'about:blank', `${n}: Back during the intro leaves the page (at ${page.url()})`);
+    await page.close();
+
+    page = await open(size);
+    check(await waitScreen(page, 'MainMenu'), `${n}: the intro hands over to the main menu`);
+    // Back after the intro is consumed: the page stays and the app goes on.
+    await page.evaluate(() => history.back());
+    await pause(500);
+    check(page.url() === url && (await screen(page)) !== null, `${n}: Back after the intro is consumed (on ${await screen(page)})`);
+    await page.evaluate(() => history.back());
+    await pause(500);
+    check(page.url() === url, `${n}: a second Back is consumed too`);
+    if ((await screen(page)) !== 'MainMenu') await page.evaluate(() => history.back());
+    await pause(300);
+
+    // A touch walks to a pad screen, and two pads touched at once both sound.
+    await walk(page, ['ensembles', 'next', 'page A', 'Rebana']);
+    check(await waitScreen(page, 'RebanaPadsA'), `${n}: touches reach a pad screen`);
+    await page.evaluate(() => {
+      const a = tabuh.tabuhAudio;
+      window.peak = 0;
+      const an = a.ctx.createAnalyser();
+      an.fftSize = 2048;
+      a.knee.connect(an);
+      const buf = new Float32Array(an.fftSize);
+      const look = () => {
+        an.getFloatTimeDomainData(buf);
+        for (const v of buf) window.peak = Math.max(window.peak, Math.abs(v));
+        requestAnimationFrame(look);
+      };
+      look();
+    });
+    await page.waitForFunction(() => tabuh.tabuhAudio.buffers.size >= 16, { timeout: 10000 }).catch(() => {});
+    const a = await buttonAt(page, 'Rebana_tak'), b = await buttonAt(page, 'Rebana_dung');
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }] });
+    const voices = await page.evaluate(() => [...tabuh.tabuhAudio.voices.values()].map((v) => v.source.buffer.duration));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    check(voices.length === 2, `${n}: two pads touched at once start two voices (${voices.length})`);
+    await pause(300);
+    const peak = await page.evaluate(() => window.peak);
+    check(peak > 0.05, `${n}: the pads are heard on the output (peak ${peak.toFixed(3)})`);
+    check(peak <= 1.0, `${n}: two loud strokes together never pass full scale (peak ${peak.toFixed(3)})`);
+
+    // A lone stroke plays at its own level, as the desktop's mixer plays it.
+    await pause(1500);
+    await page.evaluate(() => { window.peak = 0; });
+    await page.touchscreen.tap(b.x, b.y);
+    await pause(600);
+    const [heard, own] = await page.evaluate(() => {
+      const buf = tabuh.tabuhAudio.buffers.get('Rebana_dung');
+      let p = 0;
+      for (let c = 0; c < buf.numberOfChannels; ++c) for (const v of buf.getChannelData(c)) p = Math.max(p, Math.abs(v));
+      return [window.peak, p];
+    });
+    check(own < 0.79 && Math.abs(heard - own) < 0.02, `${n}: a lone stroke is heard at its own level (${heard.toFixed(3)} of ${own.toFixed(3)})`);
+
+    // The exit, confirmed, leaves the page.
+    await page.evaluate(() => history.back());
+    await pause(200);
+    for (let i = 0; i < 4 && (await screen(page)) !== 'MainMenu'; ++i) {
+      await tap(page, (await buttonAt(page, 'home')) ? 'home' : 'back');
+    }
+    check((await screen(page)) === 'MainMenu', `${n}: back at the main menu`);
+    await walk(page, ['exit']);
+    check(await waitScreen(page, 'ExitConfirm'), `${n}: the exit asks first`);
+    await tap(page, 'quit');
+    await pause(1000);
+    check(page.url() === 'about:blank', `${n}: quitting leaves the page (at ${page.url()})`);
+    await page.close();
+
+    // A start-up asset that fails to load is named on the page.
+    page = await open(size, (req) => (req.url().endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 }).catch(() => {});
+    const said = await page.evaluate(() => document.getElementById('message').textContent);
+    check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  server.kill();
+}
+if (failures.length) {
+  console.log(`${failures.length} failed`);
+  process.exit(1);
+}
+console.log('all passed');
