@@ -105,6 +105,8 @@ function onFirstTouch(audio) {
 // ---- the canvas and its input ----------------------------------------------------
 
 let pixelsW = 0, pixelsH = 0;
+let firstPainted = false;
+let loadSounds = () => {};
 function fitCanvas() {
   const dpr = window.devicePixelRatio || 1;
   const cssW = canvas.clientWidth, cssH = canvas.clientHeight;
@@ -174,10 +176,22 @@ async function start() {
   await fonts;
 
   const audio = new WebAudio();
+  loadSounds = () => {
+    for (const n of index.sounds) {
+      audio.load(n, `assets/sounds/${n}.ogg`).catch(() => say(`Tabuh could not load assets/sounds/${n}.ogg.`));
+    }
+  };
   const painter = new Painter(canvas, pictures, FONT);
   const { default: createTabuh } = await import('./tabuh-web.js');
   app = await createTabuh({
-    tabuhPaint: (bytes) => painter.paint(bytes, pixelsW, pixelsH),
+    tabuhPaint: (bytes) => {
+      painter.paint(bytes, pixelsW, pixelsH);
+      if (!firstPainted) {
+        firstPainted = true;
+        performance.mark('tabuh-first-frame'); // for measurements of the start-up
+        setTimeout(loadSounds, 0); // the sounds load while the intro plays
+      }
+    },
     tabuhLeave: leave,
     tabuhAudio: audio,
   });
@@ -203,10 +217,6 @@ async function start() {
   }
   fitCanvas();
   window.tabuh = app; // for the page's tests: the screen, its buttons
-  // The sounds load while the intro plays.
-  for (const n of index.sounds) {
-    audio.load(n, `assets/sounds/${n}.ogg`).catch(() => say(`Tabuh could not load assets/sounds/${n}.ogg.`));
-  }
 }
 
 start().catch((e) => say(e.message));
