@@ -26,6 +26,8 @@ test_packages=(
 web_packages=(
   # the browser build, and a headless browser driven from Node for its tests
   emscripten nodejs chromium
+  # the assets converted for the browser (pictures, sounds, the font cut to its glyphs), the local https certificate
+  fonttools python3-brotli openssl
 )
 
 packages=("${run_packages[@]}")

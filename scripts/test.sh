@@ -61,3 +61,8 @@ if [ "$status" -ne 0 ]; then
   tail -n 60 build-fuzz/fuzz.log
   exit "$status"
 fi
+
+echo "== the browser build (Emscripten) and its page in headless Chromium, with touch"
+scripts/web.sh --build-only
+[ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund
+node tests/web/page_test.mjs build-web

@@ -20,8 +20,11 @@ done
 
 scripts/install-deps.sh --web
 
-# The assets come from a native build (the sounds, pictures and lessons are made there).
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The assets come from a native build (the sounds, pictures and lessons are
+# made there): build/ as it is configured, or a new release build.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build build -j"$(nproc)" --target tabuh-assets
 
 export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its JavaScript tools there

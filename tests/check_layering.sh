@@ -3,7 +3,8 @@
 # and assets never reach into the app shell; nothing in the product but the
 # artwork reader uses the JSON library (the test driver's protocol lives in
 # sim/); the SDL platform never includes the driver; SDL and libmpv appear
-# only under platform/sdl/. Prints every offending line.
+# only under platform/sdl/, Emscripten's headers only under platform/web/.
+# Prints every offending line.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -23,6 +24,7 @@ check "game/, pads/, video/ and assets/ must not include the app shell" 'app/' g
 check "the product keeps no JSON of the driver's protocol" 'nlohmann/' app game pads video platform scene
 check "platform/sdl must not include the test driver" 'sim/' platform/sdl
 check "SDL and libmpv only under platform/sdl" 'SDL|mpv/' app game pads video assets scene platform/headless platform/*.h platform/*.cpp sim
+check "Emscripten only under platform/web" 'emscripten' app game pads video assets scene platform/headless platform/sdl platform/*.h platform/*.cpp
 # The artwork reader is the one user of the JSON library outside sim/.
 json_users=$(grep -rlE '#include <nlohmann/' assets --include='*.cpp' --include='*.h' | grep -v '^assets/artwork.cpp$' || true)
 if [ -n "$json_users" ]; then
