@@ -128,7 +128,11 @@ function wireInput(audio) {
       e.preventDefault();
       if (type === 'pointerdown') {
         onFirstTouch(audio);
-        if (e.pointerType === 'touch') canvas.setPointerCapture(e.pointerId);
+        try {
+          canvas.setPointerCapture(e.pointerId); // its moves and release come here even off the canvas
+        } catch (err) {
+          // not an active pointer (a made-up event): nothing to capture
+        }
       }
       const r = canvas.getBoundingClientRect();
       const mouseLike = e.pointerType === 'mouse' || e.pointerType === 'pen';

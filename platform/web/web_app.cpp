@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/catch_level.h"
 #include "platform/pointer_mapping.h"
 #include "scene/draw_list_codec.h"
 #include "scene/scene_builder.h"
@@ -110,6 +111,25 @@ std::string WebApp::buttons() const
         char line[160];
         std::snprintf(line, sizeof line, " %.2f %.2f %.2f %.2f\n", r->x, r->y, r->w, r->h);
         out += std::string(b.role) + line;
+    }
+    return out;
+}
+
+std::string WebApp::level() const
+{
+    const auto& levels = core_->game().levels();
+    if (levels.empty())
+        return {};
+    const CatchLevel& l = *levels.back();
+    static const char* const kStates[] = {"Playing", "Won", "Lost", "Finished"};
+    std::string out = std::string(kStates[int(l.state())]) + " " + std::to_string(l.score) + " " +
+                      std::to_string(l.definition().winScore) + " " + std::to_string(l.catcher->x()) + " " +
+                      std::to_string(l.catcher->width()) + "\n";
+    for (const auto& n : l.objects) {
+        const Rect r = n.picture->bounds();
+        char line[160];
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f\n", r.x, r.y, r.w, r.h);
+        out += line;
     }
     return out;
 }

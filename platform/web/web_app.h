@@ -49,6 +49,10 @@ public:
     // The current screen's buttons, one "role x y w h" a line (stage units),
     // for a page that wants to know where they are.
     std::string buttons() const;
+    // The newest running level, for a page that wants to watch it: a first
+    // line "STATE SCORE WINSCORE CATCHERX CATCHERW", then one "x y w h" line per note (stage
+    // units), oldest first; empty when no level runs.
+    std::string level() const;
     App& app() { return core_->app(); }
     const App& app() const { return core_->app(); }
 

@@ -123,4 +123,11 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_buttons()
     return gText.c_str();
 }
 
+// The newest running level and its notes (see WebApp::level).
+EMSCRIPTEN_KEEPALIVE const char* tabuh_level()
+{
+    gText = gApp ? gApp->level() : "";
+    return gText.c_str();
+}
+
 }  // extern "C"

@@ -3,15 +3,17 @@
 // touched at once both sound, Back is consumed after the intro and leaves
 // the page during it, the exit leaves the page, and a start-up asset that
 // fails to load is named on the page.
-//   node tests/web/page_test.mjs SITE_DIR
+//   node tests/web/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
 // Exits 1 on any failure, listing them.
 import puppeteer from 'puppeteer-core';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const site = process.argv[2];
+const shots = process.argv[3] || path.join(site, '..', 'build-web-shots');
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const failures = [];
 function check(ok, what) {
@@ -24,6 +26,7 @@ const port = await new Promise((resolve) => {
 });
 const server = spawn('python3', [path.join(root, 'scripts/web_serve.py'), site, String(port)], { stdio: 'inherit' });
 const url = `http://localhost:${port}/`;
+fs.mkdirSync(shots, { recursive: true });
 for (let i = 0; i < 100; ++i) {
   const up = await new Promise((r) => { const c = net.connect(port, 'localhost', () => { c.end(); r(true); }).on('error', () => r(false)); });
   if (up) break;
@@ -78,6 +81,16 @@ async function tap(page, role) {
   if (!at) throw new Error(`no button ${role} on ${await screen(page)}`);
   await page.touchscreen.tap(at.x, at.y);
   await pause(100);
+}
+// Back to the main menu, by the home and back buttons or the Back key.
+async function home(page) {
+  for (let i = 0; i < 8 && (await screen(page)) !== 'MainMenu'; ++i) {
+    if (process.env.TABUH_TEST_TRACE) console.log("  home from", await screen(page));
+    if (await buttonAt(page, 'home')) await tap(page, 'home');
+    else if (await buttonAt(page, 'back')) await tap(page, 'back');
+    else await page.evaluate(() => history.back());
+    await pause(300);
+  }
 }
 async function walk(page, roles) {
   for (const r of roles) await tap(page, r);
@@ -149,12 +162,42 @@ try {
     });
     check(own < 0.79 && Math.abs(heard - own) < 0.02, `${n}: a lone stroke is heard at its own level (${heard.toFixed(3)} of ${own.toFixed(3)})`);
 
+    // A level played to a win by a finger's drag under the falling notes.
+    await home(page);
+    await walk(page, ['game', 'Easy', 'Icik']);
+    check(await waitScreen(page, 'Easy_D_Icik'), `${n}: touches reach a level`);
+    const result = await page.evaluate(async () => {
+      const c = document.getElementById('stage');
+      const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+      const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
+      const level = () => {
+        const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
+        const [state, score, , , catcherW] = lines[0].split(' ');
+        return { state, score: Number(score), catcherW: Number(catcherW), notes: lines.slice(1).map((l) => l.split(' ').map(Number)) };
+      };
+      const touch = (type, x) => {
+        const t = new Touch({ identifier: 7, target: c, clientX: ox + x * s, clientY: oy + 400 * s });
+        c.dispatchEvent(new PointerEvent(type, { pointerId: 7, pointerType: 'touch', isPrimary: true, bubbles: true,
+                                                 clientX: t.clientX, clientY: t.clientY, button: type === 'pointermove' ? -1 : 0 }));
+      };
+      touch('pointerdown', 50);
+      const start = performance.now();
+      let l = level();
+      while (l.state === 'Playing' && performance.now() - start < 90000) {
+        const low = l.notes.reduce((a, b) => (a && a[1] > b[1] ? a : b), null);
+        if (low) touch('pointermove', low[0] + low[2] / 2 - l.catcherW / 2); // the catcher's left edge follows the finger
+        await new Promise((r) => requestAnimationFrame(r));
+        l = level();
+      }
+      touch('pointerup', 50);
+      return l;
+    });
+    check(result.state === 'Won' && result.score === 3500, `${n}: a level is won by touch drags (${result.state}, ${result.score})`);
+    await pause(300);
+    await page.screenshot({ path: `${shots}/${n}-level-won.png` });
+
     // The exit, confirmed, leaves the page.
-    await page.evaluate(() => history.back());
-    await pause(200);
-    for (let i = 0; i < 4 && (await screen(page)) !== 'MainMenu'; ++i) {
-      await tap(page, (await buttonAt(page, 'home')) ? 'home' : 'back');
-    }
+    await home(page);
     check((await screen(page)) === 'MainMenu', `${n}: back at the main menu`);
     await walk(page, ['exit']);
     check(await waitScreen(page, 'ExitConfirm'), `${n}: the exit asks first`);
