@@ -60,7 +60,7 @@ TEST_P(AssetIndexBadTest, NamesTheFileAndTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AssetIndexBadTest, testing::ValuesIn(kBad),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a catalogue loaded from the index -------------------------------------
 
@@ -145,7 +145,9 @@ TEST(AssetIndexCatalogue, AMissingNameIsAnError)
             ADD_FAILURE() << "loaded without " << c.drop;
         } catch (const std::runtime_error& e) {
             const std::string m = e.what();
-            EXPECT_NE(m.find(std::string(c.sound ? "lacks the sound " : "lacks the picture ") + c.drop), std::string::npos) << m;
+            EXPECT_NE(m.find(std::string(c.sound ? "lacks the sound " : "lacks the picture ") + c.drop),
+                std::string::npos)
+                << m;
             EXPECT_NE(m.find("asset_index.txt"), std::string::npos) << m;
         }
     }

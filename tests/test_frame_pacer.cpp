@@ -53,7 +53,7 @@ TEST_P(FingerIdsTest, MapsPointersToFingers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, FingerIdsTest, testing::ValuesIn(kFingerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the loop's turns on the virtual clock ---------------------------------
 

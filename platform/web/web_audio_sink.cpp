@@ -4,7 +4,7 @@
 
 // The page's side (web/main.js): Module.tabuhAudio.
 EM_JS(void, tabuh_audio_start, (double id, const char* name, double owner),
-      { Module.tabuhAudio.start(id, UTF8ToString(name), owner); });
+    { Module.tabuhAudio.start(id, UTF8ToString(name), owner); });
 EM_JS(void, tabuh_audio_stop_all, (), { Module.tabuhAudio.stopAll(); });
 EM_JS(void, tabuh_audio_stop_owner, (double owner), { Module.tabuhAudio.stopOwner(owner); });
 

@@ -21,7 +21,8 @@ std::unique_ptr<WebApp> gApp;
 std::string gText;  // the last text answer, kept until the next
 
 // The page's side: Module.tabuhPaint and Module.tabuhLeave.
-EM_JS(void, tabuh_paint, (const std::uint8_t* bytes, int size), { Module.tabuhPaint(HEAPU8.subarray(bytes, bytes + size)); });
+EM_JS(void, tabuh_paint, (const std::uint8_t* bytes, int size),
+    { Module.tabuhPaint(HEAPU8.subarray(bytes, bytes + size)); });
 EM_JS(void, tabuh_leave, (), { Module.tabuhLeave(); });
 
 // Leaves the page once the app has asked to end.
