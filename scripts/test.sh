@@ -63,6 +63,6 @@ if [ "$status" -ne 0 ]; then
 fi
 
 echo "== the browser build (Emscripten) and its page in headless Chromium, with touch"
-scripts/web.sh --build-only
+TABUH_WERROR=ON scripts/web.sh --build-only
 [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund
 node tests/web/page_test.mjs build-web

@@ -109,7 +109,12 @@ try {
     await page.close();
 
     page = await open(size);
+    await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
+    await pause(800);
+    await page.screenshot({ path: `${shots}/${n}-intro.png` });
     check(await waitScreen(page, 'MainMenu'), `${n}: the intro hands over to the main menu`);
+    await pause(200);
+    await page.screenshot({ path: `${shots}/${n}-menu.png` });
     // Back after the intro is consumed: the page stays and the app goes on.
     await page.evaluate(() => history.back());
     await pause(500);
@@ -123,6 +128,7 @@ try {
     // A touch walks to a pad screen, and two pads touched at once both sound.
     await walk(page, ['ensembles', 'next', 'page A', 'Rebana']);
     check(await waitScreen(page, 'RebanaPadsA'), `${n}: touches reach a pad screen`);
+    await page.screenshot({ path: `${shots}/${n}-pads.png` });
     await page.evaluate(() => {
       const a = tabuh.tabuhAudio;
       window.peak = 0;
@@ -166,7 +172,7 @@ try {
     await home(page);
     await walk(page, ['game', 'Easy', 'Icik']);
     check(await waitScreen(page, 'Easy_D_Icik'), `${n}: touches reach a level`);
-    const result = await page.evaluate(async () => {
+    const playing = page.evaluate(async () => {
       const c = document.getElementById('stage');
       const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
       const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
@@ -192,6 +198,9 @@ try {
       touch('pointerup', 50);
       return l;
     });
+    await pause(8000);
+    await page.screenshot({ path: `${shots}/${n}-level-playing.png` });
+    const result = await playing;
     check(result.state === 'Won' && result.score === 3500, `${n}: a level is won by touch drags (${result.state}, ${result.score})`);
     await pause(300);
     await page.screenshot({ path: `${shots}/${n}-level-won.png` });
