@@ -125,6 +125,12 @@ try {
     if ((await screen(page)) !== 'MainMenu') await page.evaluate(() => history.back());
     await pause(300);
 
+    // Escape, a desktop's Back, is consumed after the intro too.
+    await page.keyboard.press('Escape');
+    await pause(300);
+    check(page.url() === url && (await screen(page)) !== null, `${n}: Escape after the intro is consumed (on ${await screen(page)})`);
+    await home(page);
+
     // A touch walks to a pad screen, and two pads touched at once both sound.
     await walk(page, ['ensembles', 'next', 'page A', 'Rebana']);
     check(await waitScreen(page, 'RebanaPadsA'), `${n}: touches reach a pad screen`);
@@ -222,6 +228,22 @@ try {
     check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
     await page.close();
   }
+
+  // A phone held upright that cannot lock its orientation is asked to turn.
+  let page = await open({ width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
+  await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
+  const turn = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  check(turn === 'flex', `upright phone: the "turn your phone" picture is shown (${turn})`);
+  await page.close();
+
+  // A browser without WebAssembly gets one plain sentence.
+  page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  await page.goto(url, { waitUntil: 'load' });
+  await pause(500);
+  const sentence = await page.evaluate(() => document.getElementById('message').textContent);
+  check(/needs a browser with WebAssembly and Web Audio/.test(sentence), `no WebAssembly: a plain sentence (${sentence})`);
+  await page.close();
 } finally {
   await browser.close();
   server.kill();
