@@ -3,7 +3,7 @@
 
 usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
 
-Pictures become WebP, sounds Opus in Ogg, the fonts WOFF2 cut to the
+Pictures become WebP, sounds Opus in Ogg, the logo's drum the home-screen icons, the fonts WOFF2 cut to the
 glyphs the app can show (those of the artwork data, the captions and the
 app's own texts), and asset_index.txt lists every picture's size in pixels
 and every sound's channels and length in frames, read from the originals,
@@ -82,6 +82,19 @@ def main():
         if newer(src, dst):
             run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:a", "libopus", "-b:a", "96k", "-vbr", "on",
                  "-application", "audio", "-frame_duration", "10", dst])
+
+    # The home-screen icons: the logo's drum, on the app's dark ground.
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    logo = os.path.join(native, "pictures", "logo.png")
+    lw, lh = png_size(logo)
+    for size in (192, 512):
+        dst = os.path.join(out, "icons", "icon-%d.png" % size)
+        if newer(logo, dst):
+            inner = size * 7 // 8
+            run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x1d2550:s=%dx%d" % (size, size), "-i", logo,
+                 "-filter_complex", "[1]crop=%d:%d:0:0,scale=%d:%d[d];[0][d]overlay=%d:%d:format=auto"
+                 % (lh, lh, inner, inner, (size - inner) // 2, (size - inner) // 2),
+                 "-frames:v", "1", dst])
 
     text = glyphs(src_tree, native)
     text_file = os.path.join(out, "fonts", "glyphs.txt")

@@ -223,4 +223,12 @@ async function start() {
   window.tabuh = app; // for the page's tests: the screen, its buttons
 }
 
+// Offline and installing need a secure context (https, or this machine's
+// localhost); elsewhere the app runs as it is, and says so once, quietly.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register('sw.js').catch((e) => console.info(`Tabuh works online only here: ${e.message}`));
+} else {
+  console.info('Tabuh works online only here: offline use needs https.');
+}
+
 start().catch((e) => say(e.message));

@@ -2,7 +2,7 @@
 // phone's and a tablet's size: it starts, a touch walks the menus, two pads
 // touched at once both sound, Back is consumed after the intro and leaves
 // the page during it, the exit leaves the page, and a start-up asset that
-// fails to load is named on the page.
+// fails to load is named on the page; after one visit it works offline.
 //   node tests/web/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
 // Exits 1 on any failure, listing them.
 import puppeteer from 'puppeteer-core';
@@ -42,8 +42,9 @@ const sizes = [
 ];
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A new page in a browser context of its own: no service worker or cache of an earlier page.
 async function open(size, intercept) {
-  const page = await browser.newPage();
+  const page = await (await browser.createBrowserContext()).newPage();
   await page.setViewport(size);
   if (intercept) {
     await page.setRequestInterception(true);
@@ -106,7 +107,7 @@ try {
     await page.evaluate(() => history.back());
     await pause(1000);
     check(page.url() === 'about:blank', `${n}: Back during the intro leaves the page (at ${page.url()})`);
-    await page.close();
+    await page.browserContext().close();
 
     page = await open(size);
     await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
@@ -219,14 +220,14 @@ try {
     await tap(page, 'quit');
     await pause(1000);
     check(page.url() === 'about:blank', `${n}: quitting leaves the page (at ${page.url()})`);
-    await page.close();
+    await page.browserContext().close();
 
     // A start-up asset that fails to load is named on the page.
     page = await open(size, (req) => (req.url().endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
     await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 }).catch(() => {});
     const said = await page.evaluate(() => document.getElementById('message').textContent);
     check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
-    await page.close();
+    await page.browserContext().close();
   }
 
   // A phone held upright that cannot lock its orientation is asked to turn.
@@ -234,16 +235,39 @@ try {
   await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
   const turn = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
   check(turn === 'flex', `upright phone: the "turn your phone" picture is shown (${turn})`);
-  await page.close();
+  await page.browserContext().close();
 
   // A browser without WebAssembly gets one plain sentence.
-  page = await browser.newPage();
+  page = await (await browser.createBrowserContext()).newPage();
   await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
   await page.goto(url, { waitUntil: 'load' });
   await pause(500);
   const sentence = await page.evaluate(() => document.getElementById('message').textContent);
   check(/needs a browser with WebAssembly and Web Audio/.test(sentence), `no WebAssembly: a plain sentence (${sentence})`);
-  await page.close();
+  await page.browserContext().close();
+
+  // Once the service worker is installed, the app reloads and works with the network off.
+  const context = await browser.createBrowserContext();
+  page = await context.newPage();
+  await page.setViewport(sizes[0]);
+  await page.goto(url, { waitUntil: 'load' });
+  const cached = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
+    const keys = await (await caches.open('tabuh')).keys();
+    return keys.length;
+  });
+  check(cached > 50, `the service worker cached the app and its assets (${cached} files)`);
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  check(await waitScreen(page, 'MainMenu'), 'offline: the app starts again and reaches the main menu');
+  const offline = await page.waitForFunction(() => tabuh.tabuhAudio.buffers.size >= 16, { timeout: 10000 }).then(() => true, () => false);
+  check(offline, 'offline: every sound loads from the cache');
+  const said = await page.evaluate(() => document.getElementById('message').textContent);
+  check(said === '', `offline: no error on the page (${said})`);
+  await walk(page, ['game', 'Easy', 'Icik']);
+  check(await waitScreen(page, 'Easy_D_Icik'), 'offline: a level starts');
+  await context.close();
 } finally {
   await browser.close();
   server.kill();
