@@ -30,10 +30,17 @@ if [ ! -d sim/web/node_modules/puppeteer-core ] || [ sim/web/package-lock.json -
   (cd sim/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 export NODE_PATH=/usr/share/nodejs  # Emscripten's optimiser finds Debian's acorn there
-emcmake cmake -S sim/web/standalone -B build-web -DCMAKE_BUILD_TYPE=Release -DTABUH_WERROR=ON \
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTABUH_WERROR=ON \
   -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
 cmake --build build-web -j"$jobs" --target tabuh-web-sim
 sim/web/test_web_sim.sh build build-web
+
+echo "== the app in the browser: its page in headless Chromium, in real time with touch"
+TABUH_WERROR=ON scripts/web.sh --build-only
+if [ ! -d web/node_modules/puppeteer-core ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node web/test/page_test.mjs build-web
 
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_SANITIZE=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
@@ -61,8 +68,3 @@ if [ "$status" -ne 0 ]; then
   tail -n 60 build-fuzz/fuzz.log
   exit "$status"
 fi
-
-echo "== the browser build (Emscripten) and its page in headless Chromium, with touch"
-TABUH_WERROR=ON scripts/web.sh --build-only
-[ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund
-node tests/web/page_test.mjs build-web

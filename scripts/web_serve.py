@@ -49,6 +49,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
     def do_GET(self):
+        try:
+            self.send_file()
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the browser went away (a page closed mid-download)
+
+    def send_file(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")

@@ -1,7 +1,8 @@
 # The browser build (emcmake cmake): the core library and the web platform
 # layer, linked into tabuh-web.js and tabuh-web.wasm, beside the page and
-# the assets of a native build converted for the web. No SDL, no libmpv,
-# no asset tools, tests or benchmarks: those are the native build's.
+# the assets of a native build converted for the web, and the test driver's
+# web build (sim/web). No SDL, no libmpv, no asset tools, tests or
+# benchmarks: those are the native build's.
 
 set(TABUH_BUILD_APP OFF)
 set(TABUH_BUILD_ASSETS OFF)
@@ -33,7 +34,7 @@ target_include_directories(tabuh-core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tabuh-core PRIVATE nlohmann_json::nlohmann_json)
 add_subdirectory(${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/_cmake/platform)
 add_subdirectory(${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/_cmake/assets)
-foreach(part app game pads video scene)
+foreach(part app game pads video scene sim)  # sim: the driver's web build beside the app's
   add_subdirectory(${CMAKE_SOURCE_DIR}/${part} ${CMAKE_BINARY_DIR}/_cmake/${part})
 endforeach()
 add_subdirectory(${CMAKE_SOURCE_DIR}/platform/web ${CMAKE_BINARY_DIR}/_cmake/web)

@@ -3,7 +3,7 @@
 // touched at once both sound, Back is consumed after the intro and leaves
 // the page during it, the exit leaves the page, and a start-up asset that
 // fails to load is named on the page; after one visit it works offline.
-//   node tests/web/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
+//   node web/test/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
 // Exits 1 on any failure, listing them.
 import puppeteer from 'puppeteer-core';
 import { spawn } from 'node:child_process';
