@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an
-# optimised build with warnings as errors, and a debug build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display and no
-# sound card. TABUH_FORMAT_CHECK=1 also checks the C++ files' formatting
-# against .clang-format.
+# Installs what is missing, then builds and runs every test: an optimised
+# build with warnings as errors, the driver's and the app's browser builds
+# in headless Chromium, a debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, ThreadSanitizer over the threaded parts, and
+# a short fuzzing run, after checking the C++ files against .clang-format
+# (TABUH_FORMAT_CHECK=0 skips that). Needs no display and no sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --test
+scripts/install-deps.sh --web  # the test tools, and the browser build's with its headless Chromium
 jobs=$(nproc)
+# The browser checks' npm packages (puppeteer-core, which drives the system's Chromium and downloads none).
+for dir in web sim/web; do
+  if [ ! -d $dir/node_modules/puppeteer-core ] || [ $dir/package-lock.json -nt $dir/node_modules/.package-lock.json ]; then
+    (cd $dir && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+done
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 
-if [ "${TABUH_FORMAT_CHECK:-0}" = 1 ]; then
+if [ "${TABUH_FORMAT_CHECK:-1}" = 1 ]; then
   echo "== formatting (clang-format)"
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z '*.cpp' '*.h'
@@ -25,10 +32,6 @@ cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
 
 echo "== the driver in the browser: the process-level driver tests against its web build (headless Chromium)"
-scripts/install-deps.sh --web
-if [ ! -d sim/web/node_modules/puppeteer-core ] || [ sim/web/package-lock.json -nt sim/web/node_modules/.package-lock.json ]; then
-  (cd sim/web && npm ci --no-audit --no-fund --loglevel=error)
-fi
 export NODE_PATH=/usr/share/nodejs  # Emscripten's optimiser finds Debian's acorn there
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTABUH_WERROR=ON \
   -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
@@ -37,9 +40,6 @@ sim/web/test_web_sim.sh build build-web
 
 echo "== the app in the browser: its page in headless Chromium, in real time with touch"
 TABUH_WERROR=ON scripts/web.sh --build-only
-if [ ! -d web/node_modules/puppeteer-core ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund --loglevel=error)
-fi
 node web/test/page_test.mjs build-web
 
 echo "== sanitizer build and tests"

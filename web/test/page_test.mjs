@@ -41,6 +41,12 @@ const sizes = [
   { name: 'tablet', width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
 ];
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// Polls until cond() holds or the bound passes; what a slow machine needs instead of a fixed wait.
+async function until(cond, boundMs = 10000) {
+  const end = Date.now() + boundMs;
+  while (!(await cond()) && Date.now() < end) await pause(50);
+  return cond();
+}
 
 // A new page in a browser context of its own: no service worker or cache of an earlier page.
 async function open(size, intercept) {
@@ -105,7 +111,7 @@ try {
     await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
     check((await screen(page)) === '', `${n}: the intro plays first`);
     await page.evaluate(() => history.back());
-    await pause(1000);
+    await until(() => page.url() === 'about:blank');
     check(page.url() === 'about:blank', `${n}: Back during the intro leaves the page (at ${page.url()})`);
     await page.browserContext().close();
 
@@ -157,6 +163,7 @@ try {
     const voices = await page.evaluate(() => [...tabuh.tabuhAudio.voices.values()].map((v) => v.source.buffer.duration));
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     check(voices.length === 2, `${n}: two pads touched at once start two voices (${voices.length})`);
+    await until(() => page.evaluate(() => window.peak > 0.05), 5000);
     await pause(300);
     const peak = await page.evaluate(() => window.peak);
     check(peak > 0.05, `${n}: the pads are heard on the output (peak ${peak.toFixed(3)})`);
@@ -166,7 +173,8 @@ try {
     await pause(1500);
     await page.evaluate(() => { window.peak = 0; });
     await page.touchscreen.tap(b.x, b.y);
-    await pause(600);
+    await until(() => page.evaluate(() => window.peak > 0.6), 5000);
+    await pause(300);
     const [heard, own] = await page.evaluate(() => {
       const buf = tabuh.tabuhAudio.buffers.get('Rebana_dung');
       let p = 0;
@@ -218,7 +226,7 @@ try {
     await walk(page, ['exit']);
     check(await waitScreen(page, 'ExitConfirm'), `${n}: the exit asks first`);
     await tap(page, 'quit');
-    await pause(1000);
+    await until(() => page.url() === 'about:blank');
     check(page.url() === 'about:blank', `${n}: quitting leaves the page (at ${page.url()})`);
     await page.browserContext().close();
 
