@@ -2,23 +2,22 @@
 
 #include <string>
 
-
 namespace {
 
 Artwork loadArtwork(const AssetReader& reader)
 {
     const std::string path = "artwork/screens.json";
     const auto bytes = reader.read(path);
-    return Artwork::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), reader.describe(path));
+    return Artwork::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        reader.describe(path));
 }
 
 }  // namespace
 
 const std::vector<std::string>& AppCore::introPictures()
 {
-    static const std::vector<std::string> names = {"bg_shell",      "logo",        "inst_rebana", "inst_ketipung",
-                                                   "inst_balasik",  "inst_tamborin", "inst_icik", "inst_marawis",
-                                                   "inst_tam",      "inst_jidor",  "inst_bassteal", "inst_basbanjari"};
+    static const std::vector<std::string> names = {"bg_shell", "logo", "inst_rebana", "inst_ketipung", "inst_balasik",
+        "inst_tamborin", "inst_icik", "inst_marawis", "inst_tam", "inst_jidor", "inst_bassteal", "inst_basbanjari"};
     return names;
 }
 
@@ -31,8 +30,9 @@ AppCore::AppCore(Clock& clock, const AssetReader& reader, Catalogue catalogue)
         const std::string path = AssetCatalogue::indexPath();
         const auto bytes = reader.read(path);
         const std::string where = reader.describe(path);
-        assets_.loadIndexed(AssetIndex::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), where),
-                            where, pictures);
+        assets_.loadIndexed(
+            AssetIndex::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), where),
+            where, pictures);
     } else {
         assets_.load(reader, pictures);
     }

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/app.h"
-#include "game/game.h"
 #include "assets/artwork.h"
 #include "assets/asset_catalogue.h"
+#include "game/game.h"
 #include "platform/asset_reader.h"
 #include "platform/audio.h"
 #include "platform/clock.h"

@@ -4,7 +4,8 @@
 
 void BackRegistry::addBackAction(std::string_view owner, std::string_view target)
 {
-    const bool known = std::any_of(actions_.begin(), actions_.end(), [owner](const BackAction& a) { return a.owner == owner; });
+    const bool known =
+        std::any_of(actions_.begin(), actions_.end(), [owner](const BackAction& a) { return a.owner == owner; });
     if (!known)
         actions_.push_back({std::string(owner), std::string(target)});
 }

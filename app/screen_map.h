@@ -26,11 +26,11 @@ struct ScreenDef {
     std::string_view name;
     Section section = Section::Shell;
     std::vector<ButtonDef> buttons;  // in wiring order
-    bool videoPlayer = false;         // entry action 1
-    std::string_view level;           // entry action 2: the level id, or empty
-    bool backAction = false;          // entry action 4
-    std::string_view backTarget;      // the Back action's target; empty: consume only
-    bool inert = false;               // no entry actions
+    bool videoPlayer = false;        // entry action 1
+    std::string_view level;          // entry action 2: the level id, or empty
+    bool backAction = false;         // entry action 4
+    std::string_view backTarget;     // the Back action's target; empty: consume only
+    bool inert = false;              // no entry actions
 };
 
 // The app's screen map: all 74 screens, their buttons and entry actions.

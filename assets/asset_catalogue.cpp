@@ -16,7 +16,8 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>&
     if (b.size() < 33 || std::memcmp(b.data(), sig, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         throw std::runtime_error("corrupt picture file " + where + ": not a PNG image");
     auto be32 = [&](std::size_t i) {
-        return (std::uint32_t(b[i]) << 24) | (std::uint32_t(b[i + 1]) << 16) | (std::uint32_t(b[i + 2]) << 8) | b[i + 3];
+        return (std::uint32_t(b[i]) << 24) | (std::uint32_t(b[i + 1]) << 16) | (std::uint32_t(b[i + 2]) << 8) |
+               b[i + 3];
     };
     const std::uint32_t w = be32(16), h = be32(20);
     if (w == 0 || h == 0 || w > 16384 || h > 16384)
@@ -39,9 +40,9 @@ SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::stri
 
 const std::vector<std::string>& AssetCatalogue::strokeNames()
 {
-    static const std::vector<std::string> names = {
-        "Rebana_dung", "Rebana_tak",   "Ketipung_Duk", "Ketipung_Tung", "Balasik_Duk",  "Balasik_Tak",    "Cik",
-        "Ser",         "Marawis_Tak", "Tam_tung",     "BasSteal_Deg",  "Banjari_Deg", "BasBanjari_Dung"};
+    static const std::vector<std::string> names = {"Rebana_dung", "Rebana_tak", "Ketipung_Duk", "Ketipung_Tung",
+        "Balasik_Duk", "Balasik_Tak", "Cik", "Ser", "Marawis_Tak", "Tam_tung", "BasSteal_Deg", "Banjari_Deg",
+        "BasBanjari_Dung"};
     return names;
 }
 
@@ -92,7 +93,8 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         loadPicture(n);
 }
 
-void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& where, const std::vector<std::string>& extraPictures)
+void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& where,
+    const std::vector<std::string>& extraPictures)
 {
     auto loadSound = [&](const std::string& name) {
         auto it = index.sounds.find(name);

@@ -49,14 +49,17 @@ public:
     explicit AssetCatalogue(Audio& audio) : audio_(audio) {}
     // A catalogue over another's decoded assets (shared, never copied), playing through its own audio.
     AssetCatalogue(Audio& audio, const AssetCatalogue& loaded)
-        : audio_(audio), pictures_(loaded.pictures_), sounds_(loaded.sounds_) {}
+        : audio_(audio), pictures_(loaded.pictures_), sounds_(loaded.sounds_)
+    {
+    }
     // Loads every sound and the named pictures (the fixed ones are always loaded).
     void load(const AssetReader& reader, const std::vector<std::string>& extraPictures = {});
     // Loads the same names from an index of their sizes alone: every sound
     // known by its length with no samples (the platform plays them from
     // its own copy). Throws std::runtime_error naming `where` and the first
     // name the index lacks.
-    void loadIndexed(const AssetIndex& index, const std::string& where, const std::vector<std::string>& extraPictures = {});
+    void loadIndexed(const AssetIndex& index, const std::string& where,
+        const std::vector<std::string>& extraPictures = {});
     // The sizes of everything loaded.
     AssetIndex index() const;
     // The index's file, relative to the asset folder, where a platform ships one.

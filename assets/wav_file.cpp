@@ -8,52 +8,61 @@
 
 namespace {
 
-std::uint32_t readU32(const std::uint8_t* p) {
+std::uint32_t readU32(const std::uint8_t* p)
+{
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-std::uint16_t readU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+std::uint16_t readU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void putU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+void putU16(std::vector<std::uint8_t>& out, std::uint16_t v)
+{
     out.push_back(static_cast<std::uint8_t>(v & 0xff));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void putTag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
+void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-bool tagIs(const std::uint8_t* p, const char* tag) {
+bool tagIs(const std::uint8_t* p, const char* tag)
+{
     return std::equal(p, p + 4, reinterpret_cast<const std::uint8_t*>(tag));
 }
 
-[[noreturn]] void fail(const std::string& name, const std::string& what) {
+[[noreturn]] void fail(const std::string& name, const std::string& what)
+{
     throw std::runtime_error(name + ": not a usable WAV file: " + what);
 }
 
 }  // namespace
 
-WavData WavFile::readFile(const std::string& path) {
+WavData WavFile::readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open WAV file");
+    if (!in)
+        throw std::runtime_error(path + ": cannot open WAV file");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error(path + ": read error");
+    if (in.bad())
+        throw std::runtime_error(path + ": read error");
     return readMemory(bytes, path);
 }
 
-WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::string& name) {
+WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::string& name)
+{
     const std::size_t size = bytes.size();
     const std::uint8_t* b = bytes.data();
-    if (size < 12) fail(name, "file is " + std::to_string(size) + " bytes, shorter than a RIFF header");
-    if (!tagIs(b, "RIFF")) fail(name, "missing RIFF tag");
-    if (!tagIs(b + 8, "WAVE")) fail(name, "missing WAVE tag");
+    if (size < 12)
+        fail(name, "file is " + std::to_string(size) + " bytes, shorter than a RIFF header");
+    if (!tagIs(b, "RIFF"))
+        fail(name, "missing RIFF tag");
+    if (!tagIs(b + 8, "WAVE"))
+        fail(name, "missing WAVE tag");
     const std::uint64_t riffEnd = static_cast<std::uint64_t>(readU32(b + 4)) + 8;
     if (riffEnd > size)
         fail(name, "truncated: RIFF size says " + std::to_string(riffEnd) + " bytes, file has " + std::to_string(size));
@@ -71,11 +80,12 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
         const std::uint64_t body = pos + 8;
         if (body + chunkSize > riffEnd) {
             const std::string tag(reinterpret_cast<const char*>(chunk), 4);
-            fail(name, "chunk '" + tag + "' of " + std::to_string(chunkSize) + " bytes runs past the end of the file (" +
-                           std::to_string(riffEnd - body) + " bytes left)");
+            fail(name, "chunk '" + tag + "' of " + std::to_string(chunkSize) +
+                           " bytes runs past the end of the file (" + std::to_string(riffEnd - body) + " bytes left)");
         }
         if (tagIs(chunk, "fmt ")) {
-            if (chunkSize < 16) fail(name, "fmt chunk is " + std::to_string(chunkSize) + " bytes, needs 16");
+            if (chunkSize < 16)
+                fail(name, "fmt chunk is " + std::to_string(chunkSize) + " bytes, needs 16");
             const std::uint8_t* f = b + body;
             const int format = readU16(f);
             channels = readU16(f + 2);
@@ -83,9 +93,12 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
             const std::uint32_t byteRate = readU32(f + 8);
             const int blockAlign = readU16(f + 12);
             const int bits = readU16(f + 14);
-            if (format != 1) fail(name, "format " + std::to_string(format) + " is not PCM (1)");
-            if (bits != 16) fail(name, std::to_string(bits) + "-bit samples, expected 16-bit");
-            if (channels != 1 && channels != 2) fail(name, std::to_string(channels) + " channels, expected 1 or 2");
+            if (format != 1)
+                fail(name, "format " + std::to_string(format) + " is not PCM (1)");
+            if (bits != 16)
+                fail(name, std::to_string(bits) + "-bit samples, expected 16-bit");
+            if (channels != 1 && channels != 2)
+                fail(name, std::to_string(channels) + " channels, expected 1 or 2");
             if (rate != kSampleRate)
                 fail(name, "sample rate " + std::to_string(rate) + " Hz, expected " + std::to_string(kSampleRate));
             if (blockAlign != channels * 2 || byteRate != static_cast<std::uint32_t>(rate * channels * 2))
@@ -93,14 +106,17 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
                                " channel(s)");
             haveFmt = true;
         } else if (tagIs(chunk, "data")) {
-            if (!haveFmt) fail(name, "data chunk comes before the fmt chunk");
+            if (!haveFmt)
+                fail(name, "data chunk comes before the fmt chunk");
             data = b + body;
             dataSize = chunkSize;
         }
         pos = body + chunkSize + (chunkSize & 1u);  // chunks are padded to even sizes
     }
-    if (!haveFmt) fail(name, "no fmt chunk");
-    if (data == nullptr) fail(name, "no data chunk");
+    if (!haveFmt)
+        fail(name, "no fmt chunk");
+    if (data == nullptr)
+        fail(name, "no data chunk");
     const std::uint32_t frameBytes = static_cast<std::uint32_t>(channels) * 2;
     if (dataSize % frameBytes != 0)
         fail(name, "data chunk of " + std::to_string(dataSize) + " bytes is not a whole number of " +
@@ -115,7 +131,8 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
     return out;
 }
 
-std::vector<std::uint8_t> WavFile::encode(const WavData& data) {
+std::vector<std::uint8_t> WavFile::encode(const WavData& data)
+{
     if (data.channels != 1 && data.channels != 2)
         throw std::invalid_argument("WAV encode: " + std::to_string(data.channels) + " channels, expected 1 or 2");
     if (data.sampleRate != kSampleRate)
@@ -124,7 +141,8 @@ std::vector<std::uint8_t> WavFile::encode(const WavData& data) {
     if (data.samples.size() % static_cast<std::size_t>(data.channels) != 0)
         throw std::invalid_argument("WAV encode: sample count is not a whole number of frames");
     const std::uint64_t dataBytes = static_cast<std::uint64_t>(data.samples.size()) * 2;
-    if (dataBytes > 0xFFFFFFFFull - 36) throw std::invalid_argument("WAV encode: data too large for a RIFF file");
+    if (dataBytes > 0xFFFFFFFFull - 36)
+        throw std::invalid_argument("WAV encode: data too large for a RIFF file");
 
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
@@ -141,20 +159,25 @@ std::vector<std::uint8_t> WavFile::encode(const WavData& data) {
     putU16(out, 16);
     putTag(out, "data");
     putU32(out, static_cast<std::uint32_t>(dataBytes));
-    for (std::int16_t s : data.samples) putU16(out, static_cast<std::uint16_t>(s));
+    for (std::int16_t s : data.samples)
+        putU16(out, static_cast<std::uint16_t>(s));
     return out;
 }
 
-void WavFile::writeFile(const std::string& path, const WavData& data) {
+void WavFile::writeFile(const std::string& path, const WavData& data)
+{
     const std::vector<std::uint8_t> bytes = encode(data);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(path + ": cannot create WAV file");
+    if (!out)
+        throw std::runtime_error(path + ": cannot create WAV file");
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw std::runtime_error(path + ": write error");
+    if (!out)
+        throw std::runtime_error(path + ": write error");
 }
 
-std::vector<std::int16_t> WavFile::toInt16(std::span<const float> samples) {
+std::vector<std::int16_t> WavFile::toInt16(std::span<const float> samples)
+{
     std::vector<std::int16_t> out(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double v = std::lround(static_cast<double>(samples[i]) * 32767.0);
@@ -163,8 +186,10 @@ std::vector<std::int16_t> WavFile::toInt16(std::span<const float> samples) {
     return out;
 }
 
-std::vector<float> WavFile::toFloat(std::span<const std::int16_t> samples) {
+std::vector<float> WavFile::toFloat(std::span<const std::int16_t> samples)
+{
     std::vector<float> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<float>(samples[i]) / 32768.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[i] = static_cast<float>(samples[i]) / 32768.0f;
     return out;
 }

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "app/app_core.h"
-#include "sim/autoplayer.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
+#include "sim/autoplayer.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void BM_MoveObjectsMostNotes(benchmark::State& state)
         // Spread over the fall as a full screen has them, none at the catcher or the line.
         for (int k = 0; k < notes; ++k)
             level.objects[std::size_t(k)].picture->setPosition(level.objects[std::size_t(k)].picture->x(),
-                                                               400.0 - 150.0 * k);
+                400.0 - 150.0 * k);
         level.moveObjects();
         benchmark::DoNotOptimize(level.objects.data());
     }

@@ -117,7 +117,8 @@ void postMix(void*, Uint8* stream, int len)
 void BM_TapToSound_SdlMixer(benchmark::State& state)
 {
     useDummyDriver();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudioDevice(Mixer::kRate, AUDIO_F32SYS, 2, kFrames, nullptr, 0) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudioDevice(Mixer::kRate, AUDIO_F32SYS, 2, kFrames, nullptr, 0) != 0) {
         state.SkipWithError(Mix_GetError());
         return;
     }
@@ -187,8 +188,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_oursMs > 0 && g_peerMs > 0)
-        std::printf("tap-to-sound with the 256-frame buffer: ours %.2f ms, SDL_mixer %.2f ms, ratio ours/SDL_mixer %.2f\n",
-                    g_oursMs + kBufferMs, g_peerMs + kBufferMs, (g_oursMs + kBufferMs) / (g_peerMs + kBufferMs));
+        std::printf(
+            "tap-to-sound with the 256-frame buffer: ours %.2f ms, SDL_mixer %.2f ms, ratio ours/SDL_mixer %.2f\n",
+            g_oursMs + kBufferMs, g_peerMs + kBufferMs, (g_oursMs + kBufferMs) / (g_peerMs + kBufferMs));
     SDL_Quit();
     return 0;
 }

@@ -15,12 +15,12 @@
 
 #include "app/app_core.h"
 #include "app/screen_map.h"
-#include "sim/autoplayer.h"
 #include "game/game.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/stage_renderer.h"
 #include "scene/scene_builder.h"
+#include "sim/autoplayer.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ void BM_BackPressAll34(benchmark::State& state)
     app.runFrames(kIntroFrames);
     // Enter every screen that owns a Back action, in an order the buttons allow.
     const char* walk[][4] = {{"ensembles", "next", "home", nullptr}, {"info", "page 1", "back", "page 2"},
-                             {"home", "videos", nullptr, nullptr}};
+        {"home", "videos", nullptr, nullptr}};
     for (auto& path : walk) {
         for (const char* role : path)
             if (role)

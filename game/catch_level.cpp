@@ -3,7 +3,10 @@
 #include <string>
 
 CatchLevel::CatchLevel(const LevelDefinition& definition, LevelServices services)
-    : speed(definition.speed), def_(definition), svc_(std::move(services)), soundOwner_(svc_.audio.newOwner()),
+    : speed(definition.speed),
+      def_(definition),
+      svc_(std::move(services)),
+      soundOwner_(svc_.audio.newOwner()),
       createdMs_(svc_.clock.nowMs())
 {
     const AssetCatalogue& assets = svc_.assets;
@@ -36,15 +39,13 @@ CatchLevel::CatchLevel(const LevelDefinition& definition, LevelServices services
     // 9. The per-frame pass is run by the game on every display frame.
 }
 
-CatchLevel::~CatchLevel()
-{
-    svc_.scheduler.cancelOwner(this);
-}
+CatchLevel::~CatchLevel() { svc_.scheduler.cancelOwner(this); }
 
 void CatchLevel::setNextObject(const ChartEntry& entry)
 {
     const int lane = entry.lane;
-    svc_.scheduler.schedule(createdMs_ + entry.delayMs, [this, lane] { newObject(lane); }, this);
+    svc_.scheduler.schedule(
+        createdMs_ + entry.delayMs, [this, lane] { newObject(lane); }, this);
 }
 
 void CatchLevel::newObject(int lane)

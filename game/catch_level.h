@@ -36,12 +36,12 @@ public:
     };
 
     // ---- engine constants, the same in every level ----
-    static constexpr int hitScore = 100;                          // points per caught note
-    static constexpr double kNoteStartY = 0;                      // notes appear at the top
-    static constexpr Rect kMissLine{0.6, 473, 796.35, 8};         // the misCatcher picture, placed and scaled
-    static constexpr Rect kScoreTextBox{659, 68, 84, 40};         // the score text's box
+    static constexpr int hitScore = 100;                               // points per caught note
+    static constexpr double kNoteStartY = 0;                           // notes appear at the top
+    static constexpr Rect kMissLine{0.6, 473, 796.35, 8};              // the misCatcher picture, placed and scaled
+    static constexpr Rect kScoreTextBox{659, 68, 84, 40};              // the score text's box
     static constexpr Rect kOverlayRect{210.25, 35.4, 420.15, 397.95};  // the win and lose pictures
-    static constexpr const char* kScoreTextName = "score";        // the score text's name in the stack
+    static constexpr const char* kScoreTextName = "score";             // the score text's name in the stack
 
     // Creates and starts the level at the app clock's current time.
     CatchLevel(const LevelDefinition& definition, LevelServices services);

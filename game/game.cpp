@@ -5,10 +5,7 @@
 
 #include "game/level_tables.h"
 
-Game::~Game()
-{
-    endLevels();
-}
+Game::~Game() { endLevels(); }
 
 void Game::createLevel(std::string_view levelId)
 {

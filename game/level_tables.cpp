@@ -141,10 +141,7 @@ const std::vector<LevelDefinition>& table()
 // clang-format on
 }  // namespace
 
-std::span<const LevelDefinition> allLevels()
-{
-    return table();
-}
+std::span<const LevelDefinition> allLevels() { return table(); }
 
 const LevelDefinition* findLevel(std::string_view id)
 {

@@ -16,6 +16,9 @@ PointerMapping::Point PointerMapping::pixel(double px, double py) const
     return p;
 }
 
-PointerMapping::Point PointerMapping::mouse(double x, double y) const { return pixel(x * pixelsPerX_, y * pixelsPerY_); }
+PointerMapping::Point PointerMapping::mouse(double x, double y) const
+{
+    return pixel(x * pixelsPerX_, y * pixelsPerY_);
+}
 
 PointerMapping::Point PointerMapping::finger(double x, double y) const { return pixel(x * pixelsW_, y * pixelsH_); }

@@ -32,7 +32,9 @@ public:
 // axis. Note pictures carry a kind tag, empty until the game sets it.
 class Picture : public Node {
 public:
-    Picture(std::string asset, double naturalW, double naturalH) : asset_(std::move(asset)), w_(naturalW), h_(naturalH) {}
+    Picture(std::string asset, double naturalW, double naturalH) : asset_(std::move(asset)), w_(naturalW), h_(naturalH)
+    {
+    }
     // The asset name the picture shows.
     const std::string& asset() const { return asset_; }
     const std::string& stackName() const override { return asset_; }
@@ -41,7 +43,11 @@ public:
     double width() const { return w_; }
     double height() const { return h_; }
     // Moves the top-left corner.
-    void setPosition(double x, double y) { x_ = x; y_ = y; }
+    void setPosition(double x, double y)
+    {
+        x_ = x;
+        y_ = y;
+    }
     // Scales the picture to the given width.
     void setWidth(double w) { w_ = w; }
     // Scales the picture to the given height.
@@ -61,7 +67,10 @@ private:
 // A text box: a box, a point size, bold or not, and its text, clipped to the box.
 class TextBox : public Node {
 public:
-    TextBox(std::string name, Rect box, int pointSize, bool bold) : name_(std::move(name)), box_(box), size_(pointSize), bold_(bold) {}
+    TextBox(std::string name, Rect box, int pointSize, bool bold)
+        : name_(std::move(name)), box_(box), size_(pointSize), bold_(bold)
+    {
+    }
     const std::string& stackName() const override { return name_; }
     const Rect& box() const { return box_; }
     int pointSize() const { return size_; }

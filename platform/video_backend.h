@@ -7,17 +7,17 @@
 // What a video backend reports about its file: where playback stands and
 // whether it can go on. Times are in seconds of the video.
 struct VideoStatus {
-    bool loaded = false;      // a file is open and its length known
-    double positionS = 0.0;   // the picture's time
-    double durationS = 0.0;   // the file's length (0 until loaded)
-    bool paused = true;       // not advancing (by request, or stopped)
-    bool ended = false;       // stands at the end of the file
-    bool buffering = false;   // waiting for its cache to fill
-    double cacheFill = 0.0;   // 0..1 while buffering: how full the cache is
-    double volume = 100.0;    // 0..100
+    bool loaded = false;     // a file is open and its length known
+    double positionS = 0.0;  // the picture's time
+    double durationS = 0.0;  // the file's length (0 until loaded)
+    bool paused = true;      // not advancing (by request, or stopped)
+    bool ended = false;      // stands at the end of the file
+    bool buffering = false;  // waiting for its cache to fill
+    double cacheFill = 0.0;  // 0..1 while buffering: how full the cache is
+    double volume = 100.0;   // 0..100
     bool muted = false;
     bool captionsVisible = true;
-    std::string error;        // why the file cannot be played; empty: none
+    std::string error;  // why the file cannot be played; empty: none
 };
 
 // The latest decoded picture in 32-bit pixels, blue, green, red, unused
@@ -25,8 +25,8 @@ struct VideoStatus {
 struct VideoFrame {
     const std::uint8_t* pixels = nullptr;  // nullptr: no picture yet
     int width = 0, height = 0;
-    std::size_t stride = 0;                // bytes per row
-    bool fresh = false;                    // differs from the picture the last call returned
+    std::size_t stride = 0;  // bytes per row
+    bool fresh = false;      // differs from the picture the last call returned
 };
 
 // A video player engine as the app sees it: a file with its captions,

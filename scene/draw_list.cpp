@@ -28,8 +28,9 @@ void DrawList::line(Point from, Point to, double width, Rgba colour)
         return;
     const double dx = to.x - from.x, dy = to.y - from.y, len = std::max(1e-6, std::hypot(dx, dy));
     const double nx = -dy / len * width / 2, ny = dx / len * width / 2;
-    items_.push_back(PolygonItem{{{from.x + nx, from.y + ny}, {to.x + nx, to.y + ny}, {to.x - nx, to.y - ny}, {from.x - nx, from.y - ny}},
-                                 colour});
+    items_.push_back(PolygonItem{
+        {{from.x + nx, from.y + ny}, {to.x + nx, to.y + ny}, {to.x - nx, to.y - ny}, {from.x - nx, from.y - ny}},
+        colour});
 }
 
 void DrawList::picture(const std::string& asset, const Rect& box, std::uint8_t alpha)
@@ -46,7 +47,10 @@ void DrawList::text(TextItem item)
 
 void DrawList::video(const Rect& box) { items_.push_back(VideoItem{box}); }
 
-void DrawList::beginLayer(std::string key) { items_.emplace_back(std::in_place_type<LayerBegin>, LayerBegin{std::move(key)}); }
+void DrawList::beginLayer(std::string key)
+{
+    items_.emplace_back(std::in_place_type<LayerBegin>, LayerBegin{std::move(key)});
+}
 
 void DrawList::endLayer() { items_.emplace_back(std::in_place_type<LayerEnd>); }
 

@@ -21,7 +21,7 @@ constexpr int kLogoFrom = 44, kLogoFrames = 26, kLogoFadeFrames = 10;
 constexpr int kTaglineFrom = 78, kTaglineFrames = 20;
 
 const char* const kInstruments[] = {"inst_rebana", "inst_ketipung", "inst_balasik", "inst_tamborin", "inst_icik",
-                                    "inst_marawis", "inst_tam", "inst_jidor", "inst_bassteal", "inst_basbanjari"};
+    "inst_marawis", "inst_tam", "inst_jidor", "inst_bassteal", "inst_basbanjari"};
 
 Rgba withAlpha(Rgba c, double a) { return {c.r, c.g, c.b, std::uint8_t(std::clamp(a, 0.0, 1.0) * c.a)}; }
 
@@ -76,13 +76,15 @@ void IntroLook::add(DrawList& list, const App& app, int frame)
         }
         const double side = 210 * (0.25 + 0.75 * drumIn) * (1 - 0.3 * drumOut);
         list.picture("inst_rebana", {400 - side / 2, 200 - side / 2 - 40 * drumOut, side, side},
-                     std::uint8_t(255 * std::clamp(f / kDrumFadeFrames, 0.0, 1.0) * (1 - drumOut)));
+            std::uint8_t(255 * std::clamp(f / kDrumFadeFrames, 0.0, 1.0) * (1 - drumOut)));
     }
 
     // The ten instruments arrive one by one on a gentle arc, then step down and away.
     for (int i = 0; i < 10; ++i) {
         const double t = easeOutBack((f - kInstrumentsFrom - i * kInstrumentEvery) / double(kInstrumentFrames));
-        const double fade = std::clamp((f - kInstrumentsFrom - i * kInstrumentEvery) / double(kInstrumentFadeFrames), 0.0, 1.0) * (1 - glide);
+        const double fade =
+            std::clamp((f - kInstrumentsFrom - i * kInstrumentEvery) / double(kInstrumentFadeFrames), 0.0, 1.0) *
+            (1 - glide);
         if (t <= 0 || fade <= 0)
             continue;
         const double u = (i - 4.5) / 4.5;
@@ -99,13 +101,14 @@ void IntroLook::add(DrawList& list, const App& app, int frame)
         const double s = 0.6 + 0.4 * logoIn;
         const double cy = 160 + (84 - 160) * glide;
         const double w = 360 * s, h = 120 * s;
-        list.picture("logo", {400 - w / 2, cy - h / 2, w, h}, std::uint8_t(255 * std::clamp((f - kLogoFrom) / double(kLogoFadeFrames), 0.0, 1.0) * (1 - menuIn)));
+        list.picture("logo", {400 - w / 2, cy - h / 2, w, h},
+            std::uint8_t(255 * std::clamp((f - kLogoFrom) / double(kLogoFadeFrames), 0.0, 1.0) * (1 - menuIn)));
     }
     const double tagIn = easeOut((f - kTaglineFrom) / double(kTaglineFrames));
     if (tagIn * (1 - menuIn) > 0.004) {
         const double y = 226 + (140 - 226) * glide;
         // Wrapped, as the menu sets the same line.
         list.text({"Learn the instruments of the frame-drum ensemble", {40, y + 10 * (1 - tagIn), 720, 28}, 18, false,
-                   withAlpha(st.text, tagIn * (1 - menuIn)), TextAlign::Centre, true, false});
+            withAlpha(st.text, tagIn * (1 - menuIn)), TextAlign::Centre, true, false});
     }
 }

@@ -44,7 +44,8 @@ void addMessage(DrawList& list, const BarLayout& l, const std::string& text)
     const Rect sign{p.x + (p.w - side) / 2, p.y + p.h * 0.22, side, side};
     list.fill(sign, side / 2, kCoral);
     list.text(label("!", sign, int(side * 0.6), true, kSkin, TextAlign::Centre));
-    list.text({text, {p.x + 24, sign.y + side + 14, p.w - 48, p.h - (sign.y + side + 14 - p.y) - 10}, 16, false, kSkin, TextAlign::Centre, true, false});
+    list.text({text, {p.x + 24, sign.y + side + 14, p.w - 48, p.h - (sign.y + side + 14 - p.y) - 10}, 16, false, kSkin,
+        TextAlign::Centre, true, false});
 }
 
 void addBar(DrawList& list, const VideoPlayers& players, const BarLayout& l, Rgba tint)
@@ -74,7 +75,9 @@ void addBar(DrawList& list, const VideoPlayers& players, const BarLayout& l, Rgb
     // The buffering bar: its track always, its fill only while waiting for the cache.
     list.fill(l.bufferTrack, 1.5, {0, 0, 0, 70});
     if (s.buffering)
-        list.fill({l.bufferTrack.x, l.bufferTrack.y, l.bufferTrack.w * std::clamp(s.cacheFill, 0.02, 1.0), l.bufferTrack.h}, 1.5, kTeal300);
+        list.fill(
+            {l.bufferTrack.x, l.bufferTrack.y, l.bufferTrack.w * std::clamp(s.cacheFill, 0.02, 1.0), l.bufferTrack.h},
+            1.5, kTeal300);
 
     // Play or pause.
     const Rect pp = inset(l.playPause, 7);

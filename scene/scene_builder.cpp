@@ -24,7 +24,8 @@ void SceneBuilder::addContainers(DrawList& list, const Stage& stage)
             if (auto* p = dynamic_cast<const Picture*>(node.get()))
                 list.picture(p->asset(), p->bounds());
             else if (auto* t = dynamic_cast<const TextBox*>(node.get()))
-                list.text({t->text(), t->box(), t->pointSize(), t->bold(), palette::kSkin, TextAlign::Left, false, true});
+                list.text(
+                    {t->text(), t->box(), t->pointSize(), t->bold(), palette::kSkin, TextAlign::Left, false, true});
         }
     }
 }

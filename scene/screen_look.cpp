@@ -60,7 +60,8 @@ void addPad(DrawList& list, const SectionStyle& st, const Artwork::Button& b, do
         list.fill(grown(head, -side * 0.04), head.h / 2, {kInk.r, kInk.g, kInk.b, std::uint8_t(70 * press)});
     list.text(line(name, {box.x - 10, face.y + side + 4, box.w + 20, 24}, 22, true, st.text, TextAlign::Centre));
     if (!sub.empty())
-        list.text(line(sub, {box.x - 10, face.y + side + 26, box.w + 20, 18}, 14, false, withAlpha(st.accent, 1.0), TextAlign::Centre));
+        list.text(line(sub, {box.x - 10, face.y + side + 26, box.w + 20, 18}, 14, false, withAlpha(st.accent, 1.0),
+            TextAlign::Centre));
 }
 
 void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b)
@@ -95,9 +96,11 @@ void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b)
         const double iconX = labelled ? box.x + 12 : box.x + (box.w - side) / 2;
         list.picture(b.icon, {iconX, box.y + (box.h - side) / 2, side, side}, std::uint8_t(255 * alpha));
         if (labelled)
-            list.text(line(name, {box.x + 16 + side, box.y, box.w - 24 - side, box.h}, 20, true, withAlpha(text, alpha), TextAlign::Left));
+            list.text(line(name, {box.x + 16 + side, box.y, box.w - 24 - side, box.h}, 20, true, withAlpha(text, alpha),
+                TextAlign::Left));
     } else {
-        list.text(line(name, {box.x + 8, box.y, box.w - 16, box.h}, 20, true, withAlpha(text, alpha), TextAlign::Centre));
+        list.text(
+            line(name, {box.x + 8, box.y, box.w - 16, box.h}, 20, true, withAlpha(text, alpha), TextAlign::Centre));
     }
 }
 
@@ -136,7 +139,9 @@ void ScreenLook::add(DrawList& list, const App& app, const ScreenDef& screen)
     for (const auto& img : art->images)
         list.picture(img.name, img.box);
     for (const auto& t : art->texts) {
-        const TextAlign align = t.align == "center" ? TextAlign::Centre : t.align == "right" ? TextAlign::Right : TextAlign::Left;
+        const TextAlign align = t.align == "center"  ? TextAlign::Centre
+                                : t.align == "right" ? TextAlign::Right
+                                                     : TextAlign::Left;
         list.text({t.text, t.box, t.size, t.bold, hex(t.color, st.text), align, true, false});
     }
     for (const auto& def : screen.buttons) {

@@ -1,7 +1,6 @@
 #include "sim/autoplayer.h"
 
-Autoplayer::Autoplayer(App& app, const CatchLevel& level, Plan plan)
-    : app_(app), level_(level), plan_(std::move(plan))
+Autoplayer::Autoplayer(App& app, const CatchLevel& level, Plan plan) : app_(app), level_(level), plan_(std::move(plan))
 {
 }
 

@@ -9,10 +9,14 @@ using nlohmann::ordered_json;
 const char* stateName(CatchLevel::State s)
 {
     switch (s) {
-    case CatchLevel::State::Playing: return "Playing";
-    case CatchLevel::State::Won: return "Won";
-    case CatchLevel::State::Lost: return "Lost";
-    case CatchLevel::State::Finished: return "Finished";
+    case CatchLevel::State::Playing:
+        return "Playing";
+    case CatchLevel::State::Won:
+        return "Won";
+    case CatchLevel::State::Lost:
+        return "Lost";
+    case CatchLevel::State::Finished:
+        return "Finished";
     }
     return "Playing";
 }
@@ -54,9 +58,8 @@ ordered_json levelsJson(const Game& game, const Scheduler& scheduler)
             notes.push_back(jn);
         }
         j["notes"] = notes;
-        j["scoreText"] = {{"shown", level->shows(level->scoreDisplay.get())},
-                          {"text", level->scoreDisplay->text()},
-                          {"size", level->scoreDisplay->pointSize()}};
+        j["scoreText"] = {{"shown", level->shows(level->scoreDisplay.get())}, {"text", level->scoreDisplay->text()},
+            {"size", level->scoreDisplay->pointSize()}};
         const Picture* overlay = level->overlay();
         j["overlay"] = overlay ? ordered_json(overlay->asset()) : ordered_json(nullptr);
         j["timersPending"] = scheduler.pendingFor(level.get());

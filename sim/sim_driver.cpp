@@ -47,7 +47,8 @@ long integer(const std::string& w, long lo, long hi, const char* what)
     if (ec != std::errc() || p != end)
         throw CommandError{std::string(what) + " is not a whole number: " + w};
     if (v < lo || v > hi)
-        throw CommandError{std::string(what) + " out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + "): " + w};
+        throw CommandError{
+            std::string(what) + " out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + "): " + w};
     return v;
 }
 

@@ -7,9 +7,15 @@ SoundLog::~SoundLog() { audio_.observe(nullptr); }
 void SoundLog::soundEvent(double t, Op op, const std::string& name, VoiceId id)
 {
     switch (op) {
-    case Op::Play: events_.push_back({t, "play", name, id}); break;
-    case Op::StopAll: events_.push_back({t, "stopAll", "", 0}); break;
-    case Op::StopOwner: events_.push_back({t, "stopOwner", "", 0}); break;
+    case Op::Play:
+        events_.push_back({t, "play", name, id});
+        break;
+    case Op::StopAll:
+        events_.push_back({t, "stopAll", "", 0});
+        break;
+    case Op::StopOwner:
+        events_.push_back({t, "stopOwner", "", 0});
+        break;
     }
 }
 

@@ -469,7 +469,8 @@ const std::vector<Section>& sections()
                     s.screens.push_back(name);
                 }
             }
-            require(std::to_string(s.screens.size()) == row[2], "section " + s.name + " does not have " + row[2] + " screens");
+            require(std::to_string(s.screens.size()) == row[2],
+                "section " + s.name + " does not have " + row[2] + " screens");
             out.push_back(std::move(s));
         }
         return out;

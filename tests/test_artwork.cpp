@@ -63,7 +63,7 @@ TEST(Artwork, EveryButtonIsFingerSizedInsideTheStageAndApartFromTheOthers)
 TEST(Artwork, CorruptDataIsRejectedWithTheSourceNamed)
 {
     for (const char* bad : {"", "{", "{\"screens\": 3}", "{\"screens\": {\"X\": {\"buttons\": {}}}}",
-                            "{\"screens\": {\"X\": {\"section\": \"shell\", \"buttons\": {\"a\": {\"x\": 1}}}}}"}) {
+             "{\"screens\": {\"X\": {\"section\": \"shell\", \"buttons\": {\"a\": {\"x\": 1}}}}}"}) {
         try {
             Artwork::parse(bad, "some/screens.json");
             ADD_FAILURE() << "accepted: " << bad;

@@ -40,30 +40,28 @@ TEST_P(BackKey, LeavesTheExpectedScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackKey, testing::Values(
-    BackCase{"OnMainMenu", {{B, "MainMenu"}, {B, "MainMenu"}}},
-    BackCase{"GameMenuStays", {{"game", "GameMenu"}, {B, "GameMenu"}}},
-    BackCase{"ExitConfirmStays", {{"exit", "ExitConfirm"}, {B, "ExitConfirm"}}},
-    BackCase{"LevelToTierMenu",
-             {{"game", "GameMenu"}, {"Easy", "EasyMenu"}, {"Icik", "Easy_D_Icik"}, {B, "EasyMenu"}, {B, "EasyMenu"},
-              {"back", "GameMenu"}, {B, "EasyMenu"},
-              // continuing: the level's action keeps its old place ahead of MediumMenu's
-              {"back", "GameMenu"}, {"Medium", "MediumMenu"}, {B, "GameMenu"}, {B, "GameMenu"},
-              {"Easy", "EasyMenu"}, {"Icik", "Easy_D_Icik"}, {B, "GameMenu"}}},
-    BackCase{"HardLevelThenHome",
-             {{"game", "GameMenu"}, {"Hard", "HardMenu"}, {"Tam", "Hard_Tam1"}, {B, "HardMenu"},
-              {"back", "GameMenu"}, {"home", "MainMenu"}, {B, "HardMenu"}}},
-    BackCase{"InfoPages",
-             {{"info", "InfoMenu"}, {"page 1", "InfoPage1"}, {B, "InfoMenu"}, {B, "InfoMenu"},
-              {"home", "MainMenu"}, {B, "InfoMenu"}}},
-    BackCase{"InertPadsB",
-             {{"ensembles", "EnsembleIntro"}, {"next", "EnsembleMenu"}, {"page B", "EnsemblePageB"},
-              {"fifth instrument", "InertPadsB"}, {"page A", "InertPadsB"}, {B, "MainMenu"}}},
-    BackCase{"VideoScreen",
-             {{"videos", "VideoIntro"}, {"next", "VideoMenu"}, {"Rebana", "RebanaVideo"}, {B, "MainMenu"}}},
-    BackCase{"PadScreenRunsEarlierActions",
-             {{"ensembles", "EnsembleIntro"}, {"next", "EnsembleMenu"}, {"page C", "EnsemblePageC"},
-              {"Icik", "IcikPadsC"}, {"page A", "EnsemblePageA"}, {B, "MainMenu"}}}),
+INSTANTIATE_TEST_SUITE_P(Cases, BackKey,
+    testing::Values(BackCase{"OnMainMenu", {{B, "MainMenu"}, {B, "MainMenu"}}},
+        BackCase{"GameMenuStays", {{"game", "GameMenu"}, {B, "GameMenu"}}},
+        BackCase{"ExitConfirmStays", {{"exit", "ExitConfirm"}, {B, "ExitConfirm"}}},
+        BackCase{"LevelToTierMenu",
+            {{"game", "GameMenu"}, {"Easy", "EasyMenu"}, {"Icik", "Easy_D_Icik"}, {B, "EasyMenu"}, {B, "EasyMenu"},
+                {"back", "GameMenu"}, {B, "EasyMenu"},
+                // continuing: the level's action keeps its old place ahead of MediumMenu's
+                {"back", "GameMenu"}, {"Medium", "MediumMenu"}, {B, "GameMenu"}, {B, "GameMenu"}, {"Easy", "EasyMenu"},
+                {"Icik", "Easy_D_Icik"}, {B, "GameMenu"}}},
+        BackCase{"HardLevelThenHome",
+            {{"game", "GameMenu"}, {"Hard", "HardMenu"}, {"Tam", "Hard_Tam1"}, {B, "HardMenu"}, {"back", "GameMenu"},
+                {"home", "MainMenu"}, {B, "HardMenu"}}},
+        BackCase{"InfoPages", {{"info", "InfoMenu"}, {"page 1", "InfoPage1"}, {B, "InfoMenu"}, {B, "InfoMenu"},
+                                  {"home", "MainMenu"}, {B, "InfoMenu"}}},
+        BackCase{"InertPadsB", {{"ensembles", "EnsembleIntro"}, {"next", "EnsembleMenu"}, {"page B", "EnsemblePageB"},
+                                   {"fifth instrument", "InertPadsB"}, {"page A", "InertPadsB"}, {B, "MainMenu"}}},
+        BackCase{"VideoScreen",
+            {{"videos", "VideoIntro"}, {"next", "VideoMenu"}, {"Rebana", "RebanaVideo"}, {B, "MainMenu"}}},
+        BackCase{"PadScreenRunsEarlierActions",
+            {{"ensembles", "EnsembleIntro"}, {"next", "EnsembleMenu"}, {"page C", "EnsemblePageC"},
+                {"Icik", "IcikPadsC"}, {"page A", "EnsemblePageA"}, {B, "MainMenu"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackKeyRegistry, AnActionIsAddedOnceAndKeepsItsPlace)

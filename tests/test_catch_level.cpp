@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "sim/autoplayer.h"
-#include "sim/protocol_json.h"
-#include "sim/sound_log.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
@@ -20,6 +17,9 @@
 #include "platform/headless/virtual_clock.h"
 #include "platform/scheduler.h"
 #include "seed_tables.h"
+#include "sim/autoplayer.h"
+#include "sim/protocol_json.h"
+#include "sim/sound_log.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ const ChartEntry kPairChart[] = {{500, 0}, {1000, 1}};
 LevelDefinition pairLevel(int winScore, int missPenalty)
 {
     return {"Test_Pair", Tier::Hard, 5, "Hard", winScore, missPenalty, 1, 325, 40,
-            {{"good", "D", 250, "Rebana_dung"}, {"bad", "T", 450, "Rebana_tak"}}, kPairChart};
+        {{"good", "D", 250, "Rebana_dung"}, {"bad", "T", 450, "Rebana_tak"}}, kPairChart};
 }
 
 // ---- [SECTION] Creation and spawning -------------------------------------
@@ -235,27 +235,28 @@ TEST_P(ScoreArithmetic, EndsAsTheTierCountsIt)
     EXPECT_EQ(app.scheduler().pendingFor(&level), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, ScoreArithmetic, ::testing::Values(
-    // Easy and Medium: 100 per catch, 1000 per miss.
-    ScoreRow{"Easy_D_Icik", "M", State::Lost, -1000, 0, "Kalah"},
-    ScoreRow{"Easy_D_Icik", "C9 M", State::Lost, -100, 9, "Kalah"},
-    ScoreRow{"Easy_D_Icik", "C10 M M", State::Lost, -1000, 10, "Kalah"},       // 0 is no loss, the next miss is
-    ScoreRow{"Easy_D_Jidor", "C10 M C32", State::Finished, 3200, 42, ""},      // unwinnable after one miss
-    ScoreRow{"Easy_D_Balasik", "C19 M C9 M C9 M C3", State::Finished, 1000, 40, ""},
-    ScoreRow{"Easy_D_Rebana2", "C10 M C10 M C10 M C9 M", State::Lost, -100, 39, "Kalah"},  // lost at the last note
-    ScoreRow{"Easy_D_Tamborin", "C35", State::Won, 3500, 35, "Menang"},
-    ScoreRow{"Medium_Rebana1", "C39 M C3", State::Finished, 3200, 42, ""},
-    ScoreRow{"Medium_Icik", "C34 M C8", State::Finished, 3200, 42, ""},
-    ScoreRow{"Medium_BasBanjari", "M", State::Lost, -1000, 0, "Kalah"},
-    // Hard: 100 per catch, 500 per miss.
-    ScoreRow{"Hard_Icik", "M M", State::Lost, -500, 0, "Kalah"},
-    ScoreRow{"Hard_Icik", "M", State::Lost, -400, 1, "Kalah"},  // note 1's catch counts first in that pass
-    ScoreRow{"Hard_Tam1", "C4 M M", State::Lost, -100, 4, "Kalah"},
-    ScoreRow{"Hard_Tam1", "C4 M", State::Finished, 4500, 50, ""},  // note 5's catch comes first: 500, then 0
-    ScoreRow{"Hard_Tam1", "C5 M M M", State::Lost, -500, 5, "Kalah"},
-    ScoreRow{"Hard_Balasik", "C46 M C4", State::Finished, 4500, 50, ""},
-    ScoreRow{"Hard_Rebana1", "C43 M8", State::Finished, 300, 43, ""},
-    ScoreRow{"Hard_Tamborin", "C5 M C5 M C5 M C5 M C5 M C5 M C5 M C5 M C2 M", State::Lost, -300, 42, "Kalah"}));
+INSTANTIATE_TEST_SUITE_P(Tiers, ScoreArithmetic,
+    ::testing::Values(
+        // Easy and Medium: 100 per catch, 1000 per miss.
+        ScoreRow{"Easy_D_Icik", "M", State::Lost, -1000, 0, "Kalah"},
+        ScoreRow{"Easy_D_Icik", "C9 M", State::Lost, -100, 9, "Kalah"},
+        ScoreRow{"Easy_D_Icik", "C10 M M", State::Lost, -1000, 10, "Kalah"},   // 0 is no loss, the next miss is
+        ScoreRow{"Easy_D_Jidor", "C10 M C32", State::Finished, 3200, 42, ""},  // unwinnable after one miss
+        ScoreRow{"Easy_D_Balasik", "C19 M C9 M C9 M C3", State::Finished, 1000, 40, ""},
+        ScoreRow{"Easy_D_Rebana2", "C10 M C10 M C10 M C9 M", State::Lost, -100, 39, "Kalah"},  // lost at the last note
+        ScoreRow{"Easy_D_Tamborin", "C35", State::Won, 3500, 35, "Menang"},
+        ScoreRow{"Medium_Rebana1", "C39 M C3", State::Finished, 3200, 42, ""},
+        ScoreRow{"Medium_Icik", "C34 M C8", State::Finished, 3200, 42, ""},
+        ScoreRow{"Medium_BasBanjari", "M", State::Lost, -1000, 0, "Kalah"},
+        // Hard: 100 per catch, 500 per miss.
+        ScoreRow{"Hard_Icik", "M M", State::Lost, -500, 0, "Kalah"},
+        ScoreRow{"Hard_Icik", "M", State::Lost, -400, 1, "Kalah"},  // note 1's catch counts first in that pass
+        ScoreRow{"Hard_Tam1", "C4 M M", State::Lost, -100, 4, "Kalah"},
+        ScoreRow{"Hard_Tam1", "C4 M", State::Finished, 4500, 50, ""},  // note 5's catch comes first: 500, then 0
+        ScoreRow{"Hard_Tam1", "C5 M M M", State::Lost, -500, 5, "Kalah"},
+        ScoreRow{"Hard_Balasik", "C46 M C4", State::Finished, 4500, 50, ""},
+        ScoreRow{"Hard_Rebana1", "C43 M8", State::Finished, 300, 43, ""},
+        ScoreRow{"Hard_Tamborin", "C5 M C5 M C5 M C5 M C5 M C5 M C5 M C5 M C2 M", State::Lost, -300, 42, "Kalah"}));
 
 // ---- [SECTION] Consequences of the pass order ----------------------------
 
@@ -410,11 +411,11 @@ TEST_P(LateNotes, AreClearedInTheirFirstPassWhichRepeatsTheCleanUp)
     EXPECT_EQ(app.scheduler().pendingFor(&level), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WinAndLoss, LateNotes, ::testing::Values(
-    LateRow{"Easy_D_Rebana1", "", "Menang"},  // notes 36 to 43
-    LateRow{"Hard_Icik", "", "Menang"},       // notes 48 to 51
-    LateRow{"Easy_D_Balasik", "M", "Kalah"},  // every note after the first, the last among them
-    LateRow{"Hard_BasSteal", "C5 M M", "Kalah"}));
+INSTANTIATE_TEST_SUITE_P(WinAndLoss, LateNotes,
+    ::testing::Values(LateRow{"Easy_D_Rebana1", "", "Menang"},  // notes 36 to 43
+        LateRow{"Hard_Icik", "", "Menang"},                     // notes 48 to 51
+        LateRow{"Easy_D_Balasik", "M", "Kalah"},                // every note after the first, the last among them
+        LateRow{"Hard_BasSteal", "C5 M M", "Kalah"}));
 
 // The newest note meets the catcher where the previous pass left it; the
 // catcher then takes the pointer's x, and older notes meet it there.
@@ -527,7 +528,7 @@ TEST_F(CatchLevelTest, DescribeListsTheDriversFields)
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "state", "score", "winScore", "catcher", "notes", "scoreText",
-                                              "overlay", "timersPending", "stack"}));
+                        "overlay", "timersPending", "stack"}));
     EXPECT_EQ(j["id"], "Easy_D_Jidor");
     EXPECT_EQ(j["state"], "Playing");
     EXPECT_EQ(j["score"], 100);
@@ -579,7 +580,10 @@ protected:
             FileAssetReader reader(TABUH_ASSET_DIR);
             assets.load(reader);
         }
-        LevelServices services() { return {clock, scheduler, audio, assets, stage, [this] { return pointer; }}; }
+        LevelServices services()
+        {
+            return {clock, scheduler, audio, assets, stage, [this] { return pointer; }};
+        }
         // Runs the timers due up to t, then one pass of the level.
         void passAt(CatchLevel& level, double t)
         {

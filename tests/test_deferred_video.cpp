@@ -100,10 +100,13 @@ TEST_P(DeferredVideoBadModule, ReportsTheLoadersReason)
 
 // Each fails in the loader for a reason of its own.
 const BadModule kBadModules[] = {
-    {"missing.so", false, ""},
-    {"empty.so", true, ""},  // too short to be anything
+    {"missing.so", false, ""}, {"empty.so", true, ""},  // too short to be anything
     {"text.so", true, "a text file, not a shared object, though long enough to hold an ELF header\n"},
-    {"foreign.so", true, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(100, '\0')},  // an ELF header of an unknown version
+    {"foreign.so", true,
+        std::string("\x7f"
+                    "ELF\x02\x01\x01",
+            7) +
+            std::string(100, '\0')},  // an ELF header of an unknown version
 };
 
 std::vector<BadModuleCase> badModuleCases()

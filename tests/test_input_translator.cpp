@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "platform/sdl/input_translator.h"
 #include "platform/pointer_mapping.h"
+#include "platform/sdl/input_translator.h"
 #include "sdl_events.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_P(PointerMappingTest, MapsToStageUnits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PointerMappingTest, testing::ValuesIn(kMappings),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- events ----------------------------------------------------------------
 
@@ -92,7 +92,8 @@ const std::vector<EventCase>& eventCases()
     static const std::vector<EventCase> cases = {
         {"Quit", event(SDL_QUIT), only(Kind::Quit), only(Kind::Quit)},
         {"BackKey", key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK), only(Kind::Back), only(Kind::Back)},
-        {"BackKeyRepeat", key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, true), only(Kind::None), only(Kind::None)},
+        {"BackKeyRepeat", key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, true), only(Kind::None),
+            only(Kind::None)},
         {"Escape", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), only(Kind::Back), keyNamed("Escape")},
         {"EscapeRepeat", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true), only(Kind::None), only(Kind::None)},
         {"EscapeUp", key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), only(Kind::None), only(Kind::None)},
@@ -101,9 +102,9 @@ const std::vector<EventCase>& eventCases()
         {"LetterM", key(SDL_KEYDOWN, SDL_SCANCODE_M, SDLK_m), keyNamed("M"), keyNamed("M")},
         {"SpaceRepeat", key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE, true), only(Kind::None), only(Kind::None)},
         {"LeftDown", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 60), mouse(Kind::PointerDown, 200, 120),
-         mouse(Kind::PointerDown, 200, 120)},
+            mouse(Kind::PointerDown, 200, 120)},
         {"LeftUp", button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 399, 239), mouse(Kind::PointerUp, 798, 478),
-         mouse(Kind::PointerUp, 798, 478)},
+            mouse(Kind::PointerUp, 798, 478)},
         {"Motion", motion(10, 20), mouse(Kind::PointerMove, 20, 40), mouse(Kind::PointerMove, 20, 40)},
         {"RightDown", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 60), only(Kind::None), only(Kind::None)},
         {"MiddleUp", button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 100, 60), only(Kind::None), only(Kind::None)},
@@ -111,12 +112,12 @@ const std::vector<EventCase>& eventCases()
         {"BackButtonUp", button(SDL_MOUSEBUTTONUP, SDL_BUTTON_X1, 100, 60), only(Kind::None), only(Kind::None)},
         // Mouse events SDL makes up from touches: the fingers come on their own.
         {"TouchMadeDown", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 60, SDL_TOUCH_MOUSEID), only(Kind::None),
-         only(Kind::None)},
+            only(Kind::None)},
         {"TouchMadeUp", button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 60, SDL_TOUCH_MOUSEID), only(Kind::None),
-         only(Kind::None)},
+            only(Kind::None)},
         {"TouchMadeMotion", motion(10, 20, SDL_TOUCH_MOUSEID), only(Kind::None), only(Kind::None)},
-        {"TouchMadeBackButton", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 100, 60, SDL_TOUCH_MOUSEID), only(Kind::None),
-         only(Kind::None)},
+        {"TouchMadeBackButton", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 100, 60, SDL_TOUCH_MOUSEID),
+            only(Kind::None), only(Kind::None)},
         {"WindowResized", windowEvent(SDL_WINDOWEVENT_RESIZED), only(Kind::None), only(Kind::None)},
         {"WindowExposed", windowEvent(SDL_WINDOWEVENT_EXPOSED), only(Kind::None), only(Kind::None)},
     };
@@ -150,7 +151,7 @@ TEST_P(InputTranslatorEvent, MeansTheSameActionOnEachPlatform)
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, InputTranslatorEvent, testing::ValuesIn(eventCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every touch gets an id of its own from 1 on, kept while it touches; the
 // mouse stays finger 0 meanwhile.

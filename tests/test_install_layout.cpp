@@ -69,7 +69,8 @@ TEST_P(InstallLayoutPick, FindsTheAssetsAndTheModule)
     for (const auto& h : c.holding)
         holdAssets(h);
     if (!c.assets) {
-        EXPECT_THROW(InstallLayout::find(bin(), "../share/tabuh", "../lib/tabuh/libtabuh-video.so"), std::runtime_error);
+        EXPECT_THROW(InstallLayout::find(bin(), "../share/tabuh", "../lib/tabuh/libtabuh-video.so"),
+            std::runtime_error);
         return;
     }
     const InstallLayout l = InstallLayout::find(bin(), "../share/tabuh", "../lib/tabuh/libtabuh-video.so");
@@ -79,14 +80,15 @@ TEST_P(InstallLayoutPick, FindsTheAssetsAndTheModule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, InstallLayoutPick, testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The folder that SDL names for the executable ends with a slash; the
 // paths found are the same either way.
 TEST_F(InstallLayoutTest, ATrailingSlashOnTheExecutablesFolderChangesNothing)
 {
     holdAssets("share/tabuh");
-    const InstallLayout l = InstallLayout::find(bin().string() + "/", "../share/tabuh", "../lib/tabuh/libtabuh-video.so");
+    const InstallLayout l =
+        InstallLayout::find(bin().string() + "/", "../share/tabuh", "../lib/tabuh/libtabuh-video.so");
     EXPECT_EQ(l.assetRoot(), at("share/tabuh/"));
     EXPECT_EQ(l.modulePath(), at("lib/tabuh/libtabuh-video.so"));
 }
@@ -107,7 +109,8 @@ TEST_F(InstallLayoutTest, OtherRelativeInstallFoldersAreFollowed)
 {
     holdAssets("usr/share/games/tabuh");
     fs::create_directories(root_ / "usr/games");
-    const InstallLayout l = InstallLayout::find(root_ / "usr/games", "../share/games/tabuh", "../lib/games/tabuh/libtabuh-video.so");
+    const InstallLayout l =
+        InstallLayout::find(root_ / "usr/games", "../share/games/tabuh", "../lib/games/tabuh/libtabuh-video.so");
     EXPECT_TRUE(l.installed());
     EXPECT_EQ(l.assetRoot(), at("usr/share/games/tabuh/"));
     EXPECT_EQ(l.modulePath(), at("usr/lib/games/tabuh/libtabuh-video.so"));
@@ -124,20 +127,20 @@ TEST_F(InstallLayoutTest, NoAssetsNamesBothPlacesTried)
     const Near nears[] = {
         {"nothing at all", [](const fs::path&) {}},
         {"empty asset folders",
-         [](const fs::path& r) {
-             fs::create_directories(r / "bin/assets");
-             fs::create_directories(r / "share/tabuh");
-         }},
+            [](const fs::path& r) {
+                fs::create_directories(r / "bin/assets");
+                fs::create_directories(r / "share/tabuh");
+            }},
         {"assets without their artwork data",
-         [](const fs::path& r) {
-             fs::create_directories(r / "bin/assets/sounds");
-             fs::create_directories(r / "share/tabuh/pictures");
-         }},
+            [](const fs::path& r) {
+                fs::create_directories(r / "bin/assets/sounds");
+                fs::create_directories(r / "share/tabuh/pictures");
+            }},
         {"a folder where the data file should be",
-         [](const fs::path& r) {
-             fs::create_directories(r / "bin/assets" / InstallLayout::kMarker);
-             fs::create_directories(r / "share/tabuh" / InstallLayout::kMarker);
-         }},
+            [](const fs::path& r) {
+                fs::create_directories(r / "bin/assets" / InstallLayout::kMarker);
+                fs::create_directories(r / "share/tabuh" / InstallLayout::kMarker);
+            }},
     };
     for (const Near& n : nears) {
         SCOPED_TRACE(n.name);

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "sim/autoplayer.h"
-#include "sim/sound_log.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "seed_tables.h"
+#include "sim/autoplayer.h"
+#include "sim/sound_log.h"
 
 namespace {
 
@@ -170,8 +170,9 @@ TEST_P(SpawnTimes, EveryNoteSpawnsAtItsDelayFromCreation)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Charts, SpawnTimes, ::testing::Values(
-    "Easy_D_Rebana1", "Easy_D_Jidor", "Medium_Icik", "Easy_D_Balasik", "Hard_Balasik", "Hard_Tamborin"));
+INSTANTIATE_TEST_SUITE_P(Charts, SpawnTimes,
+    ::testing::Values("Easy_D_Rebana1", "Easy_D_Jidor", "Medium_Icik", "Easy_D_Balasik", "Hard_Balasik",
+        "Hard_Tamborin"));
 
 TEST_F(GameTest, BalasikGapLeavesNoNoteOnScreenAndTheCatcherStill)
 {
@@ -263,7 +264,7 @@ std::vector<WinRow> winRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, SteadyPlayer, ::testing::ValuesIn(winRows()),
-                         [](const auto& info) { return std::string(info.param.id); });
+    [](const auto& info) { return std::string(info.param.id); });
 
 // ---- [SECTION] Level screens -----------------------------------------------
 
@@ -317,10 +318,9 @@ TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
         double expectX;
     };
     const Step steps[] = {
-        {'d', 1, 300, 300}, {'d', 2, 500, 300}, {'m', 2, 520, 300}, {'m', 1, 310, 310},
-        {'u', 1, 310, 310}, {'m', 2, 530, 530},  // the finger left down takes over
-        {'d', 3, 100, 530}, {'m', 3, 120, 530}, {'m', 2, 540, 540},
-        {'u', 2, 540, 540}, {'u', 3, 120, 540},
+        {'d', 1, 300, 300}, {'d', 2, 500, 300}, {'m', 2, 520, 300}, {'m', 1, 310, 310}, {'u', 1, 310, 310},
+        {'m', 2, 530, 530},  // the finger left down takes over
+        {'d', 3, 100, 530}, {'m', 3, 120, 530}, {'m', 2, 540, 540}, {'u', 2, 540, 540}, {'u', 3, 120, 540},
         {'m', 0, 50, 50},  // the mouse moves it whenever no finger holds it
     };
     for (const Step& s : steps) {

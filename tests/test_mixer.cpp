@@ -256,9 +256,9 @@ TEST(Mixer, SoftKneeIsExactBelowTheThresholdSmoothAboveAndNeverPastOne)
     for (float x = 0.0f; x < 50.0f; x += 0.001f) {
         const float y = Mixer::softKnee(x);
         ASSERT_LE(y, 1.0f) << x;
-        ASSERT_GE(y, prev) << x;              // monotone: no fold-over
-        ASSERT_LE(y - prev, 0.0011f) << x;    // continuous: no step at the knee
-        ASSERT_EQ(Mixer::softKnee(-x), -y);   // symmetric
+        ASSERT_GE(y, prev) << x;             // monotone: no fold-over
+        ASSERT_LE(y - prev, 0.0011f) << x;   // continuous: no step at the knee
+        ASSERT_EQ(Mixer::softKnee(-x), -y);  // symmetric
         prev = y;
     }
     EXPECT_LT(Mixer::softKnee(1.0f), 1.0f);  // a full-scale sum is bent, not clipped

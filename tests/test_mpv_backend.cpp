@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/sdl/mpv_video_backend.h"
@@ -38,9 +38,11 @@ const Clip& clip()
         // Test processes may run side by side: each writes its own files and
         // renames them into place, so a reader never sees half a file.
         const std::string own = "." + std::to_string(getpid());
-        const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x180:rate=30:duration=3 "
-                                "-f lavfi -i sine=frequency=440:duration=3 -c:v libx264 -g 10 -pix_fmt yuv420p "
-                                "-c:a aac -shortest -f mp4 '" + c.video + own + "'";
+        const std::string cmd =
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=320x180:rate=30:duration=3 "
+            "-f lavfi -i sine=frequency=440:duration=3 -c:v libx264 -g 10 -pix_fmt yuv420p "
+            "-c:a aac -shortest -f mp4 '" +
+            c.video + own + "'";
         if (std::system(cmd.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make the test clip");
         std::ofstream(c.captions + own) << "WEBVTT\n\n00:00.000 --> 00:03.000\nTHE CAPTION IS SHOWN HERE\n";
@@ -221,7 +223,8 @@ TEST_F(MpvBackend, CaptionsOnAndOffChangeThePicture)
 TEST_F(MpvBackend, AMissingFileGivesTheErrorState)
 {
     b.load(clip().video + ".missing", "");
-    EXPECT_TRUE(waitFor(b, [](const VideoStatus& s) { return !s.error.empty(); }, 2));
+    EXPECT_TRUE(waitFor(
+        b, [](const VideoStatus& s) { return !s.error.empty(); }, 2));
     EXPECT_FALSE(b.status().loaded);
     EXPECT_NE(b.status().error.find("clip.mp4.missing"), std::string::npos) << b.status().error;
     EXPECT_EQ(b.frame(kW, kH).pixels, nullptr);

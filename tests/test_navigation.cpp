@@ -21,7 +21,10 @@ struct RecordingHooks : ShellHooks {
     void quitApp() override { calls.push_back("quit"); }
 };
 
-bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const std::vector<std::string>& v, const std::string& s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 // Every button of the tables, tapped on a fresh shell: a pad plays its
 // stroke and a quit button quits, both leaving the screen as it is; any
@@ -48,7 +51,7 @@ TEST(ScreenMap, EveryButtonLeadsWhereTheTableSays)
         case seed::Action::Show: {
             EXPECT_EQ(shell.current()->name, b.target);
             const bool isLevel = std::any_of(seed::levelScreens().begin(), seed::levelScreens().end(),
-                                             [&](const auto& l) { return l.level == b.target; });
+                [&](const auto& l) { return l.level == b.target; });
             EXPECT_EQ(has(hooks.calls, "level " + b.target), isLevel);
             EXPECT_EQ(has(hooks.calls, "video " + b.target), has(players, b.target));
             const seed::BackAction* back = seed::backActionOf(b.target);

@@ -83,8 +83,11 @@ struct PadRig : AppFixture {
             return ::testing::AssertionFailure() << "only " << rec.size() / 2 << " frames recorded";
         for (std::size_t f = 0; f < frames; ++f) {
             const float want = f < s.frames() ? s.samples[f * std::size_t(s.channels)] : 0.0f;
-            if (rec[2 * f] != want || rec[2 * f + 1] != (s.channels == 1 ? want : f < s.frames() ? s.samples[2 * f + 1] : 0.0f))
-                return ::testing::AssertionFailure() << s.name << ": frame " << f << " is " << rec[2 * f] << ", want " << want;
+            if (rec[2 * f] != want || rec[2 * f + 1] != (s.channels == 1     ? want
+                                                            : f < s.frames() ? s.samples[2 * f + 1]
+                                                                             : 0.0f))
+                return ::testing::AssertionFailure()
+                       << s.name << ": frame " << f << " is " << rec[2 * f] << ", want " << want;
         }
         return ::testing::AssertionSuccess();
     }
@@ -104,7 +107,8 @@ const std::vector<PadScreen>& padScreens()
     static const std::vector<PadScreen> t = [] {
         std::vector<PadScreen> out;
         for (const auto& p : seed::padScreens())
-            out.push_back({p.screen, seed::roleShowing("EnsembleMenu", p.page), seed::roleShowing(p.page, p.screen), p.pads});
+            out.push_back(
+                {p.screen, seed::roleShowing("EnsembleMenu", p.page), seed::roleShowing(p.page, p.screen), p.pads});
         return out;
     }();
     return t;
@@ -153,7 +157,7 @@ TEST_P(EveryPad, SoundsItsStrokeOnTouchDownFromTheFirstSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(PadScreens, EveryPad, testing::ValuesIn(padScreens()),
-                         [](const auto& info) { return info.param.screen; });
+    [](const auto& info) { return info.param.screen; });
 
 TEST(Pads, TheDriversTapPlaysLikeAFinger)
 {
@@ -384,13 +388,13 @@ TEST_P(BrokenAssets, StopTheLoadWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenAssets,
-                         testing::Values(BrokenAsset{"TruncatedStroke", "sounds/Cik.wav", BrokenAsset::Truncate},
-                                         BrokenAsset{"TruncatedSong", "sounds/Hard.wav", BrokenAsset::Truncate},
-                                         BrokenAsset{"MissingStroke", "sounds/Tam_tung.wav", BrokenAsset::Remove},
-                                         BrokenAsset{"GarbledStroke", "sounds/Ser.wav", BrokenAsset::Garbage},
-                                         BrokenAsset{"MissingPicture", "pictures/Menang.png", BrokenAsset::Remove},
-                                         BrokenAsset{"GarbledNotePicture", "pictures/D.png", BrokenAsset::Garbage},
-                                         BrokenAsset{"CutShortPicture", "pictures/Catcher.png", BrokenAsset::CutShort}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(BrokenAsset{"TruncatedStroke", "sounds/Cik.wav", BrokenAsset::Truncate},
+        BrokenAsset{"TruncatedSong", "sounds/Hard.wav", BrokenAsset::Truncate},
+        BrokenAsset{"MissingStroke", "sounds/Tam_tung.wav", BrokenAsset::Remove},
+        BrokenAsset{"GarbledStroke", "sounds/Ser.wav", BrokenAsset::Garbage},
+        BrokenAsset{"MissingPicture", "pictures/Menang.png", BrokenAsset::Remove},
+        BrokenAsset{"GarbledNotePicture", "pictures/D.png", BrokenAsset::Garbage},
+        BrokenAsset{"CutShortPicture", "pictures/Catcher.png", BrokenAsset::CutShort}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

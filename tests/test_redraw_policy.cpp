@@ -46,7 +46,7 @@ TEST_P(RedrawPolicyWait, SleepsUntilSomethingCanChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RedrawPolicyWait, testing::ValuesIn(kWaits),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A drawn picture has shown the input before it: the loop sleeps long again.
 TEST(RedrawPolicy, DrawingShowsTheInputSoFar)
@@ -63,8 +63,8 @@ TEST(RedrawPolicy, DrawingShowsTheInputSoFar)
 
 // One wake of the loop: what happened before the question, and its answer.
 struct Wake {
-    bool event;    // an event came in
-    long frames;   // display frames the logic ran
+    bool event;   // an event came in
+    long frames;  // display frames the logic ran
     bool animating;
     long entries;  // screen entries so far
     bool draw;     // expected: whether to draw (and then the picture is drawn)
@@ -82,15 +82,18 @@ const DrawCase kDraws[] = {
     // A still menu is drawn once.
     {"AStillMenuOnce", {{false, 0, false, 1, true}, {false, 1, false, 1, false}, {false, 30, false, 1, false}}},
     // What moves by itself is drawn on every frame, and only on a frame.
-    {"MovingOnEveryFrame", {{false, 1, true, 1, true}, {false, 1, true, 1, true}, {false, 0, true, 1, false}, {false, 2, true, 1, true}}},
+    {"MovingOnEveryFrame",
+        {{false, 1, true, 1, true}, {false, 1, true, 1, true}, {false, 0, true, 1, false}, {false, 2, true, 1, true}}},
     // Input is shown on the next frame, not before it, and then once.
-    {"InputOnTheNextFrame",
-     {{false, 1, false, 1, true}, {true, 0, false, 1, false}, {false, 1, false, 1, true}, {false, 1, false, 1, false}}},
+    {"InputOnTheNextFrame", {{false, 1, false, 1, true}, {true, 0, false, 1, false}, {false, 1, false, 1, true},
+                                {false, 1, false, 1, false}}},
     {"InputAfterAFrame", {{false, 1, false, 1, true}, {true, 1, false, 1, true}, {false, 1, false, 1, false}}},
     // A new screen (a timer's or a tap's) is drawn on the next frame.
-    {"ANewScreen", {{false, 1, false, 1, true}, {false, 0, false, 2, false}, {false, 1, false, 2, true}, {false, 1, false, 2, false}}},
+    {"ANewScreen", {{false, 1, false, 1, true}, {false, 0, false, 2, false}, {false, 1, false, 2, true},
+                       {false, 1, false, 2, false}}},
     // Motion that stops is drawn once more, as it came to rest, then left.
-    {"MotionThatStops", {{false, 1, true, 1, true}, {false, 0, false, 1, false}, {false, 1, false, 1, true}, {false, 1, false, 1, false}}},
+    {"MotionThatStops", {{false, 1, true, 1, true}, {false, 0, false, 1, false}, {false, 1, false, 1, true},
+                            {false, 1, false, 1, false}}},
 };
 
 class RedrawPolicyDraw : public testing::TestWithParam<DrawCase> {};
@@ -113,6 +116,6 @@ TEST_P(RedrawPolicyDraw, DrawsOnlyWhatChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, RedrawPolicyDraw, testing::ValuesIn(kDraws),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

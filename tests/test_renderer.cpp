@@ -54,13 +54,11 @@ TEST_P(ViewportFit, LetterboxesTheStageAndMapsPointsBack)
     EXPECT_NEAR(sy, 240, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ViewportFit, testing::Values(
-    FitCase{800, 480, 1, 0, 0},
-    FitCase{1600, 960, 2, 0, 0},
-    FitCase{1024, 768, 1.28, 0, (768 - 480 * 1.28) / 2},  // 4:3: bars above and below
-    FitCase{1920, 1080, 2.25, 60, 0},                      // 16:9: bars left and right
-    FitCase{8000, 8000, 10, 0, (8000 - 4800) / 2.0},
-    FitCase{1, 1, 1.0 / 800, 0, (1 - 480.0 / 800) / 2}),
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewportFit,
+    testing::Values(FitCase{800, 480, 1, 0, 0}, FitCase{1600, 960, 2, 0, 0},
+        FitCase{1024, 768, 1.28, 0, (768 - 480 * 1.28) / 2},  // 4:3: bars above and below
+        FitCase{1920, 1080, 2.25, 60, 0},                     // 16:9: bars left and right
+        FitCase{8000, 8000, 10, 0, (8000 - 4800) / 2.0}, FitCase{1, 1, 1.0 / 800, 0, (1 - 480.0 / 800) / 2}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // Windows of extreme sizes draw without fault, and menus stay tappable.
@@ -86,7 +84,8 @@ TEST(Renderer, TouchesOutsideTheStageDoNothing)
 {
     AppFixture f;
     f.finishIntro();
-    for (auto [x, y] : {std::pair{-40.0, 200.0}, std::pair{900.0, 200.0}, std::pair{400.0, -30.0}, std::pair{400.0, 700.0}}) {
+    for (auto [x, y] :
+        {std::pair{-40.0, 200.0}, std::pair{900.0, 200.0}, std::pair{400.0, -30.0}, std::pair{400.0, 700.0}}) {
         f.app.pointerDown(1, x, y);
         f.app.pointerUp(1, x, y);
     }
@@ -265,7 +264,8 @@ TEST(Painter, NothingIsDrawnOutsideTheStage)
     AppFixture f;
     DrawList l;
     l.fill({-200, -200, kStageWidth + 400, kStageHeight + 400}, 0, kRed);
-    l.text({"a line far wider than the stage, set in a large size", {-300, 200, 1400, 80}, 60, true, kGreen, TextAlign::Left, false, false});
+    l.text({"a line far wider than the stage, set in a large size", {-300, 200, 1400, 80}, 60, true, kGreen,
+        TextAlign::Left, false, false});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Offscreen out(c.w, c.h);
@@ -277,8 +277,8 @@ TEST(Painter, NothingIsDrawnOutsideTheStage)
         const SDL_FRect stage = Viewport::fit(c.w, c.h).toPixels({0, 0, kStageWidth, kStageHeight});
         for (int y = 0; y < c.h; y += 3)
             for (int x = 0; x < c.w; x += 3) {
-                const bool beside = x < std::floor(stage.x) || x >= std::ceil(stage.x + stage.w) || y < std::floor(stage.y) ||
-                                    y >= std::ceil(stage.y + stage.h);
+                const bool beside = x < std::floor(stage.x) || x >= std::ceil(stage.x + stage.w) ||
+                                    y < std::floor(stage.y) || y >= std::ceil(stage.y + stage.h);
                 if (beside) {
                     ASSERT_EQ(pixelAt(out.surface, x, y), 0x000000u) << x << "," << y;
                 }

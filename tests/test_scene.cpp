@@ -39,7 +39,8 @@ std::string layerKey(const DrawList& list)
 std::vector<DrawItem> aboveTheScreen(const DrawList& list)
 {
     const auto& items = list.items();
-    auto end = std::find_if(items.begin(), items.end(), [](const DrawItem& i) { return std::holds_alternative<LayerEnd>(i); });
+    auto end =
+        std::find_if(items.begin(), items.end(), [](const DrawItem& i) { return std::holds_alternative<LayerEnd>(i); });
     return end == items.end() ? items : std::vector<DrawItem>(end + 1, items.end());
 }
 
@@ -51,7 +52,9 @@ bool within(const Rect& inner, const Rect& outer)
 
 bool within(const std::vector<Point>& corners, const Rect& outer)
 {
-    return std::all_of(corners.begin(), corners.end(), [&](const Point& p) { return within(Rect{p.x, p.y, 0, 0}, outer); });
+    return std::all_of(corners.begin(), corners.end(), [&](const Point& p) {
+        return within(Rect{p.x, p.y, 0, 0}, outer);
+    });
 }
 
 // ---- [SECTION] Pads ----------------------------------------------------------
@@ -91,7 +94,7 @@ TEST(ScenePads, AStruckPadShowsItsPressForExactlyOneDuration)
         bool pressed;
     };
     const Case cases[] = {{0, true}, {1, true}, {kPadPressMs / 2, true}, {kPadPressMs - 1, true},
-                          {kPadPressMs - 0.01, true}, {kPadPressMs, false}, {kPadPressMs + 1, false}, {1000, false}};
+        {kPadPressMs - 0.01, true}, {kPadPressMs, false}, {kPadPressMs + 1, false}, {1000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE("age " + std::to_string(c.ageMs));
         f.app.advanceTo(struck + c.ageMs);
@@ -113,7 +116,8 @@ TEST(ScenePads, ThePressFadesAsItGoes)
         const DrawList list = build(f.app);
         for (const auto& item : list.items()) {
             const auto* fill = std::get_if<FillItem>(&item);
-            if (fill && fill->colour.r == palette::kSaffron.r && fill->colour.g == palette::kSaffron.g && fill->colour.b == palette::kSaffron.b)
+            if (fill && fill->colour.r == palette::kSaffron.r && fill->colour.g == palette::kSaffron.g &&
+                fill->colour.b == palette::kSaffron.b)
                 alpha = std::max(alpha, int(fill->colour.a));
         }
         return alpha;
@@ -267,7 +271,7 @@ TEST(SceneLevels, ALevelIsDrawnInStackingOrderAboveItsScreen)
     const Container& level = *f.app.stage().containers().front();
     auto shownPictures = [&] {
         return std::count_if(level.children().begin(), level.children().end(),
-                             [](const auto& node) { return dynamic_cast<const Picture*>(node.get()) != nullptr; });
+            [](const auto& node) { return dynamic_cast<const Picture*>(node.get()) != nullptr; });
     };
     for (int i = 0; i < 2000 && shownPictures() < 3; ++i)
         f.app.runFrames(1);
@@ -339,7 +343,8 @@ struct VideoScreen : AppFixture {
     {
         const DrawList l = list();
         const auto& items = l.items();
-        auto v = std::find_if(items.begin(), items.end(), [](const DrawItem& i) { return std::holds_alternative<VideoItem>(i); });
+        auto v = std::find_if(items.begin(), items.end(),
+            [](const DrawItem& i) { return std::holds_alternative<VideoItem>(i); });
         EXPECT_NE(v, items.end()) << "the video's picture is drawn";
         if (v == items.end())
             return {};
@@ -395,33 +400,35 @@ TEST(ScenePlayer, EachControlLooksAsItsStateIs)
 {
     const BarLookCase cases[] = {
         {"pausing shows the play triangle", [](VideoScreen& f) { f.app.keyDown("Space"); },
-         [](const std::vector<DrawItem>& items, const BarLayout& l) {
-             return any<PolygonItem>(items, [&](const PolygonItem& p) { return p.corners.size() == 3 && within(p.corners, l.playPause); });
-         }},
+            [](const std::vector<DrawItem>& items, const BarLayout& l) {
+                return any<PolygonItem>(items,
+                    [&](const PolygonItem& p) { return p.corners.size() == 3 && within(p.corners, l.playPause); });
+            }},
         {"muting crosses the speaker out", [](VideoScreen& f) { f.app.keyDown("M"); },
-         [](const std::vector<DrawItem>& items, const BarLayout& l) {
-             return any<PolygonItem>(items, [&](const PolygonItem& p) { return p.colour == palette::kCoral && within(p.corners, l.mute); });
-         }},
+            [](const std::vector<DrawItem>& items, const BarLayout& l) {
+                return any<PolygonItem>(items,
+                    [&](const PolygonItem& p) { return p.colour == palette::kCoral && within(p.corners, l.mute); });
+            }},
         {"hiding the captions outlines their button", [](VideoScreen& f) { f.app.keyDown("C"); },
-         [](const std::vector<DrawItem>& items, const BarLayout& l) {
-             return any<BandItem>(items, [&](const BandItem& b) { return within(b.box, l.captions); });
-         }},
+            [](const std::vector<DrawItem>& items, const BarLayout& l) {
+                return any<BandItem>(items, [&](const BandItem& b) { return within(b.box, l.captions); });
+            }},
         {"waiting for the cache fills the buffering bar", [](VideoScreen& f) { f.fake.startBuffering(0.4); },
-         [](const std::vector<DrawItem>& items, const BarLayout& l) {
-             return any<FillItem>(items, [&](const FillItem& b) {
-                 return within(b.box, l.bufferTrack) && std::abs(b.box.w - l.bufferTrack.w * 0.4) < 1e-9;
-             });
-         }},
+            [](const std::vector<DrawItem>& items, const BarLayout& l) {
+                return any<FillItem>(items, [&](const FillItem& b) {
+                    return within(b.box, l.bufferTrack) && std::abs(b.box.w - l.bufferTrack.w * 0.4) < 1e-9;
+                });
+            }},
         {"seeking forward shows the new time", [](VideoScreen& f) { f.app.keyDown("Right"); },
-         [](const std::vector<DrawItem>& items, const BarLayout& l) {
-             return any<TextItem>(items, [&](const TextItem& t) { return t.text == "0:05" && t.box == l.elapsed; });
-         }},
+            [](const std::vector<DrawItem>& items, const BarLayout& l) {
+                return any<TextItem>(items, [&](const TextItem& t) { return t.text == "0:05" && t.box == l.elapsed; });
+            }},
         {"full screen covers the stage in black", [](VideoScreen& f) { f.app.keyDown("F"); },
-         [](const std::vector<DrawItem>& items, const BarLayout&) {
-             return any<FillItem>(items, [&](const FillItem& b) {
-                 return b.box == Rect{0, 0, kStageWidth, kStageHeight} && b.colour == palette::kBlack;
-             });
-         }},
+            [](const std::vector<DrawItem>& items, const BarLayout&) {
+                return any<FillItem>(items, [&](const FillItem& b) {
+                    return b.box == Rect{0, 0, kStageWidth, kStageHeight} && b.colour == palette::kBlack;
+                });
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,9 +449,12 @@ TEST(ScenePlayer, ALessonThatCannotPlayShowsItsMessage)
     const std::string message = f.players.errorMessage();
     ASSERT_FALSE(message.empty());
     const auto items = aboveTheScreen(f.list());
-    EXPECT_TRUE(any<TextItem>(items, [&](const TextItem& t) { return t.text == message && t.wrap && within(t.box, f.players.bar().layout().picture); }));
+    EXPECT_TRUE(any<TextItem>(items, [&](const TextItem& t) {
+        return t.text == message && t.wrap && within(t.box, f.players.bar().layout().picture);
+    }));
     EXPECT_FALSE(any<VideoItem>(items, [](const VideoItem&) { return true; })) << "no picture";
-    EXPECT_FALSE(any<TextItem>(items, [&](const TextItem& t) { return t.box == f.players.bar().layout().elapsed; })) << "no bar";
+    EXPECT_FALSE(any<TextItem>(items, [&](const TextItem& t) { return t.box == f.players.bar().layout().elapsed; }))
+        << "no bar";
 }
 
 // Until the lesson's file is open the picture's place says so; once open it does not.

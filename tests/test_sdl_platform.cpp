@@ -61,7 +61,7 @@ TEST_P(SdlPlatformTeardown, ClosesEverythingOnEveryWayOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SdlPlatformTeardown, testing::ValuesIn(kWaysOut),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The window's pointer mapping follows its size and its output's: the
 // window's centre is the stage's.

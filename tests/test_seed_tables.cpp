@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,7 +159,7 @@ TEST(SeedCopy, ChartsFollowTheirStatedTimingAndLaneCounts)
         std::vector<int> perLane;
     };
     for (const Row& r : {Row{"shared", 43, {21, 22}}, Row{"jidor", 43, {16, 19, 8}}, Row{"balasik", 43, {17, 26}},
-                         Row{"hard", 51, {23, 28}}}) {
+             Row{"hard", 51, {23, 28}}}) {
         SCOPED_TRACE(r.chart);
         const auto& c = seed::chart(r.chart);
         ASSERT_EQ(c.size(), r.notes);
@@ -262,7 +262,7 @@ TEST(ProductTables, EveryScreenWiresTheButtonsOfTheCopyInOrder)
             const ButtonDef& b = s.buttons[i];
             const seed::Button& w = want[i];
             EXPECT_EQ(b.role, w.role) << "button " << i;
-            const ActionKind kind = w.action == seed::Action::Show ? ActionKind::Show
+            const ActionKind kind = w.action == seed::Action::Show   ? ActionKind::Show
                                     : w.action == seed::Action::Play ? ActionKind::Play
                                                                      : ActionKind::Quit;
             EXPECT_EQ(b.kind, kind) << w.role;
@@ -280,7 +280,7 @@ TEST(ProductTables, EntryActionsAndBackActionsAreThoseOfTheCopy)
     for (const auto& s : ScreenMap::all()) {
         SCOPED_TRACE(std::string(s.name));
         const bool isLevel = std::any_of(seed::levelScreens().begin(), seed::levelScreens().end(),
-                                         [&](const auto& l) { return l.level == s.name; });
+            [&](const auto& l) { return l.level == s.name; });
         EXPECT_EQ(s.level, isLevel ? s.name : "");
         EXPECT_EQ(s.videoPlayer, std::find(players.begin(), players.end(), s.name) != players.end());
         const seed::BackAction* back = seed::backActionOf(s.name);

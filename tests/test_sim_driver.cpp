@@ -43,14 +43,15 @@ TEST_P(DriverErrors, AnswerNotOkAndChangeNothing)
     EXPECT_EQ(f.send("state"), before) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors, testing::Values(
-    "", "   ", "frobnicate", "FRAMES 1", "frames", "frames x", "frames -1", "frames 1.5", "frames 1 2",
-    "frames 99999999999", "advance", "advance -5", "advance abc", "advance nan", "advance inf", "advance 1e12",
-    "tap", "tap nowhere", "tap Rebana", "tapat 1", "tapat 1 2 3", "tapat -1 10", "tapat 10 481", "tapat x y",
-    "pointer", "pointer 900", "pointer -0.5", "back now", "key", "key a b", "state please", "sounds 1",
-    "shot", "shot /tmp/x.png 0", "shot /tmp/x.png 5", "shot /tmp/x.png 2 3", "quit now", "tap \xf7\xfe", "\xff\x80 frames", "frames \xc3",
-    "advance +5", "advance 0x10", "advance 1e", "advance 1e+", "advance .", "advance -", "advance 5_", "advance 1,5",
-    "advance 1e400", "advance 1e-400", "advance INFINITY", "advance -inf", "pointer 1e3", "tapat .5 -.5"),
+INSTANTIATE_TEST_SUITE_P(Cases, DriverErrors,
+    testing::Values("", "   ", "frobnicate", "FRAMES 1", "frames", "frames x", "frames -1", "frames 1.5", "frames 1 2",
+        "frames 99999999999", "advance", "advance -5", "advance abc", "advance nan", "advance inf", "advance 1e12",
+        "tap", "tap nowhere", "tap Rebana", "tapat 1", "tapat 1 2 3", "tapat -1 10", "tapat 10 481", "tapat x y",
+        "pointer", "pointer 900", "pointer -0.5", "back now", "key", "key a b", "state please", "sounds 1", "shot",
+        "shot /tmp/x.png 0", "shot /tmp/x.png 5", "shot /tmp/x.png 2 3", "quit now", "tap \xf7\xfe", "\xff\x80 frames",
+        "frames \xc3", "advance +5", "advance 0x10", "advance 1e", "advance 1e+", "advance .", "advance -",
+        "advance 5_", "advance 1,5", "advance 1e400", "advance 1e-400", "advance INFINITY", "advance -inf",
+        "pointer 1e3", "tapat .5 -.5"),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Driver, StateHasTheProtocolsFieldsInOrder)
@@ -61,8 +62,8 @@ TEST(Driver, StateHasTheProtocolsFieldsInOrder)
     for (auto it = s.begin(); it != s.end(); ++it)
         keys.push_back(it.key());
     // nlohmann::json sorts keys; the field set is what matters here.
-    for (const char* k : {"ok", "timeMs", "frame", "quit", "intro", "screen", "backRegistry", "buttons", "levels",
-                          "playing", "video"})
+    for (const char* k :
+        {"ok", "timeMs", "frame", "quit", "intro", "screen", "backRegistry", "buttons", "levels", "playing", "video"})
         EXPECT_TRUE(s.contains(k)) << k;
     EXPECT_EQ(s["timeMs"], 0.0);
     EXPECT_EQ(s["intro"]["frame"], 1);
@@ -196,16 +197,51 @@ struct DecimalCase {
 };
 
 const DecimalCase kDecimalCases[] = {
-    {"0", 0.0}, {"-0", -0.0}, {"7", 7.0}, {"00012", 12.0}, {"1.", 1.0}, {".5", 0.5}, {"-.5", -0.5},
-    {"2550.25", 2550.25}, {"1e3", 1000.0}, {"1E3", 1000.0}, {"1.5e-3", 0.0015}, {"2e+2", 200.0},
-    {"0.1", 0.1}, {"123456789.123456789", 123456789.123456789}, {"1.7976931348623157e308", 1.7976931348623157e308},
-    {"4.9e-324", 4.9406564584124654e-324}, {"1e-310", 1e-310}, {"0e-999", 0.0}, {"0.000", 0.0},
-    {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"-.", std::nullopt}, {"+1", std::nullopt},
-    {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
-    {"e5", std::nullopt}, {"1_0", std::nullopt}, {"1..2", std::nullopt}, {"1.2.3", std::nullopt}, {"--1", std::nullopt},
-    {"inf", std::nullopt}, {"-inf", std::nullopt}, {"INFINITY", std::nullopt}, {"nan", std::nullopt},
-    {"nan(1)", std::nullopt}, {"1e400", std::nullopt}, {"1.7976931348623159e308", std::nullopt},
-    {"1e-400", std::nullopt}, {"2e-324", std::nullopt}, {"-1e-400", std::nullopt}, {"1\xc3", std::nullopt},
+    {"0", 0.0},
+    {"-0", -0.0},
+    {"7", 7.0},
+    {"00012", 12.0},
+    {"1.", 1.0},
+    {".5", 0.5},
+    {"-.5", -0.5},
+    {"2550.25", 2550.25},
+    {"1e3", 1000.0},
+    {"1E3", 1000.0},
+    {"1.5e-3", 0.0015},
+    {"2e+2", 200.0},
+    {"0.1", 0.1},
+    {"123456789.123456789", 123456789.123456789},
+    {"1.7976931348623157e308", 1.7976931348623157e308},
+    {"4.9e-324", 4.9406564584124654e-324},
+    {"1e-310", 1e-310},
+    {"0e-999", 0.0},
+    {"0.000", 0.0},
+    {"", std::nullopt},
+    {"-", std::nullopt},
+    {".", std::nullopt},
+    {"-.", std::nullopt},
+    {"+1", std::nullopt},
+    {" 1", std::nullopt},
+    {"1 ", std::nullopt},
+    {"0x10", std::nullopt},
+    {"1e", std::nullopt},
+    {"1e+", std::nullopt},
+    {"e5", std::nullopt},
+    {"1_0", std::nullopt},
+    {"1..2", std::nullopt},
+    {"1.2.3", std::nullopt},
+    {"--1", std::nullopt},
+    {"inf", std::nullopt},
+    {"-inf", std::nullopt},
+    {"INFINITY", std::nullopt},
+    {"nan", std::nullopt},
+    {"nan(1)", std::nullopt},
+    {"1e400", std::nullopt},
+    {"1.7976931348623159e308", std::nullopt},
+    {"1e-400", std::nullopt},
+    {"2e-324", std::nullopt},
+    {"-1e-400", std::nullopt},
+    {"1\xc3", std::nullopt},
 };
 
 TEST(DecimalWord, ReadsExactlyTheWholeDecimalWords)

@@ -34,13 +34,16 @@ constexpr double kRate = 48000.0;
 // [SECTION] Signal measurements
 // ---------------------------------------------------------------------------
 
-void fft(std::vector<std::complex<double>>& a) {
+void fft(std::vector<std::complex<double>>& a)
+{
     const std::size_t n = a.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
+        if (i < j)
+            std::swap(a[i], a[j]);
     }
     for (std::size_t len = 2; len <= n; len <<= 1) {
         const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
@@ -59,28 +62,30 @@ void fft(std::vector<std::complex<double>>& a) {
 // Power spectrum of up to maxS seconds from startS, zero-padded to 2^16 points. A slice
 // from within a sound gets a Hann window; a whole sound (which starts and ends at rest)
 // is taken as it is, so that its attack counts in full.
-std::vector<double> powerSpectrum(const std::vector<float>& x, double startS, double maxS, bool hann) {
+std::vector<double> powerSpectrum(const std::vector<float>& x, double startS, double maxS, bool hann)
+{
     constexpr std::size_t kN = 1 << 16;
     const auto start = std::min(x.size(), static_cast<std::size_t>(startS * kRate));
     const std::size_t len = std::min({x.size() - start, static_cast<std::size_t>(maxS * kRate), kN});
     std::vector<std::complex<double>> a(kN);
     for (std::size_t i = 0; i < len; ++i) {
         const double w =
-            hann ? 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(len)) : 1.0;
+            hann ? 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(len))
+                 : 1.0;
         a[i] = x[start + i] * w;
     }
     fft(a);
     std::vector<double> p(kN / 2);
-    for (std::size_t k = 0; k < p.size(); ++k) p[k] = std::norm(a[k]);
+    for (std::size_t k = 0; k < p.size(); ++k)
+        p[k] = std::norm(a[k]);
     return p;
 }
 
-double binHz() {
-    return kRate / (1 << 16);
-}
+double binHz() { return kRate / (1 << 16); }
 
 // The lowest spectral peak within 20 dB of the strongest one (30 Hz .. 4 kHz), refined by parabolic interpolation.
-double fundamentalHz(const std::vector<float>& x) {
+double fundamentalHz(const std::vector<float>& x)
+{
     const auto p = powerSpectrum(x, 0.05, 0.6, true);
     const auto lo = static_cast<std::size_t>(30.0 / binHz()), hi = static_cast<std::size_t>(4000.0 / binHz());
     const double strongest = *std::max_element(p.begin() + static_cast<long>(lo), p.begin() + static_cast<long>(hi));
@@ -95,23 +100,27 @@ double fundamentalHz(const std::vector<float>& x) {
 }
 
 // Seconds from the start until the 5 ms RMS envelope last exceeds its peak minus 40 dB.
-double decayTo40dB(const std::vector<float>& x) {
+double decayTo40dB(const std::vector<float>& x)
+{
     const auto win = static_cast<std::size_t>(0.005 * kRate);
     std::vector<double> env;
     for (std::size_t i = 0; i + win <= x.size(); i += win) {
         double e = 0;
-        for (std::size_t j = i; j < i + win; ++j) e += static_cast<double>(x[j]) * x[j];
+        for (std::size_t j = i; j < i + win; ++j)
+            e += static_cast<double>(x[j]) * x[j];
         env.push_back(std::sqrt(e / static_cast<double>(win)));
     }
     const double peak = *std::max_element(env.begin(), env.end());
     std::size_t last = 0;
     for (std::size_t k = 0; k < env.size(); ++k)
-        if (env[k] >= peak * 0.01) last = k;
+        if (env[k] >= peak * 0.01)
+            last = k;
     return static_cast<double>(last + 1) * 0.005;
 }
 
 // Power-weighted mean frequency of the whole sound.
-double centroidHz(const std::vector<float>& x) {
+double centroidHz(const std::vector<float>& x)
+{
     const auto p = powerSpectrum(x, 0.0, 1.3, false);
     double num = 0, den = 0;
     for (std::size_t k = 1; k < p.size(); ++k) {
@@ -122,19 +131,22 @@ double centroidHz(const std::vector<float>& x) {
 }
 
 // Share of the sound's energy between loHz and hiHz.
-double bandShare(const std::vector<float>& x, double loHz, double hiHz) {
+double bandShare(const std::vector<float>& x, double loHz, double hiHz)
+{
     const auto p = powerSpectrum(x, 0.0, 1.3, false);
     double band = 0, total = 0;
     for (std::size_t k = 1; k < p.size(); ++k) {
         const double f = static_cast<double>(k) * binHz();
         total += p[k];
-        if (f >= loHz && f < hiHz) band += p[k];
+        if (f >= loHz && f < hiHz)
+            band += p[k];
     }
     return band / total;
 }
 
 // RMS of samples [from, to) of one channel of an interleaved signal.
-double windowRms(const std::vector<float>& x, int channels, int channel, std::size_t from, std::size_t to) {
+double windowRms(const std::vector<float>& x, int channels, int channel, std::size_t from, std::size_t to)
+{
     double e = 0;
     std::size_t count = 0;
     for (std::size_t f = from; f < to && f * channels + channel < x.size(); ++f, ++count) {
@@ -148,11 +160,10 @@ double windowRms(const std::vector<float>& x, int channels, int channel, std::si
 // [SECTION] Files
 // ---------------------------------------------------------------------------
 
-std::string soundPath(const std::string& name) {
-    return std::string(TABUH_SOUND_DIR) + "/" + name + ".wav";
-}
+std::string soundPath(const std::string& name) { return std::string(TABUH_SOUND_DIR) + "/" + name + ".wav"; }
 
-std::vector<std::uint8_t> fileBytes(const fs::path& path) {
+std::vector<std::uint8_t> fileBytes(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -161,7 +172,8 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path) {
 struct TempDir {
     fs::path path;
     explicit TempDir(const std::string& tag)
-        : path(fs::temp_directory_path() / ("tabuh-test-sounds-" + tag + "-" + std::to_string(::getpid()))) {
+        : path(fs::temp_directory_path() / ("tabuh-test-sounds-" + tag + "-" + std::to_string(::getpid())))
+    {
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -180,9 +192,7 @@ struct StrokeCase {
     double centroidMinHz, centroidMaxHz;  // 0, 0: not checked
 };
 
-std::ostream& operator<<(std::ostream& os, const StrokeCase& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const StrokeCase& c) { return os << c.name; }
 
 // Ranges bracket what the synthesis measures today with room for small retuning.
 const StrokeCase kStrokes[] = {
@@ -201,20 +211,21 @@ const StrokeCase kStrokes[] = {
     {"BasBanjari_Dung", 1.8, 55, 0.60, 1.10, 0, 0},
 };
 
-std::vector<StrokeCase> strokesWhere(bool (*keep)(const StrokeCase&)) {
+std::vector<StrokeCase> strokesWhere(bool (*keep)(const StrokeCase&))
+{
     std::vector<StrokeCase> out;
     for (const auto& c : kStrokes)
-        if (keep(c)) out.push_back(c);
+        if (keep(c))
+            out.push_back(c);
     return out;
 }
 
-std::string strokeName(const testing::TestParamInfo<StrokeCase>& info) {
-    return info.param.name;
-}
+std::string strokeName(const testing::TestParamInfo<StrokeCase>& info) { return info.param.name; }
 
 class StrokeSound : public testing::TestWithParam<StrokeCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         wav_ = WavFile::readFile(soundPath(GetParam().name));
         x_ = WavFile::toFloat(wav_.samples);
     }
@@ -222,26 +233,31 @@ protected:
     std::vector<float> x_;
 };
 
-TEST_P(StrokeSound, IsMono48kWithItsLength) {
+TEST_P(StrokeSound, IsMono48kWithItsLength)
+{
     EXPECT_EQ(wav_.channels, 1);
     EXPECT_EQ(wav_.sampleRate, 48000);
     EXPECT_EQ(wav_.frames(), static_cast<std::size_t>(std::lround(GetParam().lengthS * kRate)));
 }
 
-TEST_P(StrokeSound, HasHeadroomAndNoClipping) {
+TEST_P(StrokeSound, HasHeadroomAndNoClipping)
+{
     int peak = 0;
-    for (std::int16_t s : wav_.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (std::int16_t s : wav_.samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_LT(peak, 29000) << "less than 1 dB of headroom";
     EXPECT_GT(peak, 16000) << "far quieter than the other strokes";
 }
 
-TEST_P(StrokeSound, StartsAndEndsQuietly) {
+TEST_P(StrokeSound, StartsAndEndsQuietly)
+{
     // No click at the start (a struck head starts from rest) and faded to silence at the end.
     EXPECT_LT(std::abs(wav_.samples.front()), 200);
     EXPECT_LT(std::abs(wav_.samples.back()), 10);
 }
 
-TEST_P(StrokeSound, DecaysTo40dBInItsRange) {
+TEST_P(StrokeSound, DecaysTo40dBInItsRange)
+{
     const double t = decayTo40dB(x_);
     RecordProperty("decay40dBs", std::to_string(t));
     EXPECT_GE(t, GetParam().decayMinS);
@@ -252,18 +268,20 @@ INSTANTIATE_TEST_SUITE_P(AllStrokes, StrokeSound, testing::ValuesIn(kStrokes), s
 
 using PitchedStroke = StrokeSound;
 
-TEST_P(PitchedStroke, FundamentalIsOnPitch) {
+TEST_P(PitchedStroke, FundamentalIsOnPitch)
+{
     const double f = fundamentalHz(x_);
     RecordProperty("fundamentalHz", std::to_string(f));
     EXPECT_NEAR(f, GetParam().f0, GetParam().f0 * 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pitched, PitchedStroke,
-                         testing::ValuesIn(strokesWhere([](const StrokeCase& c) { return c.f0 > 0; })), strokeName);
+    testing::ValuesIn(strokesWhere([](const StrokeCase& c) { return c.f0 > 0; })), strokeName);
 
 using TakStroke = StrokeSound;
 
-TEST_P(TakStroke, CentroidIsInItsRange) {
+TEST_P(TakStroke, CentroidIsInItsRange)
+{
     const double c = centroidHz(x_);
     RecordProperty("centroidHz", std::to_string(c));
     EXPECT_GE(c, GetParam().centroidMinHz);
@@ -271,10 +289,10 @@ TEST_P(TakStroke, CentroidIsInItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taks, TakStroke,
-                         testing::ValuesIn(strokesWhere([](const StrokeCase& c) { return c.centroidMaxHz > 0; })),
-                         strokeName);
+    testing::ValuesIn(strokesWhere([](const StrokeCase& c) { return c.centroidMaxHz > 0; })), strokeName);
 
-TEST(JingleSound, CikEnergyLiesMostlyIn4To12kHz) {
+TEST(JingleSound, CikEnergyLiesMostlyIn4To12kHz)
+{
     const auto x = WavFile::toFloat(WavFile::readFile(soundPath("Cik")).samples);
     const double share = bandShare(x, 4000, 12000);
     RecordProperty("share4to12kHz", std::to_string(share));
@@ -282,14 +300,16 @@ TEST(JingleSound, CikEnergyLiesMostlyIn4To12kHz) {
     EXPECT_LE(share, 0.90);
 }
 
-TEST(JingleSound, JinglesHaveLittleLowEnd) {
+TEST(JingleSound, JinglesHaveLittleLowEnd)
+{
     for (const char* name : {"Cik", "Ser"}) {
         const auto x = WavFile::toFloat(WavFile::readFile(soundPath(name)).samples);
         EXPECT_LT(bandShare(x, 0, 1000), 0.10) << name;
     }
 }
 
-TEST(BassSound, BassDrumsAreLowAndDrumsAreNotSines) {
+TEST(BassSound, BassDrumsAreLowAndDrumsAreNotSines)
+{
     // A bass stroke's energy sits below 400 Hz, but a drum is more than its
     // fundamental: a good share of the energy lies away from it.
     for (const char* name : {"BasSteal_Deg", "Banjari_Deg", "BasBanjari_Dung"}) {
@@ -314,9 +334,7 @@ struct SongCase {
     double beatsUntilS;
 };
 
-std::ostream& operator<<(std::ostream& os, const SongCase& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const SongCase& c) { return os << c.name; }
 
 const SongCase kSongs[] = {
     {"Easy_R1", 45.0, 47.0, 1000.0, 44.0},
@@ -326,7 +344,8 @@ const SongCase kSongs[] = {
 
 class SongSound : public testing::TestWithParam<SongCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         wav_ = WavFile::readFile(soundPath(GetParam().name));
         x_ = WavFile::toFloat(wav_.samples);
     }
@@ -334,7 +353,8 @@ protected:
     std::vector<float> x_;
 };
 
-TEST_P(SongSound, IsStereo48kAndOutlastsItsChart) {
+TEST_P(SongSound, IsStereo48kAndOutlastsItsChart)
+{
     EXPECT_EQ(wav_.channels, 2);
     EXPECT_EQ(wav_.sampleRate, 48000);
     const double seconds = static_cast<double>(wav_.frames()) / kRate;
@@ -342,37 +362,45 @@ TEST_P(SongSound, IsStereo48kAndOutlastsItsChart) {
     EXPECT_NEAR(seconds, GetParam().lengthS, 0.001);
 }
 
-TEST_P(SongSound, IsLimitedNotClipped) {
+TEST_P(SongSound, IsLimitedNotClipped)
+{
     int peak = 0;
-    for (std::int16_t s : wav_.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (std::int16_t s : wav_.samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_LT(peak, 29000);
     EXPECT_GT(peak, 20000);
     const double rms = windowRms(x_, 2, 0, 0, wav_.frames());
     EXPECT_GT(rms, 0.04) << "too quiet to carry the game";
 }
 
-TEST_P(SongSound, InstrumentsArePannedApart) {
+TEST_P(SongSound, InstrumentsArePannedApart)
+{
     std::vector<float> side(wav_.frames());
-    for (std::size_t f = 0; f < side.size(); ++f) side[f] = x_[2 * f] - x_[2 * f + 1];
+    for (std::size_t f = 0; f < side.size(); ++f)
+        side[f] = x_[2 * f] - x_[2 * f + 1];
     const double sideRms = windowRms(side, 1, 0, 0, side.size());
     EXPECT_GT(sideRms, 0.15 * windowRms(x_, 2, 0, 0, wav_.frames()));
 }
 
-TEST_P(SongSound, BeatsStartOnTheGameGrid) {
+TEST_P(SongSound, BeatsStartOnTheGameGrid)
+{
     // Just after each main beat the song is clearly louder than just before it.
     const SongCase& c = GetParam();
     const auto w = static_cast<std::size_t>(0.03 * kRate);
     int onsets = 0, beats = 0;
     for (double ms = 500.0; ms < c.beatsUntilS * 1000.0; ms += c.beatMs, ++beats) {
         const auto at = static_cast<std::size_t>(ms / 1000.0 * kRate);
-        const double before = windowRms(x_, 2, 0, at > w ? at - w : 0, at) + windowRms(x_, 2, 1, at > w ? at - w : 0, at);
+        const double before =
+            windowRms(x_, 2, 0, at > w ? at - w : 0, at) + windowRms(x_, 2, 1, at > w ? at - w : 0, at);
         const double after = windowRms(x_, 2, 0, at, at + w) + windowRms(x_, 2, 1, at, at + w);
-        if (after > 1.5 * before) ++onsets;
+        if (after > 1.5 * before)
+            ++onsets;
     }
     EXPECT_GE(onsets, beats * 9 / 10) << onsets << " of " << beats << " beats";
 }
 
-TEST_P(SongSound, FadesOutToSilence) {
+TEST_P(SongSound, FadesOutToSilence)
+{
     const std::size_t n = wav_.frames();
     const auto tail = static_cast<std::size_t>(0.05 * kRate);
     EXPECT_LT(windowRms(x_, 2, 0, n - tail, n), 0.002);
@@ -380,9 +408,10 @@ TEST_P(SongSound, FadesOutToSilence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSongs, SongSound, testing::ValuesIn(kSongs),
-                         [](const testing::TestParamInfo<SongCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SongCase>& info) { return std::string(info.param.name); });
 
-TEST(SongSound, TiersDifferInDensity) {
+TEST(SongSound, TiersDifferInDensity)
+{
     // Easy is the calmest, Hard the busiest: count onsets on a 125 ms grid.
     auto onsetsPerSecond = [](const char* name) {
         const auto wav = WavFile::readFile(soundPath(name));
@@ -392,7 +421,8 @@ TEST(SongSound, TiersDifferInDensity) {
         const double endS = 30.0;
         for (double t = 0.5; t < endS; t += 0.125) {
             const auto at = static_cast<std::size_t>(t * kRate);
-            if (windowRms(x, 2, 0, at, at + w) > 1.3 * windowRms(x, 2, 0, at - w, at)) ++count;
+            if (windowRms(x, 2, 0, at, at + w) > 1.3 * windowRms(x, 2, 0, at - w, at))
+                ++count;
         }
         return count / (endS - 0.5);
     };
@@ -405,7 +435,8 @@ TEST(SongSound, TiersDifferInDensity) {
 // [SECTION] Reproducibility
 // ---------------------------------------------------------------------------
 
-TEST(SynthTool, TwoRunsWriteIdenticalBytes) {
+TEST(SynthTool, TwoRunsWriteIdenticalBytes)
+{
     TempDir a("a"), b("b");
     for (const auto* dir : {&a, &b}) {
         const std::string cmd = std::string("\"") + TABUH_SYNTH_EXE + "\" \"" + dir->path.string() + "\"";
@@ -413,7 +444,8 @@ TEST(SynthTool, TwoRunsWriteIdenticalBytes) {
     }
     int files = 0;
     for (const auto& entry : fs::directory_iterator(TABUH_SOUND_DIR)) {
-        if (entry.path().extension() != ".wav") continue;
+        if (entry.path().extension() != ".wav")
+            continue;
         const auto name = entry.path().filename();
         const auto built = fileBytes(entry.path());
         EXPECT_EQ(fileBytes(a.path / name), built) << name;
@@ -424,7 +456,8 @@ TEST(SynthTool, TwoRunsWriteIdenticalBytes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(a.path), fs::directory_iterator{}), 16);
 }
 
-TEST(SynthTool, RefusesAMissingOutputArgument) {
+TEST(SynthTool, RefusesAMissingOutputArgument)
+{
     const std::string cmd = std::string("\"") + TABUH_SYNTH_EXE + "\" 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
 }
@@ -433,7 +466,8 @@ TEST(SynthTool, RefusesAMissingOutputArgument) {
 // [SECTION] WavFile
 // ---------------------------------------------------------------------------
 
-WavData sampleData(int channels, std::size_t frames) {
+WavData sampleData(int channels, std::size_t frames)
+{
     WavData d;
     d.channels = channels;
     for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i)
@@ -441,16 +475,20 @@ WavData sampleData(int channels, std::size_t frames) {
     return d;
 }
 
-void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-void putU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+void putU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
+{
     b[at] = static_cast<std::uint8_t>(v & 0xff);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-TEST(WavFileTest, RoundTripsMonoAndStereo) {
+TEST(WavFileTest, RoundTripsMonoAndStereo)
+{
     for (int channels : {1, 2}) {
         const WavData d = sampleData(channels, 1001);
         const WavData back = WavFile::readMemory(WavFile::encode(d), "mem.wav");
@@ -461,7 +499,8 @@ TEST(WavFileTest, RoundTripsMonoAndStereo) {
     }
 }
 
-TEST(WavFileTest, RoundTripsThroughAFile) {
+TEST(WavFileTest, RoundTripsThroughAFile)
+{
     TempDir dir("wav");
     const std::string path = (dir.path / "x.wav").string();
     const WavData d = sampleData(2, 300);
@@ -470,7 +509,8 @@ TEST(WavFileTest, RoundTripsThroughAFile) {
     EXPECT_EQ(fs::file_size(path), 44u + 1200u);
 }
 
-TEST(WavFileTest, SkipsUnknownChunksIncludingOddSizedOnes) {
+TEST(WavFileTest, SkipsUnknownChunksIncludingOddSizedOnes)
+{
     const WavData d = sampleData(1, 10);
     std::vector<std::uint8_t> b = WavFile::encode(d);
     // Insert a 3-byte "LIST" chunk (padded to 4) between fmt and data.
@@ -480,7 +520,8 @@ TEST(WavFileTest, SkipsUnknownChunksIncludingOddSizedOnes) {
     EXPECT_EQ(WavFile::readMemory(b, "list.wav").samples, d.samples);
 }
 
-TEST(WavFileTest, FloatConversionRoundsAndClamps) {
+TEST(WavFileTest, FloatConversionRoundsAndClamps)
+{
     const std::vector<float> in{0.0f, 1.0f, -1.0f, 2.0f, -2.0f, 0.5f};
     const auto out = WavFile::toInt16(in);
     EXPECT_EQ(out, (std::vector<std::int16_t>{0, 32767, -32767, 32767, -32768, 16384}));
@@ -496,13 +537,11 @@ struct BadWavCase {
     const char* fault;  // expected in the message
 };
 
-std::ostream& operator<<(std::ostream& os, const BadWavCase& c) {
-    return os << c.label;
-}
+std::ostream& operator<<(std::ostream& os, const BadWavCase& c) { return os << c.label; }
 
 // Offsets in the 44-byte header written by WavFile::encode.
-constexpr std::size_t kRiffSize = 4, kWave = 8, kFmtTag = 12, kFormat = 20, kChannels = 22, kRateAt = 24,
-                      kBits = 34, kDataTag = 36, kDataSize = 40;
+constexpr std::size_t kRiffSize = 4, kWave = 8, kFmtTag = 12, kFormat = 20, kChannels = 22, kRateAt = 24, kBits = 34,
+                      kDataTag = 36, kDataSize = 40;
 
 const BadWavCase kBadWavs[] = {
     {"TruncatedHeader", [](auto& b) { b.resize(10); }, "shorter than a RIFF header"},
@@ -518,14 +557,13 @@ const BadWavCase kBadWavs[] = {
     {"RiffLargerThanFile", [](auto& b) { putU32(b, kRiffSize, static_cast<std::uint32_t>(b.size())); }, "truncated"},
     {"NoFmtChunk", [](auto& b) { b[kFmtTag] = 'x'; }, "data chunk comes before the fmt chunk"},
     {"NoDataChunk", [](auto& b) { b[kDataTag] = 'x'; }, "no data chunk"},
-    {"HalfFrame", [](auto& b) {
-         putU32(b, kDataSize, static_cast<std::uint32_t>(b.size() - 44 - 1));
-     }, "whole number"},
+    {"HalfFrame", [](auto& b) { putU32(b, kDataSize, static_cast<std::uint32_t>(b.size() - 44 - 1)); }, "whole number"},
 };
 
 class BadWav : public testing::TestWithParam<BadWavCase> {};
 
-TEST_P(BadWav, IsRejectedFromMemoryNamingTheFile) {
+TEST_P(BadWav, IsRejectedFromMemoryNamingTheFile)
+{
     std::vector<std::uint8_t> b = WavFile::encode(sampleData(2, 100));
     GetParam().corrupt(b);
     try {
@@ -538,12 +576,14 @@ TEST_P(BadWav, IsRejectedFromMemoryNamingTheFile) {
     }
 }
 
-TEST_P(BadWav, IsRejectedFromAFileNamingThePath) {
+TEST_P(BadWav, IsRejectedFromAFileNamingThePath)
+{
     std::vector<std::uint8_t> b = WavFile::encode(sampleData(2, 100));
     GetParam().corrupt(b);
     TempDir dir("bad");
     const std::string path = (dir.path / "Broken.wav").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     try {
         WavFile::readFile(path);
         FAIL() << "accepted";
@@ -553,9 +593,10 @@ TEST_P(BadWav, IsRejectedFromAFileNamingThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corruptions, BadWav, testing::ValuesIn(kBadWavs),
-                         [](const testing::TestParamInfo<BadWavCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<BadWavCase>& info) { return std::string(info.param.label); });
 
-TEST(WavFileTest, MissingFileNamesThePath) {
+TEST(WavFileTest, MissingFileNamesThePath)
+{
     try {
         WavFile::readFile("/nonexistent/dir/Missing.wav");
         FAIL() << "accepted";
@@ -564,7 +605,8 @@ TEST(WavFileTest, MissingFileNamesThePath) {
     }
 }
 
-TEST(WavFileTest, RefusesToEncodeWhatItCannotRead) {
+TEST(WavFileTest, RefusesToEncodeWhatItCannotRead)
+{
     WavData three = sampleData(1, 4);
     three.channels = 3;
     EXPECT_THROW(WavFile::encode(three), std::invalid_argument);
@@ -576,7 +618,8 @@ TEST(WavFileTest, RefusesToEncodeWhatItCannotRead) {
     EXPECT_THROW(WavFile::encode(slow), std::invalid_argument);
 }
 
-TEST(WavFileTest, UnwritablePathNamesThePath) {
+TEST(WavFileTest, UnwritablePathNamesThePath)
+{
     try {
         WavFile::writeFile("/nonexistent/dir/Out.wav", sampleData(1, 4));
         FAIL() << "accepted";

@@ -22,16 +22,15 @@ TEST_P(RectOverlap, IsStrictIntersectionWithPositiveArea)
     EXPECT_EQ(c.b.overlaps(c.a), c.overlaps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RectOverlap, testing::Values(
-    OverlapCase{{0, 0, 10, 10}, {5, 5, 10, 10}, true},
-    OverlapCase{{0, 0, 10, 10}, {10, 0, 10, 10}, false},     // touching edges
-    OverlapCase{{0, 0, 10, 10}, {0, 10, 10, 10}, false},
-    OverlapCase{{0, 0, 10, 10}, {9.999, 9.999, 1, 1}, true},
-    OverlapCase{{0, 0, 10, 10}, {2, 2, 3, 3}, true},          // inside
-    OverlapCase{{0, 0, 10, 10}, {20, 20, 1, 1}, false},
-    // A note at the miss line: y 473 - 56 + 0.001 reaches into the line.
-    OverlapCase{{250, 417.001, 56, 56}, {0.6, 473, 796.35, 8}, true},
-    OverlapCase{{250, 417, 56, 56}, {0.6, 473, 796.35, 8}, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, RectOverlap,
+    testing::Values(OverlapCase{{0, 0, 10, 10}, {5, 5, 10, 10}, true},
+        OverlapCase{{0, 0, 10, 10}, {10, 0, 10, 10}, false},  // touching edges
+        OverlapCase{{0, 0, 10, 10}, {0, 10, 10, 10}, false}, OverlapCase{{0, 0, 10, 10}, {9.999, 9.999, 1, 1}, true},
+        OverlapCase{{0, 0, 10, 10}, {2, 2, 3, 3}, true},  // inside
+        OverlapCase{{0, 0, 10, 10}, {20, 20, 1, 1}, false},
+        // A note at the miss line: y 473 - 56 + 0.001 reaches into the line.
+        OverlapCase{{250, 417.001, 56, 56}, {0.6, 473, 796.35, 8}, true},
+        OverlapCase{{250, 417, 56, 56}, {0.6, 473, 796.35, 8}, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 std::vector<std::string> stackOf(const Container& c)

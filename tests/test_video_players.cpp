@@ -212,8 +212,8 @@ TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
 struct ControlCase {
     const char* name;
     Rect BarLayout::*control;
-    Commands sent;    // what the tap sends the backend
-    bool playing;     // playing after the tap
+    Commands sent;  // what the tap sends the backend
+    bool playing;   // playing after the tap
     bool fullScreen;
 };
 
@@ -249,7 +249,8 @@ TEST_F(Bar, SecondTapsUndoPlayPauseMuteCaptionsAndFullScreen)
 {
     enter("KetipungVideo");
     runTo(1000);
-    for (Rect BarLayout::*control : {&BarLayout::playPause, &BarLayout::mute, &BarLayout::captions, &BarLayout::fullScreen}) {
+    for (Rect BarLayout::*control :
+        {&BarLayout::playPause, &BarLayout::mute, &BarLayout::captions, &BarLayout::fullScreen}) {
         tapAt(layout().*control);
         tapAt(layout().*control);
     }
@@ -295,7 +296,8 @@ TEST_F(Bar, AtTheEndOfTheFileTheBarStaysAndPlayStartsAgain)
     EXPECT_TRUE(players.bar().shown()) << "nothing plays: the bar stays";
     tapAt(layout().forward);
     tapAt(layout().playPause);
-    EXPECT_EQ(backend.take(), (Commands{"seek 10 relative exact", "play"})) << "the backend keeps seeks inside the file";
+    EXPECT_EQ(backend.take(), (Commands{"seek 10 relative exact", "play"}))
+        << "the backend keeps seeks inside the file";
     EXPECT_TRUE(players.bar().playing());
 }
 
@@ -435,9 +437,9 @@ TEST_F(Bar, DesktopKeysWorkThePlayerAndShowTheBar)
         const char* name;
         Commands sent;
     };
-    for (const Key& k : {Key{"Space", {"pause"}}, Key{"Left", {"seek -5 relative exact"}},
-                         Key{"Right", {"seek 5 relative exact"}}, Key{"M", {"mute on"}}, Key{"C", {"captions off"}},
-                         Key{"F", {}}, Key{"Space", {"play"}}}) {
+    for (const Key& k :
+        {Key{"Space", {"pause"}}, Key{"Left", {"seek -5 relative exact"}}, Key{"Right", {"seek 5 relative exact"}},
+            Key{"M", {"mute on"}}, Key{"C", {"captions off"}}, Key{"F", {}}, Key{"Space", {"play"}}}) {
         EXPECT_TRUE(players.key(k.name)) << k.name;
         EXPECT_EQ(backend.take(), k.sent) << k.name;
         EXPECT_TRUE(players.bar().shown()) << k.name;
@@ -534,9 +536,10 @@ TEST_P(BarErrors, TheMessageNamesTheLessonAndTheBackendsReasonAndTheBarTakesNoIn
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, BarErrors,
-                         ::testing::Values("cannot open the file", "not a playable video", "no demuxer found",
-                                           "d\xc3\xa9" "codeur absent \xe2\x80\x94 (code -1010)",
-                                           "a reason with: colons, (brackets) and \"quotes\""));
+    ::testing::Values("cannot open the file", "not a playable video", "no demuxer found",
+        "d\xc3\xa9"
+        "codeur absent \xe2\x80\x94 (code -1010)",
+        "a reason with: colons, (brackets) and \"quotes\""));
 
 // ---- [SECTION] The players in the whole app --------------------------------
 

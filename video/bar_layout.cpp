@@ -56,9 +56,15 @@ BarControl BarLayout::hit(double x, double y, bool barShown) const
     if (!barShown)
         return BarControl::Picture;
     const std::pair<const Rect*, BarControl> controls[] = {
-        {&playPause, BarControl::PlayPause}, {&stop, BarControl::Stop},         {&back, BarControl::Back},
-        {&forward, BarControl::Forward},     {&mute, BarControl::Mute},         {&volumeHit, BarControl::Volume},
-        {&captions, BarControl::Captions},   {&fullScreen, BarControl::FullScreen}, {&seekHit, BarControl::Seek},
+        {&playPause, BarControl::PlayPause},
+        {&stop, BarControl::Stop},
+        {&back, BarControl::Back},
+        {&forward, BarControl::Forward},
+        {&mute, BarControl::Mute},
+        {&volumeHit, BarControl::Volume},
+        {&captions, BarControl::Captions},
+        {&fullScreen, BarControl::FullScreen},
+        {&seekHit, BarControl::Seek},
     };
     for (const auto& [r, c] : controls)
         if (r->contains(x, y))

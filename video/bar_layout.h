@@ -17,11 +17,11 @@ struct BarLayout {
     static constexpr double kButton = 30;
 
     Rect area, picture, bar;
-    Rect elapsed, total;               // the time texts
-    Rect seekTrack, seekHit;           // the seek bar and where a finger can take it
-    Rect bufferTrack;                  // the buffering bar, under the seek bar
+    Rect elapsed, total;      // the time texts
+    Rect seekTrack, seekHit;  // the seek bar and where a finger can take it
+    Rect bufferTrack;         // the buffering bar, under the seek bar
     Rect playPause, stop;
-    Rect seekFrame, back, forward;     // back and forward in one frame
+    Rect seekFrame, back, forward;  // back and forward in one frame
     Rect mute, volumeTrack, volumeHit;
     Rect captions, fullScreen;
 

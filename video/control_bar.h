@@ -19,10 +19,10 @@
 // backend's status and changes neither.
 class ControlBar {
 public:
-    static constexpr double kHideAfterMs = 3000;    // idle time before the bar hides while playing
-    static constexpr double kButtonSeekS = 10;      // back and forward buttons
-    static constexpr double kKeySeekS = 5;          // Left and Right keys
-    static constexpr double kDragSeekEveryMs = 100; // how often a drag seeks on its way
+    static constexpr double kHideAfterMs = 3000;     // idle time before the bar hides while playing
+    static constexpr double kButtonSeekS = 10;       // back and forward buttons
+    static constexpr double kKeySeekS = 5;           // Left and Right keys
+    static constexpr double kDragSeekEveryMs = 100;  // how often a drag seeks on its way
 
     ControlBar(VideoBackend& backend, const Clock& clock);
 

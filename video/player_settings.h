@@ -12,11 +12,11 @@
 // picture is 16:9 and at least 330 x 60 units, room for the control bar)
 // and the colour its control bar is tinted with.
 struct PlayerSettings {
-    std::string_view screen;   // the screen the player stands on
-    std::string_view video;    // the lesson's file in the videos folder
-    bool autostart;            // playback starts on entry
-    Rect stage;                // position and size in stage units
-    std::uint32_t barColour;   // 0xRRGGBB
+    std::string_view screen;  // the screen the player stands on
+    std::string_view video;   // the lesson's file in the videos folder
+    bool autostart;           // playback starts on entry
+    Rect stage;               // position and size in stage units
+    std::uint32_t barColour;  // 0xRRGGBB
 
     // The lesson's caption file beside it (same name, .vtt).
     std::string captions() const;

@@ -5,10 +5,7 @@
 
 HeadlessMixer::HeadlessMixer(const Clock& clock) : clock_(clock), scratch_(std::size_t(kChunk) * Mixer::kChannels) {}
 
-std::int64_t HeadlessMixer::frameAt(double t)
-{
-    return std::llround(t * Mixer::kRate / 1000.0);
-}
+std::int64_t HeadlessMixer::frameAt(double t) { return std::llround(t * Mixer::kRate / 1000.0); }
 
 void HeadlessMixer::renderTo(double t)
 {

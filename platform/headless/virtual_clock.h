@@ -8,7 +8,11 @@ class VirtualClock : public Clock {
 public:
     double nowMs() const override { return now_; }
     // Moves the clock to an absolute time; time never runs backwards.
-    void setMs(double t) { if (t > now_) now_ = t; }
+    void setMs(double t)
+    {
+        if (t > now_)
+            now_ = t;
+    }
     void syncTo(double t) override { setMs(t); }
 
 private:

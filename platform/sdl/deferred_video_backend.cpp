@@ -48,7 +48,8 @@ VideoBackend* DeferredVideoBackend::backend()
     auto create = reinterpret_cast<Factory>(dlsym(handle_, "tabuhCreateMpvBackend"));
     if (!create) {
         const char* why = dlerror();
-        failed_.error = "the video player cannot be loaded: " + path_ + " has no backend" + (why ? std::string(" (") + why + ")" : "");
+        failed_.error = "the video player cannot be loaded: " + path_ + " has no backend" +
+                        (why ? std::string(" (") + why + ")" : "");
         return nullptr;
     }
     char error[512] = "";
@@ -64,23 +65,57 @@ void DeferredVideoBackend::load(const std::string& file, const std::string& capt
     if (auto* b = backend())
         b->load(file, captionsFile);
 }
-void DeferredVideoBackend::play() { if (auto* b = backend()) b->play(); }
-void DeferredVideoBackend::pause() { if (auto* b = backend()) b->pause(); }
-void DeferredVideoBackend::stop() { if (auto* b = backend()) b->stop(); }
-void DeferredVideoBackend::close() { if (auto* b = backend()) b->close(); }
-void DeferredVideoBackend::seek(double seconds, SeekMode mode, bool exact) { if (auto* b = backend()) b->seek(seconds, mode, exact); }
-void DeferredVideoBackend::setVolume(double volume) { if (auto* b = backend()) b->setVolume(volume); }
-void DeferredVideoBackend::setMuted(bool muted) { if (auto* b = backend()) b->setMuted(muted); }
-void DeferredVideoBackend::setCaptionsVisible(bool visible) { if (auto* b = backend()) b->setCaptionsVisible(visible); }
-void DeferredVideoBackend::setCaptionLift(double fraction) { if (auto* b = backend()) b->setCaptionLift(fraction); }
-void DeferredVideoBackend::update() { if (real_) real_->update(); }
-
-const VideoStatus& DeferredVideoBackend::status() const
+void DeferredVideoBackend::play()
 {
-    return real_ ? real_->status() : failed_;
+    if (auto* b = backend())
+        b->play();
+}
+void DeferredVideoBackend::pause()
+{
+    if (auto* b = backend())
+        b->pause();
+}
+void DeferredVideoBackend::stop()
+{
+    if (auto* b = backend())
+        b->stop();
+}
+void DeferredVideoBackend::close()
+{
+    if (auto* b = backend())
+        b->close();
+}
+void DeferredVideoBackend::seek(double seconds, SeekMode mode, bool exact)
+{
+    if (auto* b = backend())
+        b->seek(seconds, mode, exact);
+}
+void DeferredVideoBackend::setVolume(double volume)
+{
+    if (auto* b = backend())
+        b->setVolume(volume);
+}
+void DeferredVideoBackend::setMuted(bool muted)
+{
+    if (auto* b = backend())
+        b->setMuted(muted);
+}
+void DeferredVideoBackend::setCaptionsVisible(bool visible)
+{
+    if (auto* b = backend())
+        b->setCaptionsVisible(visible);
+}
+void DeferredVideoBackend::setCaptionLift(double fraction)
+{
+    if (auto* b = backend())
+        b->setCaptionLift(fraction);
+}
+void DeferredVideoBackend::update()
+{
+    if (real_)
+        real_->update();
 }
 
-VideoFrame DeferredVideoBackend::frame(int w, int h)
-{
-    return real_ ? real_->frame(w, h) : VideoFrame{};
-}
+const VideoStatus& DeferredVideoBackend::status() const { return real_ ? real_->status() : failed_; }
+
+VideoFrame DeferredVideoBackend::frame(int w, int h) { return real_ ? real_->frame(w, h) : VideoFrame{}; }

@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "app/frame_pacer.h"
-#include "platform/sdl/input_translator.h"
 #include "platform/pointer_mapping.h"
+#include "platform/sdl/input_translator.h"
 
 // The app's loop on SDL, on the app's own thread: it sleeps until the
 // next display frame, timer or input (as the redraw policy says), hands

@@ -39,7 +39,8 @@ Action InputTranslator::translate(const SDL_Event& e, const PointerMapping& mapp
             return only(e.type == SDL_MOUSEBUTTONDOWN ? Kind::Back : Kind::None);
         if (e.button.button != SDL_BUTTON_LEFT)
             return {};
-        return pointer(e.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp, 0, mapping.mouse(e.button.x, e.button.y));
+        return pointer(e.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp, 0,
+            mapping.mouse(e.button.x, e.button.y));
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID)
             return {};

@@ -37,6 +37,6 @@ InstallLayout InstallLayout::find(const fs::path& exeDir, const fs::path& dataRe
     const fs::path installed = exeDir / dataRel;
     if (holdsAssets(installed))
         return InstallLayout(installed, exeDir / moduleRel, true);
-    throw std::runtime_error("cannot find the app's assets: neither " + folder(built) + " nor " + folder(installed) +
-                             " holds " + kMarker);
+    throw std::runtime_error(
+        "cannot find the app's assets: neither " + folder(built) + " nor " + folder(installed) + " holds " + kMarker);
 }

@@ -20,7 +20,7 @@ public:
     // installed one; throws std::runtime_error naming both folders tried
     // when neither holds them. dataRel and moduleRel may be absolute.
     static InstallLayout find(const std::filesystem::path& exeDir, const std::filesystem::path& dataRel,
-                              const std::filesystem::path& moduleRel);
+        const std::filesystem::path& moduleRel);
 
     // The asset folder, ending with a slash (what the asset reader takes).
     const std::string& assetRoot() const { return assetRoot_; }

@@ -12,7 +12,17 @@
 namespace {
 
 // Reply ids of the observed properties.
-enum Observed : std::uint64_t { kDuration = 1, kTimePos, kPause, kEof, kPausedForCache, kCacheState, kVolume, kMute, kSubVisible };
+enum Observed : std::uint64_t {
+    kDuration = 1,
+    kTimePos,
+    kPause,
+    kEof,
+    kPausedForCache,
+    kCacheState,
+    kVolume,
+    kMute,
+    kSubVisible
+};
 
 constexpr int kMaxFrameW = 1920, kMaxFrameH = 1080;
 constexpr int kCaptionMargin = 22;  // mpv's own bottom margin for captions
@@ -25,20 +35,33 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
     if (!mpv_)
         throw std::runtime_error("cannot start the video player (mpv_create failed)");
     const std::pair<const char*, const char*> options[] = {
-        {"config", "no"},           {"load-scripts", "no"},  {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"}, {"osc", "no"},          {"ytdl", "no"},
-        {"terminal", "no"},         {"keep-open", "yes"},    {"sub-auto", "no"},
-        {"audio-file-auto", "no"},  {"idle", "yes"},         {"vo", "libmpv"},
-        {"hwdec", "no"},            {"osd-level", "0"},      {"pause", "yes"},
-        {"sub-font-size", "38"},    {"sub-border-size", "2.5"},
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"osc", "no"},
+        {"ytdl", "no"},
+        {"terminal", "no"},
+        {"keep-open", "yes"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"idle", "yes"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        {"osd-level", "0"},
+        {"pause", "yes"},
+        {"sub-font-size", "38"},
+        {"sub-border-size", "2.5"},
         // A lesson is a small local file: a few decoding threads and a
         // modest demuxer queue are plenty, and each would cost memory.
-        {"vd-lavc-threads", "2"},   {"demuxer-max-bytes", "16MiB"}, {"demuxer-max-back-bytes", "4MiB"},
+        {"vd-lavc-threads", "2"},
+        {"demuxer-max-bytes", "16MiB"},
+        {"demuxer-max-back-bytes", "4MiB"},
     };
     for (const auto& [k, v] : options)
         mpv_set_option_string(mpv_, k, v);
-    // On a Linux desktop the lessons' sound goes to the sound server or ALSA,
-    // never through SDL's audio, which the app's own mixer holds.
+        // On a Linux desktop the lessons' sound goes to the sound server or ALSA,
+        // never through SDL's audio, which the app's own mixer holds.
 #if defined(__linux__) && !defined(__ANDROID__)
     const std::string output = audioOutput.empty() ? "pipewire,pulse,alsa,jack,null" : audioOutput;
 #else
@@ -99,7 +122,10 @@ void MpvVideoBackend::setFlag(const char* name, bool value)
     mpv_set_property_async(mpv_, 0, name, MPV_FORMAT_FLAG, &v);
 }
 
-void MpvVideoBackend::setDouble(const char* name, double value) { mpv_set_property_async(mpv_, 0, name, MPV_FORMAT_DOUBLE, &value); }
+void MpvVideoBackend::setDouble(const char* name, double value)
+{
+    mpv_set_property_async(mpv_, 0, name, MPV_FORMAT_DOUBLE, &value);
+}
 
 // ---- [SECTION] Transport --------------------------------------------------
 
@@ -167,24 +193,16 @@ void MpvVideoBackend::seek(double seconds, SeekMode mode, bool exact)
     if (!status_.loaded)
         return;
     const std::string amount = std::to_string(seconds);
-    const char* how = mode == SeekMode::Relative ? (exact ? "relative+exact" : "relative") : (exact ? "absolute+exact" : "absolute");
+    const char* how =
+        mode == SeekMode::Relative ? (exact ? "relative+exact" : "relative") : (exact ? "absolute+exact" : "absolute");
     command({"seek", amount.c_str(), how});
 }
 
-void MpvVideoBackend::setVolume(double volume)
-{
-    setDouble("volume", std::clamp(volume, 0.0, 100.0));
-}
+void MpvVideoBackend::setVolume(double volume) { setDouble("volume", std::clamp(volume, 0.0, 100.0)); }
 
-void MpvVideoBackend::setMuted(bool muted)
-{
-    setFlag("mute", muted);
-}
+void MpvVideoBackend::setMuted(bool muted) { setFlag("mute", muted); }
 
-void MpvVideoBackend::setCaptionsVisible(bool visible)
-{
-    setFlag("sub-visibility", visible);
-}
+void MpvVideoBackend::setCaptionsVisible(bool visible) { setFlag("sub-visibility", visible); }
 
 // ---- [SECTION] Events -----------------------------------------------------
 
@@ -228,22 +246,37 @@ void MpvVideoBackend::update()
             auto flag = [&] { return !none && *static_cast<int*>(p->data) != 0; };
             auto number = [&] { return none ? 0.0 : *static_cast<double*>(p->data); };
             switch (e->reply_userdata) {
-            case kDuration: status_.durationS = number(); break;
+            case kDuration:
+                status_.durationS = number();
+                break;
             case kTimePos:
                 if (!none)
                     status_.positionS = number();
                 break;
-            case kPause: pauseProperty_ = flag(); break;
-            case kEof: status_.ended = flag(); break;
-            case kPausedForCache: status_.buffering = flag(); break;
-            case kCacheState: status_.cacheFill = none ? 0.0 : double(*static_cast<std::int64_t*>(p->data)) / 100.0; break;
+            case kPause:
+                pauseProperty_ = flag();
+                break;
+            case kEof:
+                status_.ended = flag();
+                break;
+            case kPausedForCache:
+                status_.buffering = flag();
+                break;
+            case kCacheState:
+                status_.cacheFill = none ? 0.0 : double(*static_cast<std::int64_t*>(p->data)) / 100.0;
+                break;
             case kVolume:
                 if (!none)
                     status_.volume = number();
                 break;
-            case kMute: status_.muted = flag(); break;
-            case kSubVisible: status_.captionsVisible = flag(); break;
-            default: break;
+            case kMute:
+                status_.muted = flag();
+                break;
+            case kSubVisible:
+                status_.captionsVisible = flag();
+                break;
+            default:
+                break;
             }
             break;
         }

@@ -30,7 +30,8 @@ OffscreenShot::Target& OffscreenShot::target(int scale)
             throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     }
     Target t;
-    t.surface = SDL_CreateRGBSurfaceWithFormat(0, int(kStageWidth) * scale, int(kStageHeight) * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+    t.surface = SDL_CreateRGBSurfaceWithFormat(0, int(kStageWidth) * scale, int(kStageHeight) * scale, 32,
+        SDL_PIXELFORMAT_ARGB8888);
     if (!t.surface)
         throw std::runtime_error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
     t.renderer = SDL_CreateSoftwareRenderer(t.surface);

@@ -4,7 +4,4 @@
 
 RealClock::RealClock() : start_(SDL_GetPerformanceCounter()), perMs_(double(SDL_GetPerformanceFrequency()) / 1000.0) {}
 
-double RealClock::nowMs() const
-{
-    return double(SDL_GetPerformanceCounter() - start_) / perMs_;
-}
+double RealClock::nowMs() const { return double(SDL_GetPerformanceCounter() - start_) / perMs_; }

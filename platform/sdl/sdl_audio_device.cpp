@@ -50,9 +50,9 @@ bool SdlAudioDevice::open()
 std::string SdlAudioDevice::describe() const
 {
     char line[160];
-    std::snprintf(line, sizeof line, "audio: driver %s, %d Hz, %d channels, %d-frame buffer (%.2f ms)%s", driver_.c_str(),
-                  have_.freq, int(have_.channels), int(have_.samples), have_.freq ? 1000.0 * have_.samples / have_.freq : 0.0,
-                  fallback_ ? ", dummy fallback" : "");
+    std::snprintf(line, sizeof line, "audio: driver %s, %d Hz, %d channels, %d-frame buffer (%.2f ms)%s",
+        driver_.c_str(), have_.freq, int(have_.channels), int(have_.samples),
+        have_.freq ? 1000.0 * have_.samples / have_.freq : 0.0, fallback_ ? ", dummy fallback" : "");
     return line;
 }
 

@@ -44,7 +44,8 @@ std::string executableFolder()
 // the video players and what outlives them.
 void runApp()
 {
-    const InstallLayout layout = InstallLayout::find(executableFolder(), TABUH_INSTALL_DATA_REL, TABUH_INSTALL_MODULE_REL);
+    const InstallLayout layout =
+        InstallLayout::find(executableFolder(), TABUH_INSTALL_DATA_REL, TABUH_INSTALL_MODULE_REL);
     Mixer mixer;  // outlives the audio device and the core
     RealClock clock;
     SdlAssetReader reader(layout.assetRoot());
@@ -77,7 +78,9 @@ void runApp()
         stage.draw(w, h);  // throws on a picture that cannot be decoded
         SDL_RenderPresent(sdl.renderer());
     };
-    display.firstShown = [&] { videoBackend.startLoading(); };  // the video player's libraries load after the first frame
+    display.firstShown = [&] {
+        videoBackend.startLoading();
+    };  // the video player's libraries load after the first frame
     loop.run(display);
 }
 

@@ -11,7 +11,9 @@ SDL_Color sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
 TextTextures::Align alignOf(TextAlign a)
 {
-    return a == TextAlign::Left ? TextTextures::Align::Left : a == TextAlign::Centre ? TextTextures::Align::Centre : TextTextures::Align::Right;
+    return a == TextAlign::Left     ? TextTextures::Align::Left
+           : a == TextAlign::Centre ? TextTextures::Align::Centre
+                                    : TextTextures::Align::Right;
 }
 
 // The whole pixels that a box in output pixels touches.
@@ -100,7 +102,8 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
     }
 }
 
-void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to)
+void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from,
+    std::size_t to)
 {
     if (key.empty() || !SDL_RenderTargetSupported(r_)) {
         paintItems(items, from, to);
@@ -148,7 +151,8 @@ void SdlPainter::paint(const FillItem& f)
     const float rad = float(std::min<double>(f.radius * vp_.scale, std::min(p.w, p.h) / 2));
     constexpr int kSeg = 8;  // segments a quarter circle
     const SDL_FPoint centre{p.x + p.w / 2, p.y + p.h / 2};
-    const SDL_FPoint corners[4] = {{p.x + p.w - rad, p.y + rad}, {p.x + rad, p.y + rad}, {p.x + rad, p.y + p.h - rad}, {p.x + p.w - rad, p.y + p.h - rad}};
+    const SDL_FPoint corners[4] = {{p.x + p.w - rad, p.y + rad}, {p.x + rad, p.y + rad}, {p.x + rad, p.y + p.h - rad},
+        {p.x + p.w - rad, p.y + p.h - rad}};
     std::vector<SDL_FPoint> ring;
     for (int q = 0; q < 4; ++q)
         for (int i = 0; i <= kSeg; ++i) {
@@ -181,7 +185,8 @@ void SdlPainter::paint(const BandItem& b)
     };
     const SDL_Color c = sdl(b.colour);
     const double radius = std::min({b.radius, b.box.w / 2, b.box.h / 2});
-    const Rect inner{b.box.x + b.thickness, b.box.y + b.thickness, b.box.w - 2 * b.thickness, b.box.h - 2 * b.thickness};
+    const Rect inner{b.box.x + b.thickness, b.box.y + b.thickness, b.box.w - 2 * b.thickness,
+        b.box.h - 2 * b.thickness};
     const auto out = path(b.box, radius), in = path(inner, std::max(0.0, radius - b.thickness));
     std::vector<SDL_Vertex> v;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -228,10 +233,8 @@ void SdlPainter::paint(const PictureItem& p)
     // alpha. (SDL's software renderer drops blending from a scaled copy with
     // an alpha mod, which would punch see-through holes into the output.)
     const SDL_Color c{255, 255, 255, p.alpha};
-    const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}},
-                             {{dst.x + dst.w, dst.y}, c, {1, 0}},
-                             {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}},
-                             {{dst.x, dst.y + dst.h}, c, {0, 1}}};
+    const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}}, {{dst.x + dst.w, dst.y}, c, {1, 0}},
+        {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}}, {{dst.x, dst.y + dst.h}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
 }
@@ -296,7 +299,8 @@ void SdlPainter::text(const TextItem& t, int pointSize)
 {
     const SDL_FRect px = vp_.toPixels(t.box);
     const int size = int(std::lround(pointSize * vp_.scale));
-    const auto e = texts_.get(t.text, size, t.bold, sdl(t.colour), t.wrap ? std::max(1, int(px.w)) : 0, alignOf(t.align));
+    const auto e =
+        texts_.get(t.text, size, t.bold, sdl(t.colour), t.wrap ? std::max(1, int(px.w)) : 0, alignOf(t.align));
     if (!e.texture)
         return;
     float x = px.x;

@@ -20,8 +20,8 @@ SdlPlatform::~SdlPlatform()
 {
     if (audio_ && audio_->overruns() > 0)
         std::fprintf(stderr, "tabuh: the audio callback overran its period %llu times in %llu (longest %.2f ms)\n",
-                     static_cast<unsigned long long>(audio_->overruns()), static_cast<unsigned long long>(audio_->callbacks()),
-                     audio_->maxCallbackUs() / 1000.0);
+            static_cast<unsigned long long>(audio_->overruns()), static_cast<unsigned long long>(audio_->callbacks()),
+            audio_->maxCallbackUs() / 1000.0);
     audio_.reset();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);

@@ -49,7 +49,8 @@ TTF_Font* TextTextures::font(int px, bool bold)
 
 TextTextures::Entry TextTextures::get(const std::string& text, int px, bool bold, SDL_Color c, int wrapPx, Align align)
 {
-    const std::uint32_t rgba = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+    const std::uint32_t rgba =
+        (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     // Alignment only changes a wrapped text.
     const auto key = std::make_tuple(text, px, bold, rgba, wrapPx, wrapPx > 0 ? int(align) : 0);
     auto it = texts_.find(key);

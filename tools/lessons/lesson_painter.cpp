@@ -98,13 +98,15 @@ void LessonPainter::text(const std::string& s, int x, int y, int size, bool bold
 {
     if (s.empty())
         return;
-    const std::uint32_t rgba = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+    const std::uint32_t rgba =
+        (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     auto key = std::make_tuple(s, size, bold, rgba, wrap);
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         TTF_Font* f = font(size, bold);
         TTF_SetFontWrappedAlign(f, align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
-        SDL_Surface* surf = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), c, Uint32(wrap)) : TTF_RenderUTF8_Blended(f, s.c_str(), c);
+        SDL_Surface* surf = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), c, Uint32(wrap))
+                                     : TTF_RenderUTF8_Blended(f, s.c_str(), c);
         if (!surf)
             return;
         it = texts_.emplace(key, Cached{SDL_CreateTextureFromSurface(r_, surf), surf->w, surf->h}).first;
@@ -120,7 +122,8 @@ void LessonPainter::box(float x, float y, float w, float h, float rad, SDL_Color
 {
     rad = std::min({rad, w / 2, h / 2});
     std::vector<SDL_FPoint> ring;
-    const SDL_FPoint corners[4] = {{x + w - rad, y + rad}, {x + rad, y + rad}, {x + rad, y + h - rad}, {x + w - rad, y + h - rad}};
+    const SDL_FPoint corners[4] = {{x + w - rad, y + rad}, {x + rad, y + rad}, {x + rad, y + h - rad},
+        {x + w - rad, y + h - rad}};
     for (int q = 0; q < 4; ++q)
         for (int i = 0; i <= 6; ++i) {
             const double a = (q * 90.0 + 15.0 * i) * kPi / 180.0;
@@ -140,8 +143,9 @@ void LessonPainter::capsule(float x0, float y0, float x1, float y1, float r, SDL
 {
     const float len = std::max(1e-3f, std::hypot(x1 - x0, y1 - y0));
     const float wx = -(y1 - y0) / len * r, wy = (x1 - x0) / len * r;
-    const SDL_Vertex v[6] = {{{x0 + wx, y0 + wy}, c, {0, 0}}, {{x1 + wx, y1 + wy}, c, {0, 0}}, {{x1 - wx, y1 - wy}, c, {0, 0}},
-                             {{x0 + wx, y0 + wy}, c, {0, 0}}, {{x1 - wx, y1 - wy}, c, {0, 0}}, {{x0 - wx, y0 - wy}, c, {0, 0}}};
+    const SDL_Vertex v[6] = {{{x0 + wx, y0 + wy}, c, {0, 0}}, {{x1 + wx, y1 + wy}, c, {0, 0}},
+        {{x1 - wx, y1 - wy}, c, {0, 0}}, {{x0 + wx, y0 + wy}, c, {0, 0}}, {{x1 - wx, y1 - wy}, c, {0, 0}},
+        {{x0 - wx, y0 - wy}, c, {0, 0}}};
     SDL_RenderGeometry(r_, nullptr, v, 6, nullptr, 0);
     disc(x0, y0, r, c);
     disc(x1, y1, r, c);
@@ -243,7 +247,8 @@ void LessonPainter::drawMarker(int stroke, double t, bool current)
             const float ax = px + side * 30.0f, ay = py - 26.0f;
             box(ax - 9, ay - 1.5f, 18, 3, 1.5f, c);
             const float tip = ax + side * 11.0f;
-            const SDL_Vertex v[3] = {{{tip, ay}, c, {0, 0}}, {{tip - side * 7.0f, ay - 6}, c, {0, 0}}, {{tip - side * 7.0f, ay + 6}, c, {0, 0}}};
+            const SDL_Vertex v[3] = {{{tip, ay}, c, {0, 0}}, {{tip - side * 7.0f, ay - 6}, c, {0, 0}},
+                {{tip - side * 7.0f, ay + 6}, c, {0, 0}}};
             SDL_RenderGeometry(r_, nullptr, v, 3, nullptr, 0);
         }
         return;
@@ -272,7 +277,8 @@ void LessonPainter::drawMarker(int stroke, double t, bool current)
         }
         const float cx = lx + dx * 36, cy = ly + dy * 36;
         disc(cx, cy, 15 + grow, c);
-        capsule(cx - nx * 12, cy - ny * 12, cx - nx * 12 - dx * 12 + nx * -6, cy - ny * 12 - dy * 12 + ny * -6, 4.0f + grow, c);
+        capsule(cx - nx * 12, cy - ny * 12, cx - nx * 12 - dx * 12 + nx * -6, cy - ny * 12 - dy * 12 + ny * -6,
+            4.0f + grow, c);
     }
 }
 
@@ -292,7 +298,8 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
         const LessonStroke& st = lesson.strokes[std::size_t(s.stroke)];
         const double age = sinceHit(s.stroke, t);
         const double pop = age < 0.3 ? 1.0 - age / 0.3 : 0.0;
-        text("Stroke " + std::to_string(s.stroke + 1) + " of " + std::to_string(lesson.strokes.size()), x + 4, 52, 14, false, kDim);
+        text("Stroke " + std::to_string(s.stroke + 1) + " of " + std::to_string(lesson.strokes.size()), x + 4, 52, 14,
+            false, kDim);
         text(st.name, x + 4, 70, 40, true, pop > 0 ? kSaffron : kSkin);
         const std::string way = wayName(st.way);
         box(float(x) + 4, 124, 14.0f + 9.0f * float(way.size()), 24, 12, kPlum);
@@ -315,17 +322,19 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
         const int stroke = lesson.pattern[std::size_t(k)];
         const double phase = steps - std::floor(steps);
         text(s.slow ? "Slowly: 60 beats a minute" : "At tempo: 120 beats a minute, twice", x + 4, 56, 18, true, kSkin);
-        text(s.slow ? "Play along, one step a second" : "Pass " + std::to_string(int(steps) / s.steps + 1) + " of 2", x + 4, 84, 15, false, kDim);
+        text(s.slow ? "Play along, one step a second" : "Pass " + std::to_string(int(steps) / s.steps + 1) + " of 2",
+            x + 4, 84, 15, false, kDim);
         if (stroke >= 0)
-            text(lesson.strokes[std::size_t(stroke)].name, x + w / 2, 120, phase < 0.3 ? 52 : 46, true, phase < 0.5 ? kSaffron : kSkin, 1);
+            text(lesson.strokes[std::size_t(stroke)].name, x + w / 2, 120, phase < 0.3 ? 52 : 46, true,
+                phase < 0.5 ? kSaffron : kSkin, 1);
         else
             text("rest", x + w / 2, 134, 28, false, kDim, 1);
         break;
     }
     case LessonPlan::Part::Close:
         text("Well done!", x + 4, 60, 34, true, kSaffron);
-        text("Now play the " + lesson.name + " yourself: its strokes are on the pads of the ensemble pages.", x + 4, 112, 16, false,
-             kSkin, 0, w - 8);
+        text("Now play the " + lesson.name + " yourself: its strokes are on the pads of the ensemble pages.", x + 4,
+            112, 16, false, kSkin, 0, w - 8);
         break;
     }
 }
@@ -346,7 +355,8 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
             const bool on = k == current;
             box(bx, y, w, h, 8, on ? kSaffron : alpha(kPlum700, s.part == LessonPlan::Part::CountIn ? 0.5 : 0.9));
             const std::string label = stroke < 0 ? "-" : lesson.strokes[std::size_t(stroke)].name;
-            text(label, int(bx + w / 2), int(y + 8), label.size() > 5 ? 11 : 15, true, on ? kInk : (stroke < 0 ? kDim : kSkin), 1);
+            text(label, int(bx + w / 2), int(y + 8), label.size() > 5 ? 11 : 15, true,
+                on ? kInk : (stroke < 0 ? kDim : kSkin), 1);
         }
         return;
     }
@@ -356,7 +366,8 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
     text("Strokes:", int(bx), int(y + 8), 15, false, kDim);
     bx += 80;
     for (int i = 0; i < n; ++i) {
-        const std::string label = lesson.strokes[std::size_t(i)].name + " (" + wayName(lesson.strokes[std::size_t(i)].way) + ")";
+        const std::string label =
+            lesson.strokes[std::size_t(i)].name + " (" + wayName(lesson.strokes[std::size_t(i)].way) + ")";
         const float w = 24 + 8.5f * float(label.size());
         const bool on = s.part == LessonPlan::Part::Stroke && s.stroke == i;
         box(bx, y, w, h, 8, on ? kSaffron : alpha(kPlum700, 0.9));
@@ -372,10 +383,10 @@ const std::uint8_t* LessonPainter::paint(double t)
     SDL_RenderClear(r_);
     box(0, 0, kWidth, 34, 0, kPlum700);
     text(plan_.lesson().name + " lesson", 20, 7, 18, true, kSkin);
-    const char* part = s.part == LessonPlan::Part::Intro     ? "The instrument"
-                       : s.part == LessonPlan::Part::Stroke  ? "The strokes"
-                       : s.part == LessonPlan::Part::Close   ? "Your turn"
-                                                             : "A short pattern";
+    const char* part = s.part == LessonPlan::Part::Intro    ? "The instrument"
+                       : s.part == LessonPlan::Part::Stroke ? "The strokes"
+                       : s.part == LessonPlan::Part::Close  ? "Your turn"
+                                                            : "A short pattern";
     text(part, kWidth - 20, 9, 15, false, kSkin, 2);
     // Progress through the lesson along the title strip.
     box(0, 32, float(kWidth * std::clamp(t / plan_.durationS(), 0.0, 1.0)), 2, 0, kSaffron);

@@ -32,10 +32,10 @@ LessonPlan::LessonPlan(const Lesson& lesson) : lesson_(lesson)
     double t = 0;
     auto add = [&](Section s, const std::string& caption) {
         s.startS = t;
-        t = s.endS = t + (s.part == Part::Intro    ? kIntroS
-                          : s.part == Part::Stroke ? kStrokeS
-                          : s.part == Part::Close  ? kCloseS
-                                                   : s.stepS * s.steps * s.passes);
+        t = s.endS = t + (s.part == Part::Intro       ? kIntroS
+                             : s.part == Part::Stroke ? kStrokeS
+                             : s.part == Part::Close  ? kCloseS
+                                                      : s.stepS * s.steps * s.passes);
         sections_.push_back(s);
         cues_.push_back({s.startS, s.endS, caption});
     };
@@ -63,7 +63,8 @@ LessonPlan::LessonPlan(const Lesson& lesson) : lesson_(lesson)
         for (int p = 0; p < passes; ++p)
             for (int k = 0; k < int(lesson.pattern.size()); ++k)
                 if (lesson.pattern[std::size_t(k)] >= 0)
-                    sounds_.push_back({start + (p * int(lesson.pattern.size()) + k) * step, lesson.pattern[std::size_t(k)], k == 0 ? 1.0 : 0.8});
+                    sounds_.push_back({start + (p * int(lesson.pattern.size()) + k) * step,
+                        lesson.pattern[std::size_t(k)], k == 0 ? 1.0 : 0.8});
     }
     add({Part::Close, 0, 0}, "Well done! Now play it yourself on the " + lower(lesson.name) + " pads.");
 }

@@ -17,15 +17,15 @@ public:
     struct Section {
         Part part;
         double startS, endS;
-        int stroke = -1;      // Stroke: which one
-        double stepS = 0;     // CountIn, Pattern: time of one step
-        int steps = 0;        // CountIn: beats; Pattern: steps of one pass
-        int passes = 1;       // Pattern: how often it is played
-        bool slow = false;    // CountIn, Pattern: the slow pass or at tempo
+        int stroke = -1;    // Stroke: which one
+        double stepS = 0;   // CountIn, Pattern: time of one step
+        int steps = 0;      // CountIn: beats; Pattern: steps of one pass
+        int passes = 1;     // Pattern: how often it is played
+        bool slow = false;  // CountIn, Pattern: the slow pass or at tempo
     };
     struct Sound {
         double timeS;
-        int stroke;           // index into the lesson's strokes; -1: a count-in tick
+        int stroke;  // index into the lesson's strokes; -1: a count-in tick
         double gain;
         bool accent = false;  // a tick on the first beat
     };

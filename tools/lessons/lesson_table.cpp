@@ -72,11 +72,16 @@ const Lesson* lessonNamed(const std::string& name)
 const char* wayName(StrokeWay way)
 {
     switch (way) {
-    case StrokeWay::Centre: return "centre";
-    case StrokeWay::OffCentre: return "off centre";
-    case StrokeWay::Rim: return "rim";
-    case StrokeWay::Beater: return "beater";
-    case StrokeWay::Shake: return "shake";
+    case StrokeWay::Centre:
+        return "centre";
+    case StrokeWay::OffCentre:
+        return "off centre";
+    case StrokeWay::Rim:
+        return "rim";
+    case StrokeWay::Beater:
+        return "beater";
+    case StrokeWay::Shake:
+        return "shake";
     }
     return "";
 }

@@ -12,8 +12,8 @@ struct LessonStroke {
     std::string sound;  // the app's stroke sound (a WAV in the sounds folder)
     std::string name;   // the stroke's name as it is said and shown
     StrokeWay way;
-    double x, y;        // where it is struck, in the drawing's units (0..240)
-    std::string how;    // the spoken-style explanation
+    double x, y;      // where it is struck, in the drawing's units (0..240)
+    std::string how;  // the spoken-style explanation
 };
 
 // One instrument's lesson: its drawing, its strokes and a short pattern of

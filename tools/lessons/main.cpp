@@ -51,7 +51,8 @@ void render(const Lesson& lesson, const std::string& assetDir, const std::string
     const std::string cmd = quoted(ffmpeg) + " -v error -y -f rawvideo -pix_fmt bgra -s " + size + " -r " +
                             std::to_string(LessonPainter::kFps) + " -i - -i " + quoted(wav) +
                             " -c:v libx264 -preset veryfast -tune animation -g 30 -threads 2 -pix_fmt yuv420p"
-                            " -c:a aac -b:a 96k -shortest -movflags +faststart " + quoted(part);
+                            " -c:a aac -b:a 96k -shortest -movflags +faststart " +
+                            quoted(part);
     FILE* pipe = popen(cmd.c_str(), "w");
     if (!pipe)
         throw std::runtime_error("cannot start " + ffmpeg);

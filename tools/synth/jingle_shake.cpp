@@ -19,7 +19,8 @@ struct JinglePartial {
 };
 
 // Adds one exponentially decaying sine starting at sample start.
-void addRing(std::vector<double>& out, std::size_t start, double freq, double amp, double t60, double fs) {
+void addRing(std::vector<double>& out, std::size_t start, double freq, double amp, double t60, double fs)
+{
     const double r = std::exp(-kLn1000 / (t60 * fs));
     const double w = 2.0 * kPi * freq / fs;
     // Two-pole resonator recursion: y[n] = 2 r cos(w) y[n-1] - r^2 y[n-2].
@@ -41,7 +42,8 @@ void addRing(std::vector<double>& out, std::size_t start, double freq, double am
 
 }  // namespace
 
-std::vector<double> JingleShake::render(const JingleParams& p, double lengthS, std::uint64_t seed, double fs) {
+std::vector<double> JingleShake::render(const JingleParams& p, double lengthS, std::uint64_t seed, double fs)
+{
     const auto n = static_cast<std::size_t>(std::lround(lengthS * fs));
     std::vector<double> out(n, 0.0);
     Prng rng(seed);
@@ -72,9 +74,12 @@ std::vector<double> JingleShake::render(const JingleParams& p, double lengthS, s
         const double t = static_cast<double>(i) / fs;
         double energy = 0;
         for (std::size_t s = 0; s < shakeStart.size(); ++s)
-            if (t >= shakeStart[s]) energy += shakeStrength[s] * std::exp(-(t - shakeStart[s]) / p.systemT);
-        if (energy < 1e-4) continue;
-        if (rng.uniform() >= p.collisionRate * energy / fs) continue;
+            if (t >= shakeStart[s])
+                energy += shakeStrength[s] * std::exp(-(t - shakeStart[s]) / p.systemT);
+        if (energy < 1e-4)
+            continue;
+        if (rng.uniform() >= p.collisionRate * energy / fs)
+            continue;
 
         // One collision: a random jingle rings, a little detuned, with a click.
         const double amp = std::min(energy, 1.5) * rng.range(0.3, 1.0);
@@ -89,13 +94,15 @@ std::vector<double> JingleShake::render(const JingleParams& p, double lengthS, s
 
     // The click is the bright tick of metal on metal: keep it above the frame's body.
     Biquad clickHp = Biquad::highpass(2500.0, 0.707, fs);
-    for (std::size_t i = 0; i < n; ++i) out[i] += clickHp.process(clicks[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] += clickHp.process(clicks[i]);
 
     // Frame thump: the hand hitting the frame at each shake.
     if (p.thumpF > 0 && p.thumpAmt > 0) {
         for (std::size_t s = 0; s < shakeStart.size(); ++s) {
             const auto start = static_cast<std::size_t>(shakeStart[s] * fs);
-            if (start < n) addRing(out, start, p.thumpF, p.thumpAmt * shakeStrength[s], p.thumpT60, fs);
+            if (start < n)
+                addRing(out, start, p.thumpF, p.thumpAmt * shakeStrength[s], p.thumpT60, fs);
         }
     }
 

@@ -5,9 +5,9 @@
 
 // How a shake of a jingle instrument sounds: the parameters of JingleShake.
 struct JingleParams {
-    int jingles = 8;               // number of jingles (metal discs) on the frame
-    int partials = 6;              // inharmonic partials per jingle
-    double fLo = 3500.0;           // partials lie in fLo..fHi, Hz
+    int jingles = 8;      // number of jingles (metal discs) on the frame
+    int partials = 6;     // inharmonic partials per jingle
+    double fLo = 3500.0;  // partials lie in fLo..fHi, Hz
     double fHi = 17000.0;
     double partialT60 = 0.3;       // ring time of a jingle's partials, s
     double collisionRate = 5000.;  // collisions per second at full shake energy

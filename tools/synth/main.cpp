@@ -13,7 +13,8 @@
 #include "song_table.h"
 #include "stroke_table.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::cerr << "usage: tabuh-synth OUTPUT_DIR\n";
         return 2;

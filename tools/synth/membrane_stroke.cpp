@@ -14,7 +14,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kLn1000 = 6.907755278982137;  // 60 dB in nepers
 constexpr int kGlideBlock = 32;                // samples between pitch-glide updates
-constexpr double kSlapScale = 1.0;               // calibrates the slap against the modes
+constexpr double kSlapScale = 1.0;             // calibrates the slap against the modes
 
 struct Partial {
     double freq;
@@ -23,23 +23,21 @@ struct Partial {
 };
 
 // Magnitude of the hand's contact low-pass at frequency f (second order).
-double contactGain(double f, double contactMs) {
+double contactGain(double f, double contactMs)
+{
     const double fc = 0.7 / (contactMs / 1000.0);
     const double x = f / fc;
     return 1.0 / std::sqrt(1.0 + x * x * x * x);
 }
 
 // Scale that gives band-passed white noise (0 dB centre gain) unit RMS.
-double bandNorm(double f, double q, double fs) {
-    return 1.0 / std::sqrt(std::min(1.0, kPi * f / (q * fs)));
-}
+double bandNorm(double f, double q, double fs) { return 1.0 / std::sqrt(std::min(1.0, kPi * f / (q * fs))); }
 
 // Attack-then-exponential envelope used by the noise layers.
-double burst(double t, double attackS, double tauS) {
-    return (1.0 - std::exp(-t / attackS)) * std::exp(-t / tauS);
-}
+double burst(double t, double attackS, double tauS) { return (1.0 - std::exp(-t / attackS)) * std::exp(-t / tauS); }
 
-std::vector<Partial> modalPartials(const MembraneParams& p, double f0, double fs) {
+std::vector<Partial> modalPartials(const MembraneParams& p, double f0, double fs)
+{
     std::vector<Partial> partials;
     const auto modes = MembraneModes::all();
     const int count = std::clamp(p.modes, 1, static_cast<int>(modes.size()));
@@ -47,7 +45,8 @@ std::vector<Partial> modalPartials(const MembraneParams& p, double f0, double fs
         const auto& mode = modes[static_cast<std::size_t>(k)];
         const double ratio = MembraneModes::ratio(mode);
         const double f = f0 * ratio;
-        if (f > 0.45 * fs) break;
+        if (f > 0.45 * fs)
+            break;
         const double radiation = mode.m == 0 ? 1.0 : p.asym / mode.m;
         const double amp = std::abs(MembraneModes::shape(mode, p.strikePos)) * radiation * contactGain(f, p.contactMs);
         const double t60 = p.t60 / std::pow(ratio, p.decayExp);
@@ -60,12 +59,15 @@ std::vector<Partial> modalPartials(const MembraneParams& p, double f0, double fs
         }
     }
     double sum = 0;
-    for (const auto& pt : partials) sum += pt.amp;
-    for (auto& pt : partials) pt.amp /= sum;
+    for (const auto& pt : partials)
+        sum += pt.amp;
+    for (auto& pt : partials)
+        pt.amp /= sum;
     return partials;
 }
 
-void addModes(std::vector<double>& out, const MembraneParams& p, const std::vector<Partial>& partials, double fs) {
+void addModes(std::vector<double>& out, const MembraneParams& p, const std::vector<Partial>& partials, double fs)
+{
     const double tau = std::max(p.glideMs, 1.0) / 3000.0;
     const std::size_t n = out.size();
     for (const auto& pt : partials) {
@@ -91,7 +93,8 @@ void addModes(std::vector<double>& out, const MembraneParams& p, const std::vect
 }  // namespace
 
 std::vector<double> MembraneStroke::render(const MembraneParams& p, double lengthS, std::uint64_t seed, double fs,
-                                          double pitchScale) {
+    double pitchScale)
+{
     const auto n = static_cast<std::size_t>(std::lround(lengthS * fs));
     std::vector<double> out(n, 0.0);
     const double f0 = p.f0 * pitchScale;
@@ -100,7 +103,8 @@ std::vector<double> MembraneStroke::render(const MembraneParams& p, double lengt
 
     // Noise amounts are relative to the modal part's peak.
     double modalPeak = 0;
-    for (double v : out) modalPeak = std::max(modalPeak, std::abs(v));
+    for (double v : out)
+        modalPeak = std::max(modalPeak, std::abs(v));
     const double scale = modalPeak > 0 ? modalPeak : 1.0;
 
     Prng rng(seed);
@@ -126,7 +130,8 @@ std::vector<double> MembraneStroke::render(const MembraneParams& p, double lengt
         for (std::size_t i = 0; i < len; ++i) {
             const double x = rng.bipolar() * std::sqrt(3.0);
             double y = 0;
-            for (std::size_t b = 0; b < bands.size(); ++b) y += weights[b] * bands[b].process(x);
+            for (std::size_t b = 0; b < bands.size(); ++b)
+                y += weights[b] * bands[b].process(x);
             out[i] += scale * p.bodyNoiseAmt / wsum * burst(static_cast<double>(i) / fs, 0.001, tau) * y;
         }
     }
@@ -151,7 +156,8 @@ std::vector<double> MembraneStroke::render(const MembraneParams& p, double lengt
         const auto len = std::min(n, static_cast<std::size_t>(p.noiseMs / 1000.0 * 4 * fs));
         for (std::size_t i = 0; i < len; ++i) {
             const double x = rng.bipolar() * std::sqrt(3.0);
-            out[i] += kSlapScale * scale * p.noiseAmt * norm * burst(static_cast<double>(i) / fs, 0.0003, tau) * bp.process(x);
+            out[i] += kSlapScale * scale * p.noiseAmt * norm * burst(static_cast<double>(i) / fs, 0.0003, tau) *
+                      bp.process(x);
         }
     }
 

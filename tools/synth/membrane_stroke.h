@@ -40,5 +40,5 @@ class MembraneStroke {
 public:
     // Renders lengthS seconds at fs Hz, unnormalised; pitchScale retunes the whole stroke (song variants).
     static std::vector<double> render(const MembraneParams& p, double lengthS, std::uint64_t seed, double fs,
-                                     double pitchScale = 1.0);
+        double pitchScale = 1.0);
 };

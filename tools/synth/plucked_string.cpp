@@ -8,7 +8,8 @@
 #include "prng.h"
 
 std::vector<double> PluckedString::render(double freqHz, double holdS, double t60S, double brightness,
-                                          std::uint64_t seed, double fs) {
+    std::uint64_t seed, double fs)
+{
     constexpr double kReleaseS = 0.08;
     const auto n = static_cast<std::size_t>((holdS + kReleaseS) * fs);
     const auto holdN = static_cast<std::size_t>(holdS * fs);
@@ -36,7 +37,8 @@ std::vector<double> PluckedString::render(double freqHz, double holdS, double t6
         mean += v;
     }
     mean /= static_cast<double>(di);
-    for (auto& v : line) v -= mean;
+    for (auto& v : line)
+        v -= mean;
 
     double lastV = 0, apX1 = 0, apY1 = 0;
     std::size_t pos = 0;
@@ -54,13 +56,16 @@ std::vector<double> PluckedString::render(double freqHz, double holdS, double t6
 
     // A gentle body low-pass keeps the voice warm under the drums.
     Biquad body = Biquad::lowpass(3500.0, 0.707, fs);
-    for (auto& v : out) v = body.process(v);
+    for (auto& v : out)
+        v = body.process(v);
     return out;
 }
 
-double PluckedString::noteFrequency(const std::string& name) {
+double PluckedString::noteFrequency(const std::string& name)
+{
     static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::invalid_argument("bad note name '" + name + "'");
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G')
+        throw std::invalid_argument("bad note name '" + name + "'");
     int semi = kSemitone[name[0] - 'A'];
     std::size_t i = 1;
     if (name[i] == '#') {

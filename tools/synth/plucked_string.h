@@ -12,7 +12,7 @@ class PluckedString {
 public:
     // Renders one note of freqHz held for holdS seconds (then damped over 80 ms); t60S is its ring time.
     static std::vector<double> render(double freqHz, double holdS, double t60S, double brightness, std::uint64_t seed,
-                                      double fs);
+        double fs);
 
     // Frequency of a note name such as "D4", "Eb4" or "F#3" (A4 = 440 Hz); throws std::invalid_argument if unreadable.
     static double noteFrequency(const std::string& name);

@@ -108,6 +108,4 @@ const std::vector<SongDef> kSongs{
 // clang-format on
 }  // namespace
 
-std::span<const SongDef> SongTable::all() {
-    return kSongs;
-}
+std::span<const SongDef> SongTable::all() { return kSongs; }

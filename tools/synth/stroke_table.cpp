@@ -87,22 +87,24 @@ std::vector<float> finish(const std::vector<double>& raw) {
 // clang-format on
 }  // namespace
 
-std::span<const StrokeDef> StrokeTable::all() {
-    return kStrokes;
-}
+std::span<const StrokeDef> StrokeTable::all() { return kStrokes; }
 
-const StrokeDef& StrokeTable::find(std::string_view name) {
+const StrokeDef& StrokeTable::find(std::string_view name)
+{
     for (const auto& s : kStrokes)
-        if (name == s.name) return s;
+        if (name == s.name)
+            return s;
     throw std::invalid_argument("no stroke named '" + std::string(name) + "'");
 }
 
-std::vector<float> StrokeTable::render(const StrokeDef& def, int variant) {
+std::vector<float> StrokeTable::render(const StrokeDef& def, int variant)
+{
     const std::uint64_t seed = Prng::seedFromName(def.name) + static_cast<std::uint64_t>(variant);
     if (const auto* m = std::get_if<MembraneParams>(&def.sound)) {
         // Song variants are retuned by up to 0.6 %, as a player's hand changes the tension slightly.
         double pitch = 1.0;
-        if (variant != 0) pitch += 0.006 * Prng(seed ^ 0x9e3779b97f4a7c15ULL).bipolar();
+        if (variant != 0)
+            pitch += 0.006 * Prng(seed ^ 0x9e3779b97f4a7c15ULL).bipolar();
         return finish(MembraneStroke::render(*m, def.lengthS, seed, kSampleRate, pitch));
     }
     return finish(JingleShake::render(std::get<JingleParams>(def.sound), def.lengthS, seed, kSampleRate));
