@@ -22,7 +22,7 @@ if [ "${TABUH_FORMAT_CHECK:-1}" = 1 ]; then
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z '*.cpp' '*.h'
   else
-    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+    find . \( -path './build*' -o -name node_modules \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
   fi | xargs -0 clang-format --dry-run --Werror
 fi
 
