@@ -36,6 +36,19 @@ SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::stri
     return d;
 }
 
+// Calls sound for every sound the catalogue holds and picture for every
+// picture: the fixed ones, then the extra ones asked for.
+template <class Sound, class Picture>
+void forEachName(const std::vector<std::string>& extraPictures, Sound sound, Picture picture)
+{
+    for (const auto* names : {&AssetCatalogue::strokeNames(), &AssetCatalogue::songNames()})
+        for (const auto& n : *names)
+            sound(n);
+    for (const auto* names : {&AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames(), &extraPictures})
+        for (const auto& n : *names)
+            picture(n);
+}
+
 }  // namespace
 
 const std::vector<std::string>& AssetCatalogue::strokeNames()
@@ -72,11 +85,6 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         const auto bytes = reader.read(path);
         sounds_[name] = std::make_shared<const SoundData>(decodeWavSound(bytes, name, where));
     };
-    for (const auto& n : strokeNames())
-        loadSound(n);
-    for (const auto& n : songNames())
-        loadSound(n);
-
     auto loadPicture = [&](const std::string& name) {
         if (pictures_.count(name))
             return;
@@ -85,12 +93,7 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         const double z = rasterScale(name);
         pictures_[name] = {double(w) / z, double(h) / z};
     };
-    for (const auto& n : gamePictureNames())
-        loadPicture(n);
-    for (const auto& n : notePictureNames())
-        loadPicture(n);
-    for (const auto& n : extraPictures)
-        loadPicture(n);
+    forEachName(extraPictures, loadSound, loadPicture);
 }
 
 void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& where,
@@ -106,11 +109,6 @@ void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& whe
         d.lengthFrames = it->second.frames;
         sounds_[name] = std::make_shared<const SoundData>(std::move(d));
     };
-    for (const auto& n : strokeNames())
-        loadSound(n);
-    for (const auto& n : songNames())
-        loadSound(n);
-
     auto loadPicture = [&](const std::string& name) {
         if (pictures_.count(name))
             return;
@@ -120,12 +118,7 @@ void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& whe
         const double z = rasterScale(name);
         pictures_[name] = {double(it->second.w) / z, double(it->second.h) / z};
     };
-    for (const auto& n : gamePictureNames())
-        loadPicture(n);
-    for (const auto& n : notePictureNames())
-        loadPicture(n);
-    for (const auto& n : extraPictures)
-        loadPicture(n);
+    forEachName(extraPictures, loadSound, loadPicture);
 }
 
 AssetIndex AssetCatalogue::index() const

@@ -18,21 +18,7 @@
 #include "video/video_players.h"
 
 #ifdef TABUH_SIM_RENDERER
-#include "platform/sdl/offscreen_shot.h"
-
-namespace {
-
-// The driver's shots, drawn by the app's own renderer offscreen.
-class OffscreenShotWriter : public ShotWriter {
-public:
-    explicit OffscreenShotWriter(OffscreenShot& shot) : shot_(shot) {}
-    std::string writeShot(const std::string& path, int scale) override { return shot_.write(path, scale); }
-
-private:
-    OffscreenShot& shot_;
-};
-
-}  // namespace
+#include "sim/offscreen_shot_writer.h"
 #endif
 
 int main(int, char**)

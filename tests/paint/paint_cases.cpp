@@ -35,19 +35,11 @@
 #include "platform/sdl/viewport.h"
 #include "scene/draw_list_codec.h"
 #include "scene/scene_builder.h"
+#include "sim/offscreen_shot_writer.h"
 #include "sim/sim_driver.h"
 #include "video/video_players.h"
 
 namespace {
-
-class OffscreenShotWriter : public ShotWriter {
-public:
-    explicit OffscreenShotWriter(OffscreenShot& shot) : shot_(shot) {}
-    std::string writeShot(const std::string& path, int scale) override { return shot_.write(path, scale); }
-
-private:
-    OffscreenShot& shot_;
-};
 
 struct Case {
     const char* name;
