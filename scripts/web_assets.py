@@ -3,7 +3,8 @@
 
 usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
 
-Pictures become WebP, sounds Opus in Ogg, the logo's drum the home-screen icons, the fonts WOFF2 cut to the
+Pictures become WebP, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
+and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons, the fonts WOFF2 cut to the
 glyphs the app can show (those of the artwork data, the captions and the
 app's own texts), and asset_index.txt lists every picture's size in pixels
 and every sound's channels and length in frames, read from the originals,
@@ -82,6 +83,26 @@ def main():
         if newer(src, dst):
             run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:a", "libopus", "-b:a", "96k", "-vbr", "on",
                  "-application", "audio", "-frame_duration", "10", dst])
+
+    # The lessons, in the two formats browsers play; the page picks one.
+    videos = os.path.join(native, "videos")
+    if os.path.isdir(videos):
+        os.makedirs(os.path.join(out, "videos"), exist_ok=True)
+        for name in sorted(os.listdir(videos)):
+            src = os.path.join(videos, name)
+            base = os.path.join(out, "videos", name[:-4])
+            if name.endswith(".vtt"):
+                shutil.copy2(src, base + ".vtt")
+            elif name.endswith(".mp4"):
+                if newer(src, base + ".mp4"):
+                    run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libx264", "-preset", "veryfast",
+                         "-crf", "28", "-profile:v", "main", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k",
+                         "-movflags", "+faststart", base + ".mp4"])
+                if newer(src, base + ".webm"):
+                    run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libvpx-vp9", "-deadline", "realtime",
+                         "-cpu-used", "8", "-row-mt", "1", "-b:v", "100k", "-maxrate", "130k", "-bufsize", "260k",
+                         "-pix_fmt", "yuv420p",
+                         "-c:a", "libopus", "-b:a", "48k", base + ".webm"])
 
     # The home-screen icons: the logo's drum, on the app's dark ground.
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)

@@ -4,6 +4,7 @@
 // what the app hands back and plays its sounds through WebAudio.
 import { Painter } from './painter.js';
 import { WebAudio } from './web_audio.js';
+import { WebVideo } from './web_video.js';
 
 const FONT = 'Tabuh Sans';
 const canvas = document.getElementById('stage');
@@ -186,9 +187,12 @@ async function start() {
     }
   };
   const painter = new Painter(canvas, pictures, FONT);
+  const video = new WebVideo();
+  painter.setCaptions(video);
   const { default: createTabuh } = await import('./tabuh-web.js');
   app = await createTabuh({
     tabuhPaint: (bytes) => {
+      painter.setVideoSource(video.hasPicture() ? video.element : null);
       painter.paint(bytes, pixelsW, pixelsH);
       if (!firstPainted) {
         firstPainted = true;
@@ -198,6 +202,7 @@ async function start() {
     },
     tabuhLeave: leave,
     tabuhAudio: audio,
+    tabuhVideo: video,
   });
   const hand = (path, buffer) => {
     const bytes = new Uint8Array(buffer);
@@ -220,7 +225,8 @@ async function start() {
     return;
   }
   fitCanvas();
-  window.tabuh = app; // for the page's tests: the screen, its buttons
+  window.tabuh = app; // for the page's tests: the screen, its buttons, the lesson's player
+  window.tabuhVideo = video;
 }
 
 // Offline and installing need a secure context (https, or this machine's

@@ -4,7 +4,7 @@
 // cache when the network is not there. What is fetched later (the lessons)
 // is cached as it comes.
 const CACHE = 'tabuh';
-const SHELL = ['./', 'index.html', 'main.js', 'painter.js', 'web_audio.js', 'tabuh-web.js', 'tabuh-web.wasm',
+const SHELL = ['./', 'index.html', 'main.js', 'painter.js', 'web_audio.js', 'web_video.js', 'tabuh-web.js', 'tabuh-web.wasm',
   'manifest.webmanifest', 'assets/asset_index.txt', 'assets/artwork/screens.json',
   'assets/fonts/DejaVuSans.woff2', 'assets/fonts/DejaVuSans-Bold.woff2',
   'assets/icons/icon-192.png', 'assets/icons/icon-512.png'];

@@ -19,8 +19,12 @@ std::unique_ptr<AppCore> loadCore(Clock& clock, const WebAssetReader& reader, We
 }  // namespace
 
 WebApp::WebApp(std::unique_ptr<WebAssetReader> reader)
-    : reader_(std::move(reader)), core_(loadCore(clock_, *reader_, sink_)), pacer_(core_->app())
+    : reader_(std::move(reader)),
+      videos_(videoBackend_, clock_, "assets/videos"),
+      core_(loadCore(clock_, *reader_, sink_)),
+      pacer_(core_->app())
 {
+    app().setVideoHost(&videos_);
 }
 
 void WebApp::setCanvas(double cssW, double cssH, int pixelsW, int pixelsH)
@@ -88,10 +92,10 @@ const std::vector<std::uint8_t>* WebApp::frame()
 {
     if (app().quitRequested() || !pacer_.turn() || app().quitRequested())
         return nullptr;
-    DrawList list = SceneBuilder::build(app(), nullptr);
+    DrawList list = SceneBuilder::build(app(), &videos_);
     pacer_.drawn();
-    if (!resized_ && list == last_)
-        return nullptr;  // the same picture: nothing to paint
+    if (!resized_ && list == last_ && !videos_.moving())
+        return nullptr;  // the same picture, and no video frames: nothing to paint
     resized_ = false;
     bytes_ = encodeDrawList(list);
     last_ = std::move(list);
@@ -132,4 +136,16 @@ std::string WebApp::level() const
         out += line;
     }
     return out;
+}
+
+std::string WebApp::player() const
+{
+    if (!videos_.current())
+        return {};
+    const VideoStatus& st = videos_.backend().status();
+    const Rect r = videos_.bar().layout().playPause;
+    char line[200];
+    std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.2f %.2f %.2f %.2f\n", videos_.bar().shown() ? 1 : 0,
+        st.paused ? 1 : 0, st.positionS, st.durationS, r.x, r.y, r.w, r.h);
+    return line + videos_.errorMessage();
 }

@@ -11,7 +11,9 @@
 #include "platform/web/web_asset_reader.h"
 #include "platform/web/web_audio_sink.h"
 #include "platform/web/web_clock.h"
+#include "platform/web/web_video_backend.h"
 #include "scene/draw_list.h"
+#include "video/video_players.h"
 
 // The app in a browser page: the core on the page's clock with its sound
 // going to WebAudio, the page's pointer, key and history events turned
@@ -20,7 +22,8 @@
 // changed. A pointer's position comes in CSS pixels of the canvas; the
 // canvas has its own device pixels, and the stage is letterboxed into
 // those exactly as on the desktop. The mouse and a pen are finger 0, each
-// touch a finger of its own from 1 on.
+// touch a finger of its own from 1 on. The lessons play in the page's
+// <video> element; while a player shows, every frame is painted.
 class WebApp {
 public:
     // What a pointer did.
@@ -53,6 +56,11 @@ public:
     // line "STATE SCORE WINSCORE CATCHERX CATCHERW", then one "x y w h" line per note (stage
     // units), oldest first; empty when no level runs.
     std::string level() const;
+    // The shown lesson player, for a page that wants to watch it: a first
+    // line "SHOWN PAUSED POSITION DURATION X Y W H" (the bar shown, 0 or 1;
+    // paused, 0 or 1; seconds; the play/pause control in stage units), then
+    // the player's error message if any; empty when no player shows.
+    std::string player() const;
     App& app() { return core_->app(); }
     const App& app() const { return core_->app(); }
 
@@ -60,6 +68,8 @@ private:
     WebClock clock_;
     std::unique_ptr<WebAssetReader> reader_;
     WebAudioSink sink_;
+    WebVideoBackend videoBackend_;
+    VideoPlayers videos_;  // outlives the core, which holds it
     std::unique_ptr<AppCore> core_;
     FramePacer pacer_;
     FingerIds fingers_;

@@ -131,4 +131,11 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_level()
     return gText.c_str();
 }
 
+// The shown lesson player (see WebApp::player).
+EMSCRIPTEN_KEEPALIVE const char* tabuh_player()
+{
+    gText = gApp ? gApp->player() : "";
+    return gText.c_str();
+}
+
 }  // extern "C"

@@ -1,7 +1,8 @@
 // The browser build in headless Chromium, in real time with touch, at a
 // phone's and a tablet's size: it starts, a touch walks the menus, two pads
 // touched at once both sound, Back is consumed after the intro and leaves
-// the page during it, the exit leaves the page, and a start-up asset that
+// the page during it, a lesson plays with its bar (a tap pauses it, leaving
+// stops it), the exit leaves the page, and a start-up asset that
 // fails to load is named on the page; after one visit it works offline.
 //   node web/test/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
 // Exits 1 on any failure, listing them.
@@ -98,6 +99,19 @@ async function home(page) {
     else await page.evaluate(() => history.back());
     await pause(300);
   }
+}
+// The shown lesson player: { shown, paused, position, duration, at (play/pause's centre in CSS pixels), error }, or null.
+function player(page) {
+  return page.evaluate(() => {
+    const text = tabuh.UTF8ToString(tabuh._tabuh_player());
+    if (!text) return null;
+    const [head, ...rest] = text.split('\n');
+    const [shown, paused, position, duration, x, y, w, h] = head.split(' ').map(Number);
+    const c = document.getElementById('stage');
+    const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+    const at = { x: (c.clientWidth - 800 * s) / 2 + (x + w / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + h / 2) * s };
+    return { shown: !!shown, paused: !!paused, position, duration, at, error: rest.join('\n') };
+  });
 }
 async function walk(page, roles) {
   for (const r of roles) await tap(page, r);
@@ -220,6 +234,40 @@ try {
     await pause(300);
     await page.screenshot({ path: `${shots}/${n}-level-won.png` });
 
+    // A lesson: fetched when its screen is entered, it plays; a tap shows
+    // its bar, a tap on play/pause pauses it; leaving the screen stops it.
+    await home(page);
+    const before = await page.evaluate(() => performance.getEntriesByType('resource').filter((e) => e.name.includes('/videos/')).length);
+    check(before === 0, `${n}: no lesson is fetched before its screen (${before})`);
+    await walk(page, ['videos', 'next', 'Rebana']);
+    check(await waitScreen(page, 'RebanaVideo'), `${n}: touches reach a lesson`);
+    let p = null;
+    await until(async () => { p = await player(page); return p && !p.paused && p.position > 0.5; }, 20000);
+    check(p && !p.paused && p.position > 0.5 && p.duration > 10, `${n}: the lesson plays (${JSON.stringify(p)})`);
+    const first = p ? p.position : 0;
+    await until(async () => { p = await player(page); return p && p.position > first + 0.3; });
+    check(p && p.position > first + 0.3, `${n}: its position advances (${first} to ${p && p.position})`);
+    const format = await page.evaluate(() => tabuhVideo.format && tabuhVideo.format.ext);
+    check(format === '.webm', `${n}: the browser picked WebM (${format})`);
+    if (p && !p.shown) {
+      const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
+      await page.touchscreen.tap(c.x, c.y - 40);
+      await until(async () => (p = await player(page)) && p.shown, 3000);
+    }
+    check(p && p.shown, `${n}: the lesson's bar shows`);
+    await page.screenshot({ path: `${shots}/${n}-lesson.png` });
+    await page.touchscreen.tap(p.at.x, p.at.y);
+    await until(async () => (p = await player(page)) && p.paused, 3000);
+    check(p && p.paused, `${n}: a tap on play/pause pauses the lesson`);
+    const held = p.position;
+    await pause(300);
+    p = await player(page);
+    check(p && p.paused && Math.abs(p.position - held) < 0.05, `${n}: paused, it stays where it is (${held}, ${p && p.position})`);
+    await tap(page, 'back');
+    check(await until(async () => (await screen(page)) !== 'RebanaVideo'), `${n}: Back leaves the lesson`);
+    const stopped = await page.evaluate(() => ({ player: tabuh.UTF8ToString(tabuh._tabuh_player()), paused: tabuhVideo.element.paused, src: tabuhVideo.element.getAttribute('src') }));
+    check(stopped.player === '' && stopped.paused && stopped.src === null, `${n}: leaving the lesson stops it (${JSON.stringify(stopped)})`);
+
     // The exit, confirmed, leaves the page.
     await home(page);
     check((await screen(page)) === 'MainMenu', `${n}: back at the main menu`);
@@ -266,13 +314,26 @@ try {
     return keys.length;
   });
   check(cached > 50, `the service worker cached the app and its assets (${cached} files)`);
+  // The network off: for the page, and for its service worker (which the
+  // page's offline mode does not reach) by ending the server.
   await page.setOfflineMode(true);
+  server.kill();
+  await until(() => new Promise((r) => { const c = net.connect(port, 'localhost', () => { c.end(); r(false); }).on('error', () => r(true)); }));
   await page.reload({ waitUntil: 'load' });
   check(await waitScreen(page, 'MainMenu'), 'offline: the app starts again and reaches the main menu');
   const offline = await page.waitForFunction(() => tabuh.tabuhAudio.buffers.size >= 16, { timeout: 10000 }).then(() => true, () => false);
   check(offline, 'offline: every sound loads from the cache');
   const said = await page.evaluate(() => document.getElementById('message').textContent);
   check(said === '', `offline: no error on the page (${said})`);
+  await walk(page, ['videos', 'next', 'Tam']);
+  check(await waitScreen(page, 'TamVideo'), 'offline: a lesson screen opens');
+  let lesson = null;
+  await until(async () => (lesson = await player(page)) && lesson.error !== '');
+  check(lesson && /cannot be played/.test(lesson.error) && /offline/.test(lesson.error), `offline: a lesson not kept shows the player's error (${lesson && lesson.error})`);
+  await page.screenshot({ path: `${shots}/phone-lesson-offline.png` });
+  await tap(page, 'back');
+  check(await until(async () => (await screen(page)) !== 'TamVideo'), 'offline: the app goes on after the lesson\'s error');
+  await home(page);
   await walk(page, ['game', 'Easy', 'Icik']);
   check(await waitScreen(page, 'Easy_D_Icik'), 'offline: a level starts');
   await context.close();
