@@ -100,7 +100,7 @@ def main():
                          "-movflags", "+faststart", base + ".mp4"])
                 if newer(src, base + ".webm"):
                     run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libvpx-vp9", "-deadline", "realtime",
-                         "-cpu-used", "8", "-row-mt", "1", "-b:v", "100k", "-maxrate", "130k", "-bufsize", "260k",
+                         "-cpu-used", "8", "-row-mt", "1", "-crf", "42", "-b:v", "120k",
                          "-pix_fmt", "yuv420p",
                          "-c:a", "libopus", "-b:a", "48k", base + ".webm"])
 

@@ -249,6 +249,16 @@ try {
     check(p && p.position > first + 0.3, `${n}: its position advances (${first} to ${p && p.position})`);
     const format = await page.evaluate(() => tabuhVideo.format && tabuhVideo.format.ext);
     check(format === '.webm', `${n}: the browser picked WebM (${format})`);
+    // The other format, for browsers without VP9, plays here too.
+    const mp4 = await page.evaluate(() => new Promise((resolve) => {
+      const v = document.createElement('video');
+      v.muted = true;
+      v.onerror = () => resolve({ error: v.error && v.error.code });
+      v.ontimeupdate = () => { if (v.currentTime > 0.2) resolve({ duration: v.duration, at: v.currentTime }); };
+      v.src = 'assets/videos/Rebana.mp4';
+      v.play().catch((e) => resolve({ error: e.message }));
+    }));
+    check(mp4.duration > 10 && mp4.at > 0.2, `${n}: the MP4 lesson plays too (${JSON.stringify(mp4)})`);
     if (p && !p.shown) {
       const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
       await page.touchscreen.tap(c.x, c.y - 40);
@@ -314,6 +324,14 @@ try {
     return keys.length;
   });
   check(cached > 50, `the service worker cached the app and its assets (${cached} files)`);
+  // A lesson watched online is kept for offline use.
+  check(await waitScreen(page, 'MainMenu'), 'online: the main menu');
+  await walk(page, ['videos', 'next', 'Rebana']);
+  let watched = null;
+  await until(async () => (watched = await player(page)) && !watched.paused && watched.position > 0.3, 20000);
+  check(watched && !watched.paused, `online: a lesson plays before going offline (${JSON.stringify(watched)})`);
+  await tap(page, 'back');
+  await home(page);
   // The network off: for the page, and for its service worker (which the
   // page's offline mode does not reach) by ending the server.
   await page.setOfflineMode(true);
@@ -333,6 +351,11 @@ try {
   await page.screenshot({ path: `${shots}/phone-lesson-offline.png` });
   await tap(page, 'back');
   check(await until(async () => (await screen(page)) !== 'TamVideo'), 'offline: the app goes on after the lesson\'s error');
+  await home(page);
+  await walk(page, ['videos', 'next', 'Rebana']);
+  await until(async () => (lesson = await player(page)) && !lesson.paused && lesson.position > 0.3, 20000);
+  check(lesson && !lesson.paused && lesson.position > 0.3 && lesson.error === '', `offline: the lesson watched online plays from the cache (${JSON.stringify(lesson)})`);
+  await tap(page, 'back');
   await home(page);
   await walk(page, ['game', 'Easy', 'Icik']);
   check(await waitScreen(page, 'Easy_D_Icik'), 'offline: a level starts');
