@@ -82,6 +82,12 @@ bool WebApp::back()
     return app().backKey();
 }
 
+void WebApp::showScreen(std::string_view name)
+{
+    pacer_.noteEvent();
+    app().showScreen(name);
+}
+
 bool WebApp::key(const std::string& name)
 {
     pacer_.noteEvent();

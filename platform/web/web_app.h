@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_core.h"
@@ -39,6 +40,8 @@ public:
     void pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, int button, double x, double y);
     // One press of Back; false if not consumed (the app then ends).
     bool back();
+    // Shows a screen by its name, as a button leading there would.
+    void showScreen(std::string_view name);
     // Another key went down, by its name; true if taken.
     bool key(const std::string& name);
     // One animation frame: runs what fell due; the draw list's bytes if the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_map.h"
 #include "platform/web/web_app.h"
 
 namespace {
@@ -115,6 +116,24 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_screen()
     const ScreenDef* s = gApp ? gApp->app().shell().current() : nullptr;
     gText = s ? std::string(s->name) : "";
     return gText.c_str();
+}
+
+// Every screen's name, one a line, for a page that walks them all.
+EMSCRIPTEN_KEEPALIVE const char* tabuh_screen_names()
+{
+    gText.clear();
+    for (const ScreenDef& s : ScreenMap::all())
+        gText += std::string(s.name) + "\n";
+    return gText.c_str();
+}
+
+// Shows a screen by its name, as a button leading there would (1 if it exists).
+EMSCRIPTEN_KEEPALIVE int tabuh_show_screen(const char* name)
+{
+    if (!gApp || !ScreenMap::find(name))
+        return 0;
+    gApp->showScreen(name);
+    return 1;
 }
 
 // The current screen's buttons, one "role x y w h" a line.
