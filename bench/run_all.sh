@@ -2,6 +2,7 @@
 # Runs every benchmark and the whole-process measurements, and prints one
 # table. Usage: bench/run_all.sh [BUILD_DIR]   (default: build)
 # The whole-process rows need Xvfb and xdotool (scripts/install-deps.sh).
+# The browser build has its own: node bench/web_bench.mjs [build-web].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
