@@ -119,7 +119,7 @@ struct WebSim {
 #if TABUH_WEB_SIM_PAINTER
         shots = std::make_unique<PageShotWriter>(core->app(), videos, videoBackend);
 #endif
-        driver = std::make_unique<SimDriver>(*core, &videos, shots.get());  // no painter: `shot` is refused
+        driver = std::make_unique<SimDriver>(*core, &videos, shots.get());  // shots null: `shot` is refused
     }
 
     VirtualClock clock;
