@@ -84,15 +84,27 @@ std::vector<double> JingleShake::render(const JingleParams& p, double lengthS, s
         // One collision: a random jingle rings, a little detuned, with a click.
         const double amp = std::min(energy, 1.5) * rng.range(0.3, 1.0);
         const auto& jingle = jingles[static_cast<std::size_t>(rng.below(p.jingles))];
-        for (const auto& part : jingle)
-            addRing(out, i, part.freq * (1.0 + 0.01 * rng.bipolar()), amp * part.weight * partialNorm, part.t60, fs);
+        for (const auto& part : jingle) {
+            const double shift = 1.0 + p.detune * rng.bipolar();
+            const double strength = rng.uniform();
+            if (strength < 0.3)
+                continue;  // this partial is barely excited by this collision
+            addRing(out, i, part.freq * shift, amp * part.weight * partialNorm * strength, part.t60, fs);
+        }
         for (std::size_t j = 0; j < clickLen && i + j < n; ++j) {
             const double w = std::sin(kPi * static_cast<double>(j) / static_cast<double>(clickLen));
             clicks[i + j] += p.clickAmt * amp * w * rng.bipolar();
         }
+        if (p.noiseAmt > 0) {
+            const auto noiseLen = static_cast<std::size_t>(p.noiseMs / 1000.0 * 5 * fs);
+            const double decay = std::exp(-1.0 / (p.noiseMs / 1000.0 * fs));
+            double env = p.noiseAmt * amp;
+            for (std::size_t j = 0; j < noiseLen && i + j < n; ++j, env *= decay)
+                clicks[i + j] += env * rng.bipolar();
+        }
     }
 
-    // The click is the bright tick of metal on metal: keep it above the frame's body.
+    // The click and the rattle are the bright tick of metal on metal: keep them above the frame's body.
     Biquad clickHp = Biquad::highpass(2500.0, 0.707, fs);
     for (std::size_t i = 0; i < n; ++i)
         out[i] += clickHp.process(clicks[i]);

@@ -13,6 +13,9 @@ struct JingleParams {
     double collisionRate = 5000.;  // collisions per second at full shake energy
     double systemT = 0.03;         // time constant of the shake energy's decay, s
     double clickAmt = 0.08;        // 0.6 ms click at each collision
+    double detune = 0.01;          // each collision shifts every partial by up to this fraction
+    double noiseAmt = 0.0;         // the rattle's noise at each collision (high-passed) ...
+    double noiseMs = 3.0;          // ... decaying with this time constant
     int shakes = 1;                // number of shakes ...
     double shakeGapMs = 65.0;      // ... this far apart
     bool swell = false;            // shake strengths swell 0.5 + 0.5 sin(pi (k+1) / (shakes+1))
@@ -24,9 +27,12 @@ struct JingleParams {
 // Synthesises jingles by stochastic collisions (the PhISEM idea): a shake
 // puts energy into the instrument that decays over systemT; while it lasts,
 // jingles collide at random moments at a rate that follows the energy, and
-// each collision rings one jingle's fixed inharmonic partials (detuned by up
-// to 1 % per collision) with a short click. The seed fixes every random
-// choice, so a shake is the same sound on every run.
+// each collision rings one jingle's inharmonic partials with a short click
+// and a burst of rattle noise. Two discs never meet the same way twice, so
+// every collision shifts each partial (by up to `detune`), strikes each one
+// at its own strength and leaves some silent: the sum is a shimmer, not a
+// chord of fixed lines. The seed fixes every random choice, so a shake is
+// the same sound on every run.
 class JingleShake {
 public:
     // Renders lengthS seconds at fs Hz, unnormalised.
