@@ -77,7 +77,9 @@ void addHighModes(std::vector<Partial>& partials, const MembraneParams& p, doubl
     if (p.highModes <= 0 || p.highAmt <= 0)
         return;
     Prng drum(Prng::seedFromName("drum") ^ static_cast<std::uint64_t>(std::lround(p.f0 * 1000.0)));
-    const double logLo = std::log(p.highLoHz), logHi = std::log(p.highHiHz);
+    // They thin out above highHiHz rather than stop there: placed up to half an octave beyond it, with a
+    // steep roll-off (-3 dB at highHiHz), so that the spectrum has no hard top edge.
+    const double logLo = std::log(p.highLoHz), logHi = std::log(1.5 * p.highHiHz);
     std::vector<Partial> high;
     double sum = 0;
     for (int k = 0; k < p.highModes; ++k) {
@@ -86,7 +88,9 @@ void addHighModes(std::vector<Partial>& partials, const MembraneParams& p, doubl
         const double f = std::exp(logLo + slot * (logHi - logLo));
         const double octaves = std::log2(f / 1000.0);
         const double t60 = p.highT60 * std::pow(2.0, -0.5 * octaves) * drum.range(0.7, 1.3);
-        const double level = std::pow(10.0, p.highTilt * octaves / 20.0) * drum.range(0.3, 1.0);
+        const double top = std::pow(f / p.highHiHz, 4.0);
+        const double level =
+            std::pow(10.0, p.highTilt * octaves / 20.0) * drum.range(0.3, 1.0) / std::sqrt(1.0 + top * top);
         const double amp = level * rng.range(0.4, 1.0);
         // The close resonances do not start in step, or their sum would be one sharp spike.
         high.push_back({f * pitchScale, amp, t60, rng.range(0.0, 2.0 * kPi)});
