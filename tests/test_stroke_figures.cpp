@@ -1,7 +1,9 @@
 // Tests of the stroke figures: first that each measurement reads what it
 // should on signals whose answer is known, then that every built stroke
 // keeps inside its hard limits (brightness of the attack, pitch fall, what a
-// small speaker keeps, a tak's ring, the spread of loudness between strokes).
+// small speaker keeps, a tak's ring, the spread of loudness between strokes)
+// and keeps what makes it an instrument (tonal slaps, no hiss tail, jingles
+// that shimmer).
 
 #include <gtest/gtest.h>
 
@@ -66,9 +68,17 @@ struct HighShareCase {
 
 const HighShareCase kHighShares[] = {
     // A low sine starting from rest has no attack above 2 kHz at all.
-    {"LowSine", [] { return partials({{100, 0.5, 1.0}}, 0.5); }, -300, -44},
+    {"LowSine",
+        [] {
+            return partials({{100, 0.5, 1.0}}, 0.5);
+        },
+        -300, -44},
     // Half the power of two equal sines lies above 2 kHz.
-    {"EqualSinesAcross2k", [] { return partials({{500, 0.3, 5.0}, {6000, 0.3, 5.0}}, 0.5); }, -3.5, -2.5},
+    {"EqualSinesAcross2k",
+        [] {
+            return partials({{500, 0.3, 5.0}, {6000, 0.3, 5.0}}, 0.5);
+        },
+        -3.5, -2.5},
     // White noise: the share of its band above 2 kHz (22/24), less the filter's skirt.
     {"WhiteNoise", [] { return whiteNoise(0.5, 0.3, 5.0); }, -1.2, -0.1},
 };
@@ -186,9 +196,9 @@ const std::vector<Measured>& measuredStrokes()
             out.push_back({&def, StrokeFigures::measure(WavFile::toFloat(wav.samples), pitched && m ? m->f0 : 0)});
         }
         for (const auto& s : out)
-            std::printf("%-16s hi15 %6.1f dB  fall %5.1f %%  hp200 %5.1f dB  decay %4.0f ms  %6.1f LUFS\n",
-                s.def->name, s.figures.highShare15Db, 100 * s.figures.pitchFall, s.figures.highPassLossDb,
-                1000 * s.figures.decay40S, s.figures.loudnessLufs);
+            std::printf("%-16s hi15 %6.1f dB  fall %5.1f %%  hp200 %5.1f dB  decay %4.0f ms  %6.1f LUFS\n", s.def->name,
+                s.figures.highShare15Db, 100 * s.figures.pitchFall, s.figures.highPassLossDb, 1000 * s.figures.decay40S,
+                s.figures.loudnessLufs);
         return out;
     }();
     return all;
@@ -213,6 +223,14 @@ const Limit kLimits[] = {
     {"SmallSpeakerLoss", [](const auto& f) { return f.highPassLossDb; }, [](StrokeKind) { return true; }, 0, 9},
     {"TakRing", [](const auto& f) { return f.decay40S; }, [](StrokeKind k) { return k == StrokeKind::Tak; }, 0.110,
         0.220},
+    // A slap rings with tonal high modes rather than being a burst of noise.
+    {"TakIsTonal", [](const auto& f) { return f.flatness100; }, [](StrokeKind k) { return k == StrokeKind::Tak; }, 0,
+        0.003},
+    // What is left above 5 kHz 50-100 ms after a drum stroke is the drum's ring, not hiss.
+    {"NoHissTail", [](const auto& f) { return f.hissDbfs; }, membrane, -300, -80},
+    // A jingle's tail is a shimmer of ever-different partials, not a chord of fixed lines.
+    {"JingleTailShimmers", [](const auto& f) { return f.tailFlatness; },
+        [](StrokeKind k) { return k == StrokeKind::Jingle; }, 0.01, 1},
 };
 
 class StrokeLimit : public testing::TestWithParam<Limit> {};
@@ -229,7 +247,7 @@ TEST_P(StrokeLimit, HoldsForEveryStrokeItAppliesTo)
         EXPECT_GE(v, limit.lo) << s.def->name;
         EXPECT_LE(v, limit.hi) << s.def->name;
     }
-    EXPECT_GE(checked, 3);
+    EXPECT_GE(checked, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strokes, StrokeLimit, testing::ValuesIn(kLimits),

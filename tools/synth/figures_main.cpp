@@ -25,17 +25,18 @@ int main(int argc, char** argv)
     }
     try {
         const std::filesystem::path dir(argv[1]);
-        std::printf("%-16s %-6s %8s %8s %7s %8s %8s %8s %7s %7s %8s\n", "stroke", "kind", "hi15dB", "cent30",
-            "fall%", "hp200dB", "decay_ms", "LUFS", "flat", "tailfl", "hiss_dB");
+        std::printf("%-16s %-6s %8s %8s %7s %8s %8s %8s %7s %7s %8s\n", "stroke", "kind", "hi15dB", "cent30", "fall%",
+            "hp200dB", "decay_ms", "LUFS", "flat", "tailfl", "hiss_dB");
         double lo = 1e9, hi = -1e9;
         for (const auto& def : StrokeTable::all()) {
-            const auto x = WavFile::toFloat(WavFile::readFile((dir / (std::string(def.name) + ".wav")).string()).samples);
+            const auto x =
+                WavFile::toFloat(WavFile::readFile((dir / (std::string(def.name) + ".wav")).string()).samples);
             const auto* m = std::get_if<MembraneParams>(&def.sound);
             const bool pitched = def.kind == StrokeKind::Open || def.kind == StrokeKind::Deep;
             const auto f = StrokeFigures::measure(x, pitched && m ? m->f0 : 0.0);
             std::printf("%-16s %-6s %8.1f %8.0f %7.1f %8.1f %8.0f %8.1f %7.4f %7.4f %8.1f\n", def.name,
-                StrokeTable::kindName(def.kind), f.highShare15Db, f.centroid30Hz, 100.0 * f.pitchFall,
-                f.highPassLossDb, 1000.0 * f.decay40S, f.loudnessLufs, f.flatness100, f.tailFlatness, f.hissDbfs);
+                StrokeTable::kindName(def.kind), f.highShare15Db, f.centroid30Hz, 100.0 * f.pitchFall, f.highPassLossDb,
+                1000.0 * f.decay40S, f.loudnessLufs, f.flatness100, f.tailFlatness, f.hissDbfs);
             lo = std::min(lo, f.loudnessLufs);
             hi = std::max(hi, f.loudnessLufs);
         }

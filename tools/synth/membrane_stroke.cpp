@@ -218,7 +218,8 @@ std::vector<double> MembraneStroke::render(const MembraneParams& p, double lengt
         const auto len = std::min(n, static_cast<std::size_t>(tau * 8 * fs));
         for (std::size_t i = 0; i < len; ++i) {
             const double x = rng.bipolar() * std::sqrt(3.0);
-            out[i] += scale * p.contactAmt * burst(static_cast<double>(i) / fs, 0.0001, tau) * lp.process(hp.process(x));
+            out[i] +=
+                scale * p.contactAmt * burst(static_cast<double>(i) / fs, 0.0001, tau) * lp.process(hp.process(x));
         }
     }
 

@@ -117,10 +117,14 @@ const StrokeDef& StrokeTable::find(std::string_view name)
 const char* StrokeTable::kindName(StrokeKind kind)
 {
     switch (kind) {
-    case StrokeKind::Open: return "open";
-    case StrokeKind::Deep: return "deep";
-    case StrokeKind::Tak: return "tak";
-    case StrokeKind::Jingle: return "jingle";
+    case StrokeKind::Open:
+        return "open";
+    case StrokeKind::Deep:
+        return "deep";
+    case StrokeKind::Tak:
+        return "tak";
+    case StrokeKind::Jingle:
+        return "jingle";
     }
     return "?";
 }

@@ -32,8 +32,8 @@ struct StrokeDef {
 class StrokeTable {
 public:
     static constexpr double kSampleRate = 48000.0;
-    static constexpr double kLoudnessLufs = -21.0;  // every stroke's max momentary loudness ...
-    static constexpr double kPeakCap = 0.84;         // ... unless its peak would pass -1.5 dBFS
+    static constexpr double kLoudnessLufs = -22.5;  // every stroke's max momentary loudness ...
+    static constexpr double kPeakCap = 0.708;       // ... unless its peak would pass -3 dBFS (under the mixer's knee)
 
     // Every stroke, in catalogue order.
     static std::span<const StrokeDef> all();
@@ -44,6 +44,7 @@ public:
     // A kind's name in lower case ("open", "deep", "tak", "jingle").
     static const char* kindName(StrokeKind kind);
 
-    // Renders a stroke at kSampleRate and kLoudnessLufs (peak at most kPeakCap); variant 0 is the shipped file, others are song variations.
+    // Renders a stroke at kSampleRate and kLoudnessLufs (peak at most kPeakCap); variant 0 is the shipped file, others
+    // are song variations.
     static std::vector<float> render(const StrokeDef& def, int variant = 0);
 };
