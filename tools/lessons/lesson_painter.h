@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
@@ -11,17 +12,22 @@
 #include "lesson_plan.h"
 
 // Draws the frames of one lesson offscreen with SDL's software renderer:
-// the instrument's drawing with a marker where each stroke is struck and a
-// hand, beater or shake that plays it on time; beside it what the section
-// teaches (the stroke's name and how to play it, the count-in, the
+// the instrument's drawing with the hand that holds it, a marker where each
+// stroke is struck and the hand (in that stroke's own shape), mallet or
+// shake that plays it on time, staying on the skin for a damped stroke and
+// lifting off for an open one; beside it what the section teaches (the
+// stroke's name, hand shape, place and the hits counted, the count-in, the
 // pattern's pace); below, the strokes or the pattern's steps with the
-// sounding one highlighted. The bottom band stays calm for the captions.
+// sounding one highlighted. Nothing is drawn in the bottom quarter but its
+// plain ground: the player sets the captions there.
 class LessonPainter {
 public:
     static constexpr int kWidth = 640, kHeight = 360, kFps = 30;
+    static constexpr int kBandTop = kHeight * 3 / 4;  // the captions' band: from here down
 
-    // Loads the drawing and the fonts from the built assets; throws std::runtime_error naming a bad file.
-    LessonPainter(const LessonPlan& plan, const std::string& assetDir);
+    // Loads the drawing (picture, or else the lesson's own from the built assets) and the fonts; throws
+    // std::runtime_error naming a bad file.
+    LessonPainter(const LessonPlan& plan, const std::string& assetDir, const std::string& picture = "");
     ~LessonPainter();
     LessonPainter(const LessonPainter&) = delete;
     LessonPainter& operator=(const LessonPainter&) = delete;
@@ -30,6 +36,13 @@ public:
     const std::uint8_t* paint(double t);
 
 private:
+    // Draws the whole frame at time t (or, while recording, only notes what it would draw).
+    void compose(double t);
+    // While recording, appends a drawing call's values to the frame's log and returns true.
+    bool noted(std::initializer_list<float> values, SDL_Color c, const std::string& s = "");
+    void triangle(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color colour);
+    void picture(double angle);
+    void clip(const SDL_Rect* area);
     void text(const std::string& s, int x, int y, int size, bool bold, SDL_Color c, int align = 0, int wrap = 0);
     void box(float x, float y, float w, float h, float radius, SDL_Color c);
     void disc(float cx, float cy, float r, SDL_Color c);
@@ -37,6 +50,15 @@ private:
     void ring(float cx, float cy, float r, float width, SDL_Color c);
     void drawInstrument(double t, const LessonPlan::Section& s);
     void drawMarker(int stroke, double t, bool current);
+    // A hand of the given shape whose contact point is at (px, py), lifted by lift (0: on the skin, 1: away).
+    void drawHand(Hand hand, float px, float py, double lift, bool flash);
+    // The hand that holds or steadies the instrument, at its place on the (rotated) drawing.
+    void drawHoldingHand(double angle, bool tagged);
+    void tag(const std::string& s, float x, float y);
+    // The drawing's point (in its 0..240 units) on the frame, turned with the drawing by angle degrees.
+    SDL_FPoint onDrawing(double x, double y, double angle = 0) const;
+    // How far the drawing is turned by a shake at time t, in degrees.
+    double shakeAngle(double t) const;
     void drawPanel(double t, const LessonPlan::Section& s);
     void drawRow(double t, const LessonPlan::Section& s);
     // The time since the stroke last sounded (large if never).
@@ -56,4 +78,6 @@ private:
         int w, h;
     };
     std::map<std::tuple<std::string, int, bool, std::uint32_t, int>, Cached> texts_;
+    bool recording_ = false;
+    std::string log_, lastLog_;  // this frame's drawing calls and the last drawn frame's
 };

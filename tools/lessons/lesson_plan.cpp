@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr double kIntroS = 3.5;
-constexpr double kStrokeS = 3.6;
-constexpr double kCloseS = 3.0;
 constexpr int kCountBeats = 4;
 
 std::string vttTime(double s)
@@ -17,12 +14,19 @@ std::string vttTime(double s)
     return buf;
 }
 
-std::string lower(std::string s)
+std::string vtt(const std::vector<LessonPlan::Cue>& cues)
 {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
+    std::string out = "WEBVTT\n\n";
+    int n = 1;
+    for (const auto& c : cues)
+        out += std::to_string(n++) + "\n" + vttTime(c.startS) + " --> " + vttTime(c.endS) + "\n" + c.text + "\n\n";
+    return out;
+}
+
+std::string closingCaption(const Lesson& lesson)
+{
+    const bool several = lesson.pages.find(" and ") != std::string::npos;
+    return std::string("Find its pads on ensemble ") + (several ? "pages " : "page ") + lesson.pages + ".";
 }
 
 }  // namespace
@@ -30,43 +34,62 @@ std::string lower(std::string s)
 LessonPlan::LessonPlan(const Lesson& lesson) : lesson_(lesson)
 {
     double t = 0;
-    auto add = [&](Section s, const std::string& caption) {
+    // A section's captions share its time in proportion to their length, so
+    // every cue reads at the same pace.
+    auto add = [&](Section s, const std::vector<std::string>& captions) {
         s.startS = t;
         t = s.endS = t + (s.part == Part::Intro       ? kIntroS
                              : s.part == Part::Stroke ? kStrokeS
                              : s.part == Part::Close  ? kCloseS
                                                       : s.stepS * s.steps * s.passes);
         sections_.push_back(s);
-        cues_.push_back({s.startS, s.endS, caption});
+        std::size_t total = 0;
+        for (const auto& c : captions)
+            total += c.size();
+        double at = s.startS;
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            const double end = i + 1 == captions.size()
+                                   ? s.endS
+                                   : at + (s.endS - s.startS) * double(captions[i].size()) / double(total);
+            cues_.push_back({at, end, captions[i]});
+            at = end;
+        }
     };
+    auto chapter = [&](double start, const std::string& title) { chapters_.push_back({start, t, title}); };
 
-    add({Part::Intro, 0, 0}, lesson.intro);
+    add({Part::Intro, 0, 0}, lesson.about);
+    chapter(0, "How to hold it");
     for (int i = 0; i < int(lesson.strokes.size()); ++i) {
         const double start = t;
-        add({Part::Stroke, 0, 0, i}, lesson.strokes[std::size_t(i)].how);
-        // Heard alone, twice.
-        sounds_.push_back({start + 0.9, i, 0.9});
-        sounds_.push_back({start + 2.2, i, 0.9});
+        add({Part::Stroke, 0, 0, i}, lesson.strokes[std::size_t(i)].captions);
+        chapter(start, strokeTitle(lesson, i));
+        for (int k = 0; k < kHitsPerStroke; ++k)
+            sounds_.push_back({start + kFirstHitS + k * kHitGapS, i, 0.9});
     }
     for (const bool slow : {true, false}) {
         const double step = slow ? kSlowStepS : kFastStepS;
-        double start = t;
+        const double count = t;
         add({Part::CountIn, 0, 0, -1, step, kCountBeats, 1, slow},
-            slow ? "Now a short pattern. First slowly. Count with me: one, two, three, four."
-                 : "Now at tempo, twice. One, two, three, four.");
+            {slow ? "Four clicks lead in; start on the fifth." : "Same pattern, twice as fast."});
         for (int b = 0; b < kCountBeats; ++b)
-            sounds_.push_back({start + b * step, -1, b == 0 ? 0.5 : 0.35, b == 0});
-        start = t;
+            sounds_.push_back({count + b * step, -1, b == 0 ? 0.5 : 0.35, b == 0});
+        const double start = t;
         const int passes = slow ? 1 : 2;
         add({Part::Pattern, 0, 0, -1, step, int(lesson.pattern.size()), passes, slow},
-            (slow ? "Slowly: " : "At tempo: ") + patternWords() + (slow ? "." : ". And once more."));
+            slow ? std::vector<std::string>{"Rests are beats too: keep counting.",
+                       "Let each stroke finish before the next."}
+                 : std::vector<std::string>{"Stay loose: speed comes from the wrist.",
+                       "Second time round: keep it steady."});
+        chapter(count, slow ? "Slow pattern" : "At tempo");
         for (int p = 0; p < passes; ++p)
             for (int k = 0; k < int(lesson.pattern.size()); ++k)
                 if (lesson.pattern[std::size_t(k)] >= 0)
                     sounds_.push_back({start + (p * int(lesson.pattern.size()) + k) * step,
                         lesson.pattern[std::size_t(k)], k == 0 ? 1.0 : 0.8});
     }
-    add({Part::Close, 0, 0}, "Well done! Now play it yourself on the " + lower(lesson.name) + " pads.");
+    const double close = t;
+    add({Part::Close, 0, 0}, {closingCaption(lesson)});
+    chapter(close, "Your turn");
 }
 
 const LessonPlan::Section& LessonPlan::sectionAt(double t) const
@@ -77,22 +100,6 @@ const LessonPlan::Section& LessonPlan::sectionAt(double t) const
     return sections_.back();
 }
 
-std::string LessonPlan::patternWords() const
-{
-    std::string out;
-    for (int k : lesson_.pattern) {
-        if (!out.empty())
-            out += ", ";
-        out += k < 0 ? "rest" : lesson_.strokes[std::size_t(k)].name;
-    }
-    return out;
-}
+std::string LessonPlan::webVtt() const { return vtt(cues_); }
 
-std::string LessonPlan::webVtt() const
-{
-    std::string out = "WEBVTT\n\n";
-    int n = 1;
-    for (const auto& c : cues_)
-        out += std::to_string(n++) + "\n" + vttTime(c.startS) + " --> " + vttTime(c.endS) + "\n" + c.text + "\n\n";
-    return out;
-}
+std::string LessonPlan::chaptersVtt() const { return vtt(chapters_); }

@@ -4,56 +4,87 @@ namespace {
 // The tables are laid out by hand, one row a line; the formatter leaves them so.
 // clang-format off
 
-using W = StrokeWay;
+using H = Hand;
+using R = Ring;
 
+// Each stroke's names are its pad's two lines; its captions say what it
+// sounds like and give one tip, since the drawing already shows the hand
+// shape, the spot and whether the hand stays or lifts.
 const std::vector<Lesson> kLessons = {
     {"Balasik", "inst_balasik",
-     "This is the balasik, a small frame drum. It answers the rebana with quick, sharp figures.",
-     {{"Balasik_Duk", "Duk", W::Centre, 100, 122, "Duk: strike the middle of the skin with your fingers held together. A short, warm tone."},
-      {"Balasik_Tak", "Tak", W::Rim, 132, 80, "Tak: snap your fingertips onto the edge of the skin, close to the rim. A bright, cutting sound."}},
-     {0, 1, 1, -1, 0, 1, 1, -1}},
+     {"The balasik answers the rebana.", "Its replies are quick and sharp."},
+     "Left hand holds the frame, thumb inside", "Right hand plays", 58, 170, "left hand",
+     {{"Balasik_Duk", "Duk", "middle", H::Fingers, R::Open, 100, 122,
+       {"A warm, short tone, higher than the rebana.", "All four fingers land at the same moment."}},
+      {"Balasik_Tak", "Tak", "at the rim", H::Fingertips, R::Damped, 140, 76,
+       {"A bright click that cuts through the group.", "Snap from the wrist, not from the arm."}}},
+     {0, 1, 1, -1, 0, 1, 1, -1}, "A and B"},
     {"Ketipung", "inst_ketipung",
-     "This is the ketipung, a small drum with two heads. It keeps the beat together with the bass drums.",
-     {{"Ketipung_Duk", "Duk", W::Centre, 57, 120, "Duk: strike the centre of the head with your palm. A round, low sound."},
-      {"Ketipung_Tung", "Tung", W::Rim, 57, 80, "Tung: hit near the rim with one finger and lift it at once, so the head rings high."}},
-     {0, 1, -1, 1, 0, 1, -1, 1}},
+     {"The ketipung keeps the beat with the basses.", "Its duk and tung answer each other."},
+     "Lies across your lap, left hand steadies it", "Right hand plays the small head", 150, 62, "left hand",
+     {{"Ketipung_Duk", "Duk", "middle", H::Palm, R::Damped, 57, 118,
+       {"A low, round thump that stops short.", "Keep the fingers relaxed and together."}},
+      {"Ketipung_Tung", "Tung", "near the edge", H::OneFinger, R::Open, 57, 82,
+       {"A high note that sings on after the hit.", "Flick from the knuckle; the arm stays still."}}},
+     {0, 1, -1, 1, 0, 1, -1, 1}, "A and C", true},
     {"BasBanjari", "inst_basbanjari",
-     "This is the banjari bass, a big frame drum. It gives the ensemble its deep pulse.",
-     {{"Banjari_Deg", "Deg", W::Centre, 96, 118, "Deg: strike the centre with your palm and leave the hand on the skin. A short, deep thump."},
-      {"BasBanjari_Dung", "Dung", W::OffCentre, 122, 84, "Dung: strike half way to the rim and lift your hand at once, so the big head booms."}},
-     {1, -1, -1, 0, 1, -1, 0, -1}},
+     {"The banjari bass gives the deep pulse.", "The other drums lean on its beat."},
+     "Stands on your lap, left hand on the frame", "Right hand plays", 70, 30, "left hand",
+     {{"Banjari_Deg", "Deg", "middle", H::Palm, R::Damped, 90, 130,
+       {"A short, deep thump you feel more than hear.", "The whole palm lands flat, not the fingers."}},
+      {"BasBanjari_Dung", "Dung", "middle, open", H::Palm, R::Open, 96, 104,
+       {"The big boom: the head rings on and on.", "Drop the hand's weight, then let go fast."}}},
+     {1, -1, -1, 0, 1, -1, 0, -1}, "B"},
     {"BasSteal", "inst_bassteal",
-     "This is the steel bass drum. It is played with a padded beater and marks the strong beats.",
-     {{"BasSteal_Deg", "Deg", W::Beater, 96, 116, "Deg: swing the padded beater into the centre of the head. A deep, punchy beat."}},
-     {0, -1, -1, -1, 0, -1, 0, -1}},
+     {"The steel bass marks the strong beats.", "Its steel shell makes it punchy and dry."},
+     "Stands on the floor, head towards you", "Right hand holds the mallet", 204, 70, "left hand",
+     {{"BasSteal_Deg", "Deg", "middle", H::Mallet, R::Damped, 96, 116,
+       {"Deep and punchy, with a short click on top.", "Swing from the elbow; hold the shaft loosely."}}},
+     {0, -1, -1, -1, 0, -1, 0, -1}, "B"},
     {"Jidor", "inst_jidor",
-     "This is the jidor, the big drum on its stand. With one beater it plays three bass strokes.",
-     {{"BasSteal_Deg", "Deg", W::Beater, 63, 104, "Deg: the beater straight into the centre of the head. A hard, deep beat."},
-      {"Banjari_Deg", "Deg soft", W::Beater, 63, 124, "Deg soft: a lighter beat just below the centre, damped with your other hand."},
-      {"BasBanjari_Dung", "Dung", W::Beater, 63, 60, "Dung: hit high, away from the centre, and let the big head ring on."}},
-     {2, -1, 0, -1, 2, 1, 0, -1}},
+     {"The jidor is the big bass drum of the group.", "One mallet plays all three bass strokes."},
+     "Rests on its stand, left hand free to damp", "Right hand holds the padded mallet", 136, 24, "free hand",
+     {{"BasSteal_Deg", "Deg", "steal bass", H::Mallet, R::Damped, 63, 100,
+       {"Hard and short, like the steel bass.", "A firm swing from the elbow."}},
+      {"Banjari_Deg", "Deg", "banjari bass", H::Mallet, R::FreeHandDamps, 63, 124,
+       {"Softer and rounder, like the banjari bass.", "A lighter swing than the steal deg."}},
+      {"BasBanjari_Dung", "Dung", "long, open", H::Mallet, R::Open, 63, 78,
+       {"The long, open boom of the big head.", "Let the mallet bounce straight off."}}},
+     {2, -1, 0, -1, 2, 1, 0, -1}, "A and C", true},
     {"Marawis", "inst_marawis",
-     "This is the marawis, a small high drum. Its bright slap cuts through the whole ensemble.",
-     {{"Marawis_Tak", "Tak", W::Rim, 166, 84, "Tak: slap the edge of the skin with stiff, flat fingers, and pull back at once."}},
-     {0, -1, 0, 0, -1, 0, 0, -1}},
+     {"The marawis is a small, deep hand drum.", "Its high slap cuts through the group."},
+     "Left hand holds the shell, head up", "Right hand plays", 66, 150, "left hand",
+     {{"Marawis_Tak", "Tak", "at the edge", H::Fingers, R::Open, 166, 88,
+       {"A high, dry slap, loud and bright.", "Keep the fingers stiff and flat together."}}},
+     {0, -1, 0, 0, -1, 0, 0, -1}, "B"},
     {"Tam", "inst_tam",
-     "This is the tam, a deep drum with a single tuned head. It rings under the ensemble.",
-     {{"Tam_tung", "Tung", W::Centre, 120, 58, "Tung: strike the centre of the head with a relaxed hand and let it ring."}},
-     {0, -1, -1, 0, -1, 0, 0, -1}},
+     {"The tam is a round drum with a warm ring.", "It rings under the whole ensemble."},
+     "Rests on your lap, left hand on the shell", "Right hand plays", 64, 150, "left hand",
+     {{"Tam_tung", "Tung", "off the middle", H::Palm, R::Open, 144, 54,
+       {"A warm note that rings for a long time.", "Relax the hand and let the head sing."}}},
+     {0, -1, -1, 0, -1, 0, 0, -1}, "B"},
     {"Icik", "inst_icik",
-     "This is the icik, a stick with small cymbals. Hold it by the grip and shake it.",
-     {{"Cik", "Cik", W::Shake, 150, 92, "Cik: one short flick of the wrist. The small cymbals clash and sparkle."}},
-     {0, 0, -1, 0, 0, 0, -1, 0}},
+     {"The icik is a stick of metal jingles.", "Its bright cik sparkles over the drums."},
+     "Right hand holds the striped grip", "The stick points up and away", 44, 180, "right hand",
+     {{"Cik", "Cik", "one shake", H::Shake, R::Shaken, 150, 92,
+       {"A short, bright clash of the jingles.", "One flick of the wrist, then stop dead."}}},
+     {0, 0, -1, 0, 0, 0, -1, 0}, "A, B and C"},
     {"Tamborin", "inst_tamborin",
-     "This is the tamborin, a frame with jingles all around. You can shake it once, or let it rustle.",
-     {{"Cik", "Cik", W::Shake, 196, 118, "Cik: one short shake of the wrist, so the jingles clash once."},
-      {"Ser", "Ser", W::Shake, 196, 118, "Ser: keep shaking for a moment, so the jingles rustle in a roll."}},
-     {0, -1, 0, 1, -1, 0, 0, -1}},
+     {"The tamborin is a frame with jingles.", "It clashes once, or rustles in a roll."},
+     "Left hand holds the frame at the bottom", "The wrist does the shaking", 125, 214, "left hand",
+     {{"Cik", "Cik", "one shake", H::Shake, R::Shaken, 196, 118,
+       {"One quick clash of all the jingles.", "A single, sharp flick of the wrist."}},
+      {"Ser", "Ser", "rolling shake", H::Roll, R::Shaken, 196, 118,
+       {"A rustle: the jingles keep on ringing.", "Keep the wrist shaking, small and even."}}},
+     {0, -1, 0, 1, -1, 0, 0, -1}, "A, B and C"},
     {"Rebana", "inst_rebana",
-     "This is the rebana, the frame drum that leads the ensemble. You hold it in one hand and play it with the other.",
-     {{"Rebana_dung", "Dung", W::Centre, 108, 116, "Dung: strike the middle of the skin with flat fingers and let it ring. A deep, open sound."},
-      {"Rebana_tak", "Tak", W::Rim, 143, 62, "Tak: slap the edge of the skin, near the rim, with your fingertips. A short, dry sound."}},
-     {0, -1, 1, -1, 0, 0, 1, -1}},
+     {"The rebana leads the ensemble.", "The other drums answer its dung and tak."},
+     "Left hand holds the frame, thumb inside", "Right hand plays", 50, 168, "left hand",
+     {{"Rebana_dung", "Dung", "middle", H::Fingers, R::Open, 108, 116,
+       {"A deep, round note that keeps ringing.", "Strike from the wrist, not from the arm."}},
+      {"Rebana_tak", "Tak", "at the rim", H::Fingertips, R::Damped, 146, 60,
+       {"A short, dry crack: the ring is stopped.", "Keep the tips close to the wooden frame."}}},
+     {0, -1, 1, -1, 0, 0, 1, -1}, "A and C"},
 };
 
 // clang-format on
@@ -69,19 +100,47 @@ const Lesson* lessonNamed(const std::string& name)
     return nullptr;
 }
 
-const char* wayName(StrokeWay way)
+const char* handName(Hand hand)
 {
-    switch (way) {
-    case StrokeWay::Centre:
-        return "centre";
-    case StrokeWay::OffCentre:
-        return "off centre";
-    case StrokeWay::Rim:
-        return "rim";
-    case StrokeWay::Beater:
-        return "beater";
-    case StrokeWay::Shake:
-        return "shake";
+    switch (hand) {
+    case Hand::Palm:
+        return "palm";
+    case Hand::Fingers:
+        return "flat fingers";
+    case Hand::Fingertips:
+        return "fingertips";
+    case Hand::OneFinger:
+        return "one finger";
+    case Hand::Mallet:
+        return "mallet";
+    case Hand::Shake:
+        return "one shake";
+    case Hand::Roll:
+        return "rolling shake";
     }
     return "";
+}
+
+const char* ringName(Ring ring)
+{
+    switch (ring) {
+    case Ring::Open:
+        return "open: lift off";
+    case Ring::Damped:
+        return "damped: stay on";
+    case Ring::FreeHandDamps:
+        return "damped: free hand";
+    case Ring::Shaken:
+        return "";
+    }
+    return "";
+}
+
+std::string strokeTitle(const Lesson& lesson, int stroke)
+{
+    const LessonStroke& st = lesson.strokes[std::size_t(stroke)];
+    for (int i = 0; i < int(lesson.strokes.size()); ++i)
+        if (i != stroke && lesson.strokes[std::size_t(i)].name == st.name)
+            return st.name + " (" + st.where + ")";
+    return st.name;
 }

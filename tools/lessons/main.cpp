@@ -1,11 +1,15 @@
 // tabuh-lessons: renders one instrument's video lesson. The frames are
 // drawn offscreen and piped raw into ffmpeg together with the lesson's
-// mixed sound track; the WebVTT captions are written beside the video.
+// mixed sound track; the WebVTT captions and chapters are written beside
+// the video.
 //
-//   tabuh-lessons NAME ASSET_DIR WORK_DIR FFMPEG
+//   tabuh-lessons NAME ASSET_DIR WORK_DIR FFMPEG [PICTURE]
 //
 // reads ASSET_DIR/pictures, ASSET_DIR/sounds and ASSET_DIR/fonts, writes
-// ASSET_DIR/videos/NAME.mp4 and NAME.vtt (WORK_DIR holds the sound track).
+// ASSET_DIR/videos/NAME.mp4, NAME.vtt and NAME.chapters.vtt (WORK_DIR
+// holds the sound track). PICTURE, if given, is the PNG drawn instead of
+// the instrument's own picture (one without the mallet that the lesson's
+// hand holds).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -31,7 +35,8 @@ std::string quoted(const std::string& s)
     return out + "'";
 }
 
-void render(const Lesson& lesson, const std::string& assetDir, const std::string& workDir, const std::string& ffmpeg)
+void render(const Lesson& lesson, const std::string& assetDir, const std::string& workDir, const std::string& ffmpeg,
+    const std::string& picture)
 {
     namespace fs = std::filesystem;
     const LessonPlan plan(lesson);
@@ -39,12 +44,12 @@ void render(const Lesson& lesson, const std::string& assetDir, const std::string
     fs::create_directories(videos);
     fs::create_directories(workDir);
 
-    const std::string vtt = (videos / (lesson.name + ".vtt")).string();
-    std::ofstream(vtt, std::ios::binary) << plan.webVtt();
+    std::ofstream(videos / (lesson.name + ".vtt"), std::ios::binary) << plan.webVtt();
+    std::ofstream(videos / (lesson.name + ".chapters.vtt"), std::ios::binary) << plan.chaptersVtt();
     const std::string wav = (fs::path(workDir) / (lesson.name + ".wav")).string();
     WavFile::writeFile(wav, LessonAudio::mix(plan, assetDir + "/sounds"));
 
-    LessonPainter painter(plan, assetDir);
+    LessonPainter painter(plan, assetDir, picture);
     const std::string mp4 = (videos / (lesson.name + ".mp4")).string();
     const std::string part = mp4 + ".part.mp4";
     const std::string size = std::to_string(LessonPainter::kWidth) + "x" + std::to_string(LessonPainter::kHeight);
@@ -71,8 +76,8 @@ void render(const Lesson& lesson, const std::string& assetDir, const std::string
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: tabuh-lessons NAME ASSET_DIR WORK_DIR FFMPEG\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: tabuh-lessons NAME ASSET_DIR WORK_DIR FFMPEG [PICTURE]\n");
         return 2;
     }
     const Lesson* lesson = lessonNamed(argv[1]);
@@ -83,7 +88,7 @@ int main(int argc, char** argv)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     int rc = 0;
     try {
-        render(*lesson, argv[2], argv[3], argv[4]);
+        render(*lesson, argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tabuh-lessons: %s: %s\n", argv[1], e.what());
         rc = 1;
