@@ -611,7 +611,7 @@ void LessonPainter::compose(double t)
                                                             : "A short pattern";
     text(part, kWidth - 18, 8, 15, false, kSkin, 2);
     // The drawing's hands stay within its own area.
-    const SDL_Rect drawingArea{0, 34, kPanelX - 12, kBandTop - 36};
+    const SDL_Rect drawingArea{0, 34, kPanelX - 12, kBandTop - 6 - 34};
     clip(&drawingArea);
     drawInstrument(t, s);
     clip(nullptr);
