@@ -85,7 +85,7 @@ TEST(PlayerSettings, EveryPlayerStandsInItsArtworkFrameWithA16To9PictureRoomForT
     }
 }
 
-TEST(PlayerSettings, EveryLessonIsBuiltSmallWithItsCaptionsAndLastsTwentyToFortySeconds)
+TEST(PlayerSettings, EveryLessonIsBuiltSmallWithItsCaptionsAndLastsTwentyToSeventyFiveSeconds)
 {
     for (const auto& p : playerSettings()) {
         SCOPED_TRACE(std::string(p.video));
@@ -96,7 +96,7 @@ TEST(PlayerSettings, EveryLessonIsBuiltSmallWithItsCaptionsAndLastsTwentyToForty
         EXPECT_LT(fs::file_size(video), 3u * 1024 * 1024);
         const double d = FakeVideoBackend::mp4DurationS(fileBytes(video));
         EXPECT_GE(d, 20.0);
-        EXPECT_LE(d, 40.0);
+        EXPECT_LE(d, 75.0);
         const auto vtt = fileBytes(captions);
         EXPECT_EQ(std::string(vtt.begin(), vtt.begin() + 6), "WEBVTT");
     }

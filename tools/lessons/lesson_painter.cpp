@@ -22,6 +22,7 @@ constexpr float kHand = kDrawSize / 160.0f;                         // a hand's 
 constexpr int kPanelX = 252, kPanelW = 368;                         // what the section teaches
 constexpr float kRowX = 244, kRowW = 384, kRowY = 216, kRowH = 34;  // the strokes or the steps
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kFreeHandUpS = 0.8;  // when the free hand has left the skin after damping a stroke
 
 SDL_Color alpha(SDL_Color c, double a) { return {c.r, c.g, c.b, Uint8(std::clamp(a, 0.0, 1.0) * c.a)}; }
 
@@ -266,7 +267,15 @@ void LessonPainter::drawInstrument(double t, const LessonPlan::Section& s)
     // A shaken instrument rocks with the shake, and settles; its holding hand goes with it.
     const double angle = shakeAngle(t);
     picture(angle);
-    drawHoldingHand(angle, s.part == LessonPlan::Part::Intro);
+    // The free hand leaves its rest while it damps a stroke.
+    bool damping = false;
+    for (int i = 0; i < int(plan_.lesson().strokes.size()); ++i) {
+        const double age = sinceHit(i, t);
+        damping = damping || (plan_.lesson().strokes[std::size_t(i)].ring == Ring::FreeHandDamps && age > 0.1 &&
+                                 age < kFreeHandUpS);
+    }
+    if (!damping)
+        drawHoldingHand(angle, s.part == LessonPlan::Part::Intro);
 
     const auto& strokes = plan_.lesson().strokes;
     if (s.part == LessonPlan::Part::Intro) {
@@ -275,8 +284,9 @@ void LessonPainter::drawInstrument(double t, const LessonPlan::Section& s)
         if (st.hand != Hand::Shake && st.hand != Hand::Roll) {
             const SDL_FPoint p = onDrawing(st.x, st.y);
             drawHand(st.hand, p.x, p.y, 1.0, false);
-            const bool left = plan_.lesson().fromLeft;
-            tag("right hand", p.x + (left ? 40.0f : 44.0f), p.y - 58.0f);
+            // The tag goes just under the waiting hand (or mallet head), where it is seen.
+            const float ux = plan_.lesson().fromLeft ? -0.64f : 0.64f, reach = 40.0f * kHand;
+            tag("right hand", p.x + ux * reach, p.y - 0.77f * reach + 24.0f);
         }
         return;
     }
@@ -293,6 +303,7 @@ void LessonPainter::drawInstrument(double t, const LessonPlan::Section& s)
 void LessonPainter::tag(const std::string& s, float x, float y)
 {
     const float w = 10.0f + 7.4f * float(s.size());
+    x = std::clamp(x, w / 2 + 2, float(kPanelX) - 14 - w / 2);  // whole, within the drawing's area
     box(x - w / 2, y - 10, w, 20, 10, alpha(kInk, 0.85));
     text(s, int(x), int(y - 8), 12, true, kSkin, 1);
 }
@@ -325,10 +336,10 @@ void LessonPainter::drawHoldingHand(double angle, bool tagged)
         tag(l.holdHand, p.x, p.y + (p.y > kDrawY + kDrawSize * 0.5f ? -30.0f : 30.0f));
 }
 
-void LessonPainter::drawHand(Hand hand, float px, float py, double lift, bool flash)
+void LessonPainter::drawHand(Hand hand, float px, float py, double lift, bool flash, bool otherHand)
 {
     // u points from the contact towards the wrist, n across the hand.
-    const bool left = plan_.lesson().fromLeft;
+    const bool left = plan_.lesson().fromLeft != otherHand;
     const float ux = left ? -0.64f : 0.64f, uy = -0.77f, nx = -uy, ny = ux;
     const float qx = px + ux * 40.0f * kHand * float(lift), qy = py + uy * 40.0f * kHand * float(lift);
     auto at = [&](float a, float b) {
@@ -460,13 +471,10 @@ void LessonPainter::drawMarker(int stroke, double t, bool current)
     if (!current && off >= 1.0)
         return;  // in the pattern, a hand shows only while it plays
     drawHand(st.hand, px, py, off, age < 0.15 || (stay > 0 && age < stay));
-    if (st.ring == Ring::FreeHandDamps && age < 0.8 && age > 0.1) {
+    if (st.ring == Ring::FreeHandDamps && age < kFreeHandUpS && age > 0.1) {
         // The free hand comes down flat beside the spot and stops the ring.
-        const bool left = plan_.lesson().fromLeft;
-        const float fx = px + (left ? 14.0f : -14.0f), fy = py + 26.0f;
-        const double k = std::min((age - 0.1) / 0.12, 1.0) * std::min((0.8 - age) / 0.15, 1.0);
-        box(fx - 22, fy - 12 - float(16 * (1 - k)), 44, 24, 11, alpha(kInk, k));
-        box(fx - 20, fy - 10 - float(16 * (1 - k)), 40, 20, 10, alpha(kSkin300, k));
+        const double down = std::min((age - 0.1) / 0.12, 1.0) * std::min((kFreeHandUpS - age) / 0.15, 1.0);
+        drawHand(Hand::Palm, px, py + 22.0f, 1.0 - down, false, true);
     }
 }
 
@@ -499,10 +507,12 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
             if (chip.empty() || chip == last)
                 continue;
             last = chip;
-            const float cw = 16.0f + 8.2f * float(chip.size());
+            int tw = 0, th = 0;
+            TTF_SizeUTF8(font(13, true), chip.c_str(), &tw, &th);
+            const float cw = 16.0f + float(tw);
             box(cx, 118, cw, 24, 12, kPlum);
-            text(chip, int(cx + cw / 2), 121, 14, true, kSkin, 1);
-            cx += cw + 8;
+            text(chip, int(cx + cw / 2), 122, 13, true, kSkin, 1);
+            cx += cw + 7;
         }
         // The hits, counted as they sound.
         int heard = 0;

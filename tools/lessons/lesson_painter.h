@@ -50,8 +50,9 @@ private:
     void ring(float cx, float cy, float r, float width, SDL_Color c);
     void drawInstrument(double t, const LessonPlan::Section& s);
     void drawMarker(int stroke, double t, bool current);
-    // A hand of the given shape whose contact point is at (px, py), lifted by lift (0: on the skin, 1: away).
-    void drawHand(Hand hand, float px, float py, double lift, bool flash);
+    // A hand of the given shape whose contact point is at (px, py), lifted by lift (0: on the skin, 1: away);
+    // the other hand comes in from the other side.
+    void drawHand(Hand hand, float px, float py, double lift, bool flash, bool otherHand = false);
     // The hand that holds or steadies the instrument, at its place on the (rotated) drawing.
     void drawHoldingHand(double angle, bool tagged);
     void tag(const std::string& s, float x, float y);
