@@ -219,6 +219,58 @@ TEST(LessonPainter, TheBottomQuarterIsLeftToTheCaptions)
     }
 }
 
+TEST(LessonPainter, EveryKindOfStrokeHasAHandShapeOfItsOwn)
+{
+    const Lesson& lesson = lessons().front();
+    const LessonPlan plan(lesson);
+    LessonPainter painter(plan, kAssets);
+    const std::vector<std::pair<Hand, const char*>> hands = {{Hand::Palm, "palm"}, {Hand::Fingers, "fingers"},
+        {Hand::Fingertips, "fingertips"}, {Hand::OneFinger, "one finger"}, {Hand::Mallet, "mallet"}};
+    // Which pixels each shape covers.
+    std::vector<std::vector<bool>> covered;
+    for (const auto& [hand, name] : hands) {
+        const std::uint8_t* px = painter.paintHand(hand);
+        std::vector<bool> mask(std::size_t(LessonPainter::kWidth) * LessonPainter::kHeight);
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            n += mask[i] =
+                px[4 * i + 2] != palette::kInk.r || px[4 * i + 1] != palette::kInk.g || px[4 * i] != palette::kInk.b;
+        EXPECT_GT(n, 400u) << name << " is drawn";
+        covered.push_back(mask);
+    }
+    for (std::size_t a = 0; a < hands.size(); ++a)
+        for (std::size_t b = a + 1; b < hands.size(); ++b) {
+            std::size_t both = 0, either = 0;
+            for (std::size_t i = 0; i < covered[a].size(); ++i) {
+                both += covered[a][i] && covered[b][i];
+                either += covered[a][i] || covered[b][i];
+            }
+            EXPECT_LT(double(both) / double(either), 0.75) << hands[a].second << " and " << hands[b].second;
+        }
+}
+
+TEST(LessonPainter, AnOpenStrokesHandLiftsOffAtOnceADampedOneStaysOnTheSkinFirst)
+{
+    struct Case {
+        Ring ring;
+        double since, until, lift;
+    };
+    const Case cases[] = {
+        {Ring::Open, 0.0, 1.8, 0.0},           // on the skin at the hit
+        {Ring::Open, 0.125, 1.7, 0.5},         // half way off already
+        {Ring::Open, 0.3, 1.5, 1.0},           // gone
+        {Ring::Damped, 0.3, 1.5, 0.0},         // still pressing
+        {Ring::Damped, 0.55, 1.25, 0.0},       // leaving now
+        {Ring::Damped, 0.8, 1.0, 1.0},         // gone
+        {Ring::Open, 1.0, 0.15, 0.5},          // coming down for the next hit
+        {Ring::Damped, 9.0, 0.0, 0.0},         // landing
+        {Ring::FreeHandDamps, 0.3, 1.5, 1.0},  // the free hand damps: the mallet lifts at once
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(LessonPainter::liftAt(c.ring, c.since, c.until), c.lift, 1e-9)
+            << ringName(c.ring) << " " << c.since << " s after, " << c.until << " s before";
+}
+
 // A sine of some length on one or both channels, interleaved stereo.
 std::vector<float> sine(double amplitude, double hz, double phase, bool both, double seconds = 5)
 {

@@ -22,6 +22,7 @@ constexpr float kHand = kDrawSize / 160.0f;                         // a hand's 
 constexpr int kPanelX = 252, kPanelW = 368;                         // what the section teaches
 constexpr float kRowX = 244, kRowW = 384, kRowY = 216, kRowH = 34;  // the strokes or the steps
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kStayS = 0.55;       // how long the hand stays on the skin after a damped stroke
 constexpr double kFreeHandUpS = 0.8;  // when the free hand has left the skin after damping a stroke
 
 SDL_Color alpha(SDL_Color c, double a) { return {c.r, c.g, c.b, Uint8(std::clamp(a, 0.0, 1.0) * c.a)}; }
@@ -389,18 +390,24 @@ void LessonPainter::drawHand(Hand hand, float px, float py, double lift, bool fl
             break;
         }
         case Hand::Fingertips: {
-            // Curled fingers: only the tips touch, the knuckles stand high.
+            // Curled fingers: the hand stands on its tips, each finger arched up
+            // to high knuckles, the palm and wrist raised behind them.
+            const SDL_FPoint up{0.0f, -1.0f};
+            auto above = [&](SDL_FPoint p, float d) {
+                return SDL_FPoint{p.x + up.x * d * kHand, p.y + up.y * d * kHand};
+            };
             for (int f = 0; f < 4; ++f) {
-                const float side = (f - 1.5f) * 6.0f;
-                seg(at(0, side * 0.7f), at(10, side), 3.4f + g, c);
-                seg(at(10, side), at(22, side * 1.1f), 4.2f + g, c);
-                const SDL_FPoint tip = at(0, side * 0.7f);
-                dot(tip, 3.6f + g, pass == 1 && flash ? kSaffron : c);
+                const float side = (f - 1.5f) * 8.0f;
+                const SDL_FPoint tip = at(0, side), knuckle = above(at(6, side * 0.8f), 20);
+                seg(tip, above(at(-4, side), 10), 3.4f + g, c);
+                seg(above(at(-4, side), 10), knuckle, 3.8f + g, c);
+                dot(tip, 3.8f + g, pass == 1 && flash ? kSaffron : c);
+                dot(knuckle, 4.6f + g, c);
             }
-            const SDL_FPoint m = at(32, 0);
-            dot(m, 14 + g, c);
-            seg(at(30, 13), at(20, 19), 4.0f + g, c);
-            seg(at(42, 0), at(76, 0), 9.0f + g, c);
+            const SDL_FPoint m = above(at(18, 0), 22);
+            dot(m, 13 + g, c);
+            seg(above(at(16, 12), 22), above(at(6, 18), 14), 4.0f + g, c);
+            seg(above(at(28, 0), 22), above(at(62, 0), 22), 9.0f + g, c);
             break;
         }
         case Hand::OneFinger: {
@@ -464,10 +471,8 @@ void LessonPainter::drawMarker(int stroke, double t, bool current)
     }
     // How: the hand comes down onto the spot on time; an open stroke lifts
     // off at once, a damped one stays on the skin a moment first.
-    const double stay = st.ring == Ring::Damped ? 0.55 : 0.0;
-    const double approach = std::min(until / 0.3, 1.0);
-    const double lift = age < stay ? 0.0 : std::min((age - stay) / 0.25, 1.0);
-    const double off = std::min(approach, lift);
+    const double stay = st.ring == Ring::Damped ? kStayS : 0.0;
+    const double off = liftAt(st.ring, age, until);
     if (!current && off >= 1.0)
         return;  // in the pattern, a hand shows only while it plays
     drawHand(st.hand, px, py, off, age < 0.15 || (stay > 0 && age < stay));
@@ -590,6 +595,24 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
         text(label, int(bx + w / 2), int(kRowY + (kRowH - float(size * lines) * 1.18f) / 2), size, true,
             on ? kInk : (stroke < 0 ? kDim : kSkin), 1, int(w) - 2);
     }
+}
+
+double LessonPainter::liftAt(Ring ring, double sinceHitS, double untilHitS)
+{
+    const double stay = ring == Ring::Damped ? kStayS : 0.0;
+    const double approach = std::min(untilHitS / 0.3, 1.0);
+    const double lift = sinceHitS < stay ? 0.0 : std::min((sinceHitS - stay) / 0.25, 1.0);
+    return std::clamp(std::min(approach, lift), 0.0, 1.0);
+}
+
+const std::uint8_t* LessonPainter::paintHand(Hand hand)
+{
+    lastLog_.clear();  // the next frame is drawn afresh
+    SDL_SetRenderDrawColor(r_, kInk.r, kInk.g, kInk.b, 255);
+    SDL_RenderClear(r_);
+    drawHand(hand, kWidth / 2.0f, kHeight / 2.0f, 0.0, false);
+    SDL_RenderPresent(r_);
+    return static_cast<const std::uint8_t*>(surface_->pixels);
 }
 
 const std::uint8_t* LessonPainter::paint(double t)

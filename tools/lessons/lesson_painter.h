@@ -34,6 +34,11 @@ public:
 
     // Draws the frame at time t; the pixels are B, G, R, A bytes, kWidth * 4 per row.
     const std::uint8_t* paint(double t);
+    // Draws one hand shape alone on the plain ground, on the skin at the frame's middle (to tell the shapes apart).
+    const std::uint8_t* paintHand(Hand hand);
+    // How far a stroke's hand is off the skin (0: on it, 1: away), given the time since its last hit and until its
+    // next: it comes down over the last 0.3 s, and lifts at once after an open stroke, after 0.55 s after a damped one.
+    static double liftAt(Ring ring, double sinceHitS, double untilHitS);
 
 private:
     // Draws the whole frame at time t (or, while recording, only notes what it would draw).
