@@ -37,7 +37,7 @@ const std::vector<Lesson> kLessons = {
      {1, -1, -1, 0, 1, -1, 0, -1}, "B"},
     {"BasSteal", "inst_bassteal",
      {"The steel bass marks the strong beats.", "Its steel shell makes it punchy and dry."},
-     "Stands on the floor, head towards you", "Right hand holds the mallet", 204, 70, "left hand",
+     "Stands on the floor, head towards you", "Right hand holds the mallet", 200, 186, "left hand",
      {{"BasSteal_Deg", "Deg", "middle", H::Mallet, R::Damped, 96, 116,
        {"Deep and punchy, with a short click on top.", "Swing from the elbow; hold the shaft loosely."}}},
      {0, -1, -1, -1, 0, -1, 0, -1}, "B"},
