@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -14,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -276,7 +275,7 @@ std::vector<float> sine(double amplitude, double hz, double phase, bool both, do
 {
     std::vector<float> out(std::size_t(seconds * 48000) * 2);
     for (std::size_t i = 0; i < out.size() / 2; ++i) {
-        const float v = float(amplitude * std::sin(2 * M_PI * hz * double(i) / 48000.0 + phase));
+        const float v = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / 48000.0 + phase));
         out[2 * i] = v;
         out[2 * i + 1] = both ? v : 0.0f;
     }
@@ -288,19 +287,20 @@ TEST(LessonAudio, LoudnessAndTruePeakOfKnownSignals)
     struct Case {
         const char* what;
         std::vector<float> signal;
-        double lufs, truePeakDb;
+        double lufs;  // NAN: not this case's point
+        double truePeakDb;
     };
     const std::vector<Case> cases = {
         {"997 Hz at full scale, one channel", sine(1.0, 997, 0, false), -3.01, 0.0},
         {"997 Hz at -20 dBFS, both channels", sine(0.1, 997, 0, true), -20.0, -20.0},
         // Sampled at 45 degrees every quarter turn: samples reach -3 dB, the wave itself 0 dB.
-        {"a quarter of the rate between its samples' peaks", sine(1.0, 12000, M_PI / 4, false), -2.4, 0.0},
+        {"a quarter of the rate between its samples' peaks", sine(1.0, 12000, std::numbers::pi / 4, false), NAN, 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(LessonAudio::truePeakDb(c.signal), c.truePeakDb, 0.3) << c.what;
-        if (c.lufs > -3.0)
-            continue;  // the K-weighting's high shelf makes 12 kHz louder: its loudness is not this case's point
-        EXPECT_NEAR(LessonAudio::loudnessLufs(c.signal), c.lufs, 0.1) << c.what;
+        if (!std::isnan(c.lufs)) {
+            EXPECT_NEAR(LessonAudio::loudnessLufs(c.signal), c.lufs, 0.1) << c.what;
+        }
     }
     // Silence gates out entirely, and half a signal's length of silence does not lower its loudness.
     EXPECT_LE(LessonAudio::loudnessLufs(std::vector<float>(96000 * 2, 0.0f)), -70.0);
