@@ -1,5 +1,6 @@
 #include "assets/asset_catalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -25,15 +26,25 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>&
     return {w, h};
 }
 
-// Decodes a shipped WAV into the PCM the mixer plays.
-SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::string& name, const std::string& where)
+// Decodes a shipped WAV into the PCM the mixer plays, kept as its 16-bit samples.
+SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::string& name, const std::string& where,
+    SoundData::Kind kind)
 {
-    const WavData wav = WavFile::readMemory(bytes, where);
+    WavData wav = WavFile::readMemory(bytes, where);
     SoundData d;
     d.name = name;
     d.channels = wav.channels;
-    d.samples = WavFile::toFloat(wav.samples);
+    d.kind = kind;
+    d.pcm = std::move(wav.samples);
     return d;
+}
+
+// Songs are told apart from strokes by the catalogue's list of song names.
+SoundData::Kind kindOf(const std::string& name)
+{
+    const auto& songs = AssetCatalogue::songNames();
+    return std::find(songs.begin(), songs.end(), name) != songs.end() ? SoundData::Kind::Song
+                                                                       : SoundData::Kind::Stroke;
 }
 
 // Calls sound for every sound the catalogue holds and picture for every
@@ -83,7 +94,7 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         const std::string path = soundPath(name);
         const std::string where = reader.describe(path);
         const auto bytes = reader.read(path);
-        sounds_[name] = std::make_shared<const SoundData>(decodeWavSound(bytes, name, where));
+        sounds_[name] = std::make_shared<const SoundData>(decodeWavSound(bytes, name, where, kindOf(name)));
     };
     auto loadPicture = [&](const std::string& name) {
         if (pictures_.count(name))
@@ -106,6 +117,7 @@ void AssetCatalogue::loadIndexed(const AssetIndex& index, const std::string& whe
         SoundData d;
         d.name = name;
         d.channels = it->second.channels;
+        d.kind = kindOf(name);
         d.lengthFrames = it->second.frames;
         sounds_[name] = std::make_shared<const SoundData>(std::move(d));
     };

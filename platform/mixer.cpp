@@ -4,18 +4,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace {
 
-// Per-frame smoothing of the limiter's gain: 0.2 ms to come down, 150 ms to recover.
-// (The gain is kept in double: in float, a slow release stalls short of 1.)
-const double kAttack = 1.0 - std::exp(-1.0 / (0.0002 * Mixer::kRate));
-const double kRelease = 1.0 - std::exp(-1.0 / (0.150 * Mixer::kRate));
+// The limiter's gain may rise by this factor per frame (kReleaseDbPerS).
+const double kReleaseStep = std::pow(10.0, Mixer::kReleaseDbPerS / 20.0 / Mixer::kRate);
+// How long the gain is held after the last frame that needed it, before it comes back: 20 ms.
+constexpr int kHoldFrames = 960;
 // A gain this close to 1 is 1: the output is the exact sum again.
 constexpr double kUnitySnap = 1e-6;
+// How far ahead a voice's level is read when the quietest has to give way: 5 ms.
+constexpr std::size_t kLevelProbe = 240;
 // How long the app's thread waits for room in a full queue before it gives up.
 constexpr auto kQueueWait = std::chrono::milliseconds(100);
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
@@ -59,7 +63,7 @@ void Mixer::push(const Command& c)
     tail_.store(next, std::memory_order_release);
 }
 
-// ---- [SECTION] Audio thread ----------------------------------------------
+// ---- [SECTION] Audio thread: voices ----------------------------------------
 
 bool Mixer::pop(Command& c)
 {
@@ -71,58 +75,127 @@ bool Mixer::pop(Command& c)
     return true;
 }
 
+void Mixer::fadeOut(Voice& v)
+{
+    if (v.fade != 0)
+        return;
+    v.fade = kFadeFrames;
+    --sounding_;
+}
+
+std::size_t Mixer::quietestStroke() const
+{
+    std::size_t best = kNone;
+    int bestLevel = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Voice& v = voices_[i];
+        if (v.fade != 0 || v.sound->kind == SoundData::Kind::Song)
+            continue;
+        const std::size_t ch = std::size_t(v.sound->channels);
+        const std::size_t from = v.pos * ch, to = std::min(v.sound->frames(), v.pos + kLevelProbe) * ch;
+        int level = 0;
+        for (std::size_t k = from; k < to; ++k)
+            level = std::max(level, std::abs(int(v.sound->pcm[k])));
+        // The quietest gives way; between equals, the oldest.
+        if (best == kNone || level < bestLevel || (level == bestLevel && v.serial < voices_[best].serial)) {
+            best = i;
+            bestLevel = level;
+        }
+    }
+    return best;
+}
+
+void Mixer::makeRoom()
+{
+    if (count_ < voices_.size())
+        return;
+    // Every slot holds a voice, so some are fading: the one nearest its end ends now.
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < count_; ++i)
+        if (voices_[i].fade != 0 && (voices_[last].fade == 0 || voices_[i].fade < voices_[last].fade))
+            last = i;
+    voices_[last] = voices_[--count_];
+}
+
 void Mixer::apply(const Command& c)
 {
     switch (c.op) {
     case Op::Start: {
-        if (c.sound->frames() == 0 || (c.sound->channels != 1 && c.sound->channels != 2))
+        if (c.sound->pcm.empty() || (c.sound->channels != 1 && c.sound->channels != 2))
             return;
-        std::size_t slot = count_;
-        if (count_ == kMaxVoices) {
-            // The pool is full: the oldest voice gives way.
-            slot = 0;
-            for (std::size_t i = 1; i < count_; ++i)
-                if (voices_[i].serial < voices_[slot].serial)
-                    slot = i;
+        if (sounding_ == kMaxVoices) {
+            // The pool is full: the most decayed stroke fades out to make room.
+            const std::size_t victim = quietestStroke();
             droppedVoices_.fetch_add(1, std::memory_order_relaxed);
-        } else {
-            ++count_;
+            if (victim == kNone)
+                return;  // every voice is a song: none gives way to a newcomer
+            fadeOut(voices_[victim]);
         }
-        voices_[slot] = {c.sound, 0, c.owner, serial_++, c.id};
+        makeRoom();
+        onset_ = true;
+        voices_[count_++] = {c.sound, 0, c.owner, serial_++, c.id, 0};
+        ++sounding_;
         break;
     }
     case Op::StopAll:
-        count_ = 0;
-        gain_ = 1.0;  // nothing sounds, so the limiter starts afresh
+        for (std::size_t i = 0; i < count_; ++i)
+            fadeOut(voices_[i]);
         break;
     case Op::StopOwner:
-        for (std::size_t i = 0; i < count_;) {
+        for (std::size_t i = 0; i < count_; ++i)
             if (voices_[i].owner == c.owner)
-                voices_[i] = voices_[--count_];
-            else
-                ++i;
-        }
+                fadeOut(voices_[i]);
         break;
     }
 }
 
-void Mixer::mixVoice(Voice& v, float* out, int frames)
+void Mixer::mixVoice(const Voice& v, float* out, int frames)
 {
     const SoundData& s = *v.sound;
-    const std::size_t n = std::min<std::size_t>(std::size_t(frames), s.frames() - v.pos);
-    if (s.channels == 1) {
-        const float* in = s.samples.data() + v.pos;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[2 * i] += in[i];
-            out[2 * i + 1] += in[i];
+    std::size_t n = std::min<std::size_t>(std::size_t(frames), s.frames() - v.pos);
+    if (v.fade != 0)
+        n = std::min<std::size_t>(n, std::size_t(v.fade));
+    const std::int16_t* in = s.pcm.data() + v.pos * std::size_t(s.channels);
+    constexpr float k = SoundData::kScale;
+    if (v.fade == 0) {
+        if (s.channels == 1) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const float x = float(in[i]) * k;
+                out[2 * i] += x;
+                out[2 * i + 1] += x;
+            }
+        } else {
+            for (std::size_t i = 0; i < 2 * n; ++i)
+                out[i] += float(in[i]) * k;
         }
-    } else {
-        const float* in = s.samples.data() + 2 * v.pos;
-        for (std::size_t i = 0; i < 2 * n; ++i)
-            out[i] += in[i];
+        return;
     }
-    v.pos += n;
+    // Fading: the gain falls in a straight line, (fade - i) / kFadeFrames, to 0.
+    constexpr float step = k / float(kFadeFrames);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float g = float(v.fade - int(i)) * step;
+        if (s.channels == 1) {
+            const float x = float(in[i]) * g;
+            out[2 * i] += x;
+            out[2 * i + 1] += x;
+        } else {
+            out[2 * i] += float(in[2 * i]) * g;
+            out[2 * i + 1] += float(in[2 * i + 1]) * g;
+        }
+    }
 }
+
+void Mixer::advance(Voice& v, int frames)
+{
+    v.pos = std::min(v.sound->frames(), v.pos + std::size_t(frames));
+    if (v.fade > 0) {
+        v.fade -= frames;
+        if (v.fade <= 0)
+            v.fade = -1;  // the fade is over
+    }
+}
+
+// ---- [SECTION] Audio thread: loudness ----------------------------------------
 
 float Mixer::softKnee(float x)
 {
@@ -136,31 +209,92 @@ float Mixer::softKnee(float x)
 
 void Mixer::limit(float* out, int frames)
 {
+    // mix_ holds frames + kLookAhead frames: the block and what follows it.
+    const int ahead = frames + kLookAhead;
     if (gain_ == 1.0) {
         // The common case: nothing is being limited and nothing needs to be.
         float peak = 0.0f;
-        for (int i = 0; i < 2 * frames; ++i)
-            peak = std::max(peak, std::fabs(out[i]));
-        if (peak <= kThreshold)
+        for (int i = 0; i < 2 * ahead; ++i)
+            peak = std::max(peak, std::fabs(mix_[std::size_t(i)]));
+        if (peak <= kThreshold) {
+            std::memcpy(out, mix_.data(), sizeof(float) * std::size_t(frames) * kChannels);
             return;
+        }
+    }
+    // The highest gain each frame may have: below what every peak within the
+    // look-ahead needs, on a straight line down to it.
+    std::fill(gains_.begin(), gains_.begin() + frames, 1.0);
+    for (int j = 0; j < ahead; ++j) {
+        const float peak = std::max(std::fabs(mix_[std::size_t(2 * j)]), std::fabs(mix_[std::size_t(2 * j + 1)]));
+        if (peak <= kThreshold)
+            continue;
+        const double need = double(kThreshold) / peak;
+        for (int i = std::max(0, j - kLookAhead); i <= std::min(j, frames - 1); ++i)
+            gains_[std::size_t(i)] = std::min(gains_[std::size_t(i)], need + (1.0 - need) * (j - i) / kLookAhead);
     }
     double g = gain_;
+    if (onset_) {
+        // A voice starts at this block's first frame: the gain may step at
+        // once to what the sum's first kOnsetFrames need, hidden by the onset
+        // that needs it, so the new sound's attack keeps its shape.
+        g = std::min(g, onsetGain_);
+        hold_ = kHoldFrames;
+    }
     for (int i = 0; i < frames; ++i) {
-        float& l = out[2 * i];
-        float& r = out[2 * i + 1];
-        const float peak = std::max(std::fabs(l), std::fabs(r));
-        const double target = peak > kThreshold ? double(kThreshold) / peak : 1.0;
-        g += (target - g) * (target < g ? kAttack : kRelease);
-        if (g > 1.0 - kUnitySnap)
-            g = 1.0;
-        if (g != 1.0) {
-            l = float(l * g);
-            r = float(r * g);
+        const double highest = gains_[std::size_t(i)];
+        if (highest <= g) {
+            // Down (or held) to what a peak needs; the hold starts again.
+            g = highest;
+            hold_ = kHoldFrames;
+        } else if (hold_ > 0) {
+            --hold_;  // held through the cycles of a ringing sum, so they are not bent one by one
+        } else {
+            g = std::min(highest, g * kReleaseStep);
+            if (g > 1.0 - kUnitySnap)
+                g = 1.0;
         }
-        l = softKnee(l);
-        r = softKnee(r);
+        const float l = mix_[std::size_t(2 * i)], r = mix_[std::size_t(2 * i + 1)];
+        out[2 * i] = softKnee(g == 1.0 ? l : float(l * g));
+        out[2 * i + 1] = softKnee(g == 1.0 ? r : float(r * g));
     }
     gain_ = g;
+}
+
+double Mixer::gainForOnset()
+{
+    std::fill(onsetMix_.begin(), onsetMix_.end(), 0.0f);
+    for (std::size_t i = 0; i < count_; ++i)
+        mixVoice(voices_[i], onsetMix_.data(), kOnsetFrames);
+    float peak = 0.0f;
+    for (float v : onsetMix_)
+        peak = std::max(peak, std::fabs(v));
+    return peak > kThreshold ? double(kThreshold) / peak : 1.0;
+}
+
+void Mixer::renderBlock(float* out, int frames)
+{
+    if (onset_)
+        onsetGain_ = gainForOnset();
+    std::fill(mix_.begin(), mix_.begin() + std::ptrdiff_t(frames + kLookAhead) * kChannels, 0.0f);
+    for (std::size_t i = 0; i < count_; ++i)
+        mixVoice(voices_[i], mix_.data(), frames + kLookAhead);
+    for (std::size_t i = 0; i < count_;) {
+        Voice& v = voices_[i];
+        advance(v, frames);
+        if (v.pos >= v.sound->frames() || v.fade < 0) {
+            if (v.fade == 0)
+                --sounding_;
+            v = voices_[--count_];  // played to its end or faded out: never looped
+        } else {
+            ++i;
+        }
+    }
+    limit(out, frames);
+    onset_ = false;
+    if (count_ == 0) {
+        gain_ = 1.0;  // nothing sounds, so the limiter starts afresh
+        hold_ = 0;
+    }
 }
 
 void Mixer::render(float* out, int frames)
@@ -168,17 +302,9 @@ void Mixer::render(float* out, int frames)
     Command c;
     while (pop(c))
         apply(c);
-    if (frames > 0) {
-        std::memset(out, 0, sizeof(float) * std::size_t(frames) * kChannels);
-        for (std::size_t i = 0; i < count_;) {
-            mixVoice(voices_[i], out, frames);
-            if (voices_[i].pos >= voices_[i].sound->frames())
-                voices_[i] = voices_[--count_];  // played to its end: never looped
-            else
-                ++i;
-        }
-        limit(out, frames);
-    }
+    for (int at = 0; at < frames; at += kBlock)
+        renderBlock(out + std::ptrdiff_t(at) * kChannels, std::min(kBlock, frames - at));
     activeCount_.store(count_, std::memory_order_relaxed);
+    fadingCount_.store(count_ - sounding_, std::memory_order_relaxed);
     gainView_.store(float(gain_), std::memory_order_relaxed);
 }

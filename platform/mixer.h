@@ -11,9 +11,8 @@
 
 // Our own mixer of voices over PCM held in memory: every start is an
 // independent voice that plays its sound once from the first sample and then
-// ends; any number overlap, up to a preallocated pool (when the pool is full
-// the oldest voice gives way). Output is interleaved stereo float at 48 kHz;
-// mono sounds go to both channels at unity gain.
+// ends; any number overlap, up to a preallocated pool. Output is interleaved
+// stereo float at 48 kHz; mono sounds go to both channels at unity gain.
 //
 // Two threads meet here. The app's thread calls startVoice, stopAllVoices
 // and stopOwnerVoices; they only push a small command onto a fixed-size,
@@ -27,22 +26,45 @@
 // voice can never outlive its samples and the audio thread never drops the
 // last reference. Destroy the mixer only after the audio device is closed.
 //
-// Loudness: up to -2 dBFS (just above the level the shipped sounds are
-// mastered to, so a lone sound plays bit-exact) the output is the exact sum
-// of the voices, which is what sample-exact tests compare. Above it a peak
-// limiter brings the gain down (0.2 ms attack, 150 ms release) and a
-// tanh-shaped soft knee catches what the attack lets through, so the output
-// never exceeds 1 and never clips hard.
+// Ends: a voice that is stopped, or that gives way when the pool is full,
+// fades out linearly over kFadeFrames (5 ms) instead of ending in one
+// sample, so a cut never clicks. When the pool is full, the stroke that has
+// decayed the most (the quietest over its next few milliseconds) gives way;
+// a song never gives way to a stroke.
+//
+// Loudness: up to kThreshold (-1 dBFS, just above the peak the shipped
+// sounds are mastered to, so a lone sound plays bit-exact) the output is the
+// exact sum of the voices, which is what sample-exact tests compare. Above
+// it a look-ahead limiter lowers the gain without bending the waveform. It
+// can read ahead because every voice's samples are in memory: each block is
+// mixed kLookAhead frames (1 ms) further than it is played, and the gain
+// glides down in a straight line before a peak arrives; at a new voice's
+// first frame the gain may step straight to what the next kOnsetFrames
+// (10 ms) need, hidden by the onset itself, so a pile of hits keeps its
+// attack. The gain is held 20 ms after the last frame that needed it (so a
+// ringing sum is not bent cycle by cycle) and then comes back at a steady
+// kReleaseDbPerS. No output sample exceeds kThreshold by more than
+// rounding; a soft knee catches that last bit, so nothing ever clips hard.
 class Mixer : public VoiceSink {
 public:
     static constexpr int kRate = 48000;
     static constexpr int kChannels = 2;
     // Voices that can sound at once.
     static constexpr std::size_t kMaxVoices = 256;
+    // Further voices that may be fading out at once, beyond kMaxVoices.
+    static constexpr std::size_t kFadeSlots = kMaxVoices;
+    // Length of the fade of a stopped or stolen voice: 5 ms.
+    static constexpr int kFadeFrames = 240;
+    // How far ahead of the output the limiter reads the voices: 1 ms.
+    static constexpr int kLookAhead = 48;
+    // How far ahead of a new voice's first frame the limiter reads the sum: 10 ms.
+    static constexpr int kOnsetFrames = 480;
+    // How fast the limiter's gain comes back once the sum is quieter.
+    static constexpr double kReleaseDbPerS = 30.0;
     // Commands that can wait between two renders.
     static constexpr std::size_t kQueueCapacity = 1024;
-    // The level (-2 dBFS) above which limiting starts.
-    static constexpr float kThreshold = 0.79432823f;
+    // The level (-1 dBFS) above which limiting starts.
+    static constexpr float kThreshold = 0.89125094f;
 
     Mixer();
     ~Mixer() override;
@@ -65,6 +87,8 @@ public:
     // ---- statistics (any thread) ----
     // Voices sounding after the last render.
     std::size_t activeVoices() const { return activeCount_.load(std::memory_order_relaxed); }
+    // Voices fading out after the last render (counted in activeVoices too).
+    std::size_t fadingVoices() const { return fadingCount_.load(std::memory_order_relaxed); }
     // Voices that gave way to a newer one because the pool was full.
     std::uint64_t droppedVoices() const { return droppedVoices_.load(std::memory_order_relaxed); }
     // Commands lost because the queue stayed full (no one was rendering).
@@ -88,14 +112,23 @@ private:
         const SoundData* sound;
         std::size_t pos;  // next frame to play
         std::uint64_t owner;
-        std::uint64_t serial;  // start order, to find the oldest
+        std::uint64_t serial;  // start order
         VoiceId id;
+        int fade;  // frames left of its fade-out; 0 while it plays on
     };
+    // Frames mixed at once; longer renders are done in blocks of this.
+    static constexpr int kBlock = 1024;
 
     void push(const Command& c);
     bool pop(Command& c);
     void apply(const Command& c);
-    void mixVoice(Voice& v, float* out, int frames);
+    void fadeOut(Voice& v);
+    std::size_t quietestStroke() const;
+    void makeRoom();
+    double gainForOnset();
+    void renderBlock(float* out, int frames);
+    static void mixVoice(const Voice& v, float* out, int frames);
+    static void advance(Voice& v, int frames);
     void limit(float* out, int frames);
 
     // The command ring: the app's thread writes tail_, the audio thread head_.
@@ -104,15 +137,24 @@ private:
     alignas(64) std::atomic<std::size_t> tail_{0};
 
     // Audio thread only.
-    std::array<Voice, kMaxVoices> voices_{};
-    std::size_t count_ = 0;
+    std::array<Voice, kMaxVoices + kFadeSlots> voices_{};
+    std::size_t count_ = 0;     // voices in the pool, fading ones included
+    std::size_t sounding_ = 0;  // voices not fading
     std::uint64_t serial_ = 0;
     double gain_ = 1.0;
+    int hold_ = 0;        // frames the gain stays where it is before it comes back
+    bool onset_ = false;  // a voice starts at the next block's first frame
+    double onsetGain_ = 1.0;
+    std::array<float, kOnsetFrames * kChannels> onsetMix_{};
+    // The block being mixed plus its look-ahead, and each frame's gain.
+    std::array<float, (kBlock + kLookAhead) * kChannels> mix_{};
+    std::array<double, kBlock> gains_{};
 
     // App thread only.
     std::vector<std::shared_ptr<const SoundData>> retained_;
 
     std::atomic<std::size_t> activeCount_{0};
+    std::atomic<std::size_t> fadingCount_{0};
     std::atomic<std::uint64_t> droppedVoices_{0};
     std::atomic<std::uint64_t> droppedCommands_{0};
     std::atomic<float> gainView_{1.0f};

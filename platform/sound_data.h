@@ -1,27 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // Decoded PCM of one named sound, held in memory for the whole run so that
-// a play starts at once: 48 kHz, float samples, interleaved when stereo.
+// a play starts at once: 48 kHz, 16-bit samples as the files ship them
+// (interleaved when stereo), turned into float only as they are mixed.
 // Where the platform holds the samples itself (a browser), only the
 // sound's length is kept here and the samples stay empty.
 struct SoundData {
     static constexpr int kRate = 48000;
+    // One sample's weight: 16-bit full scale is 1.0.
+    static constexpr float kScale = 1.0f / 32768.0f;
+    // What the sound is to the mixer: a song is never cut to make room for a stroke.
+    enum class Kind : std::uint8_t { Stroke, Song };
+
     std::string name;
     int channels = 1;
-    std::vector<float> samples;
+    Kind kind = Kind::Stroke;
+    std::vector<std::int16_t> pcm;
     std::size_t lengthFrames = 0;  // the length when the samples are held elsewhere
 
     // Length in sample frames.
     std::size_t frames() const
     {
-        if (samples.empty())
+        if (pcm.empty())
             return lengthFrames;
-        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+        return channels > 0 ? pcm.size() / static_cast<std::size_t>(channels) : 0;
     }
     // Length in milliseconds.
     double lengthMs() const { return static_cast<double>(frames()) * 1000.0 / kRate; }
+    // One interleaved sample as a float in [-1, 1).
+    float sample(std::size_t i) const { return static_cast<float>(pcm[i]) * kScale; }
 };

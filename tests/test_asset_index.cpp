@@ -97,7 +97,7 @@ TEST(AssetIndexCatalogue, KnowsWhatTheDecodedOneKnows)
     for (const auto& name : AssetCatalogue::strokeNames()) {
         const SoundData& a = decoded.core.assets().newSound(name).data();
         const SoundData& b = indexed.assets().newSound(name).data();
-        EXPECT_TRUE(b.samples.empty()) << name;
+        EXPECT_TRUE(b.pcm.empty()) << name;
         EXPECT_EQ(b.frames(), a.frames()) << name;
         EXPECT_DOUBLE_EQ(b.lengthMs(), a.lengthMs()) << name;
     }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,6 +17,9 @@
 
 namespace {
 
+// A sample in [-1, 1] as the 16-bit value a sound holds.
+std::int16_t pcm16(double v) { return std::int16_t(std::clamp(std::lround(v * 32767.0), -32768L, 32767L)); }
+
 // A mono sound whose every sample differs from its neighbours, so a
 // misplaced sample or a wrong start shows: a decaying sine, never zero at
 // its first and last samples.
@@ -23,10 +28,10 @@ std::shared_ptr<const SoundData> monoSound(const char* name, std::size_t frames,
     auto d = std::make_shared<SoundData>();
     d->name = name;
     d->channels = 1;
-    d->samples.resize(frames);
+    d->pcm.resize(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / SoundData::kRate;
-        d->samples[i] = float(amp * (0.6 + 0.4 * std::exp(-t * 8.0)) * std::sin(2 * M_PI * hz * t + 0.7));
+        d->pcm[i] = pcm16(amp * (0.6 + 0.4 * std::exp(-t * 8.0)) * std::sin(2 * M_PI * hz * t + 0.7));
     }
     return d;
 }
@@ -37,10 +42,10 @@ std::shared_ptr<const SoundData> stereoSound(const char* name, std::size_t frame
     auto d = std::make_shared<SoundData>();
     d->name = name;
     d->channels = 2;
-    d->samples.resize(frames * 2);
+    d->pcm.resize(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        d->samples[2 * i] = amp * float(i % 97) / 97.0f + 0.01f;
-        d->samples[2 * i + 1] = -amp * float(i % 61) / 61.0f - 0.02f;
+        d->pcm[2 * i] = pcm16(amp * double(i % 97) / 97.0 + 0.01);
+        d->pcm[2 * i + 1] = pcm16(-amp * double(i % 61) / 61.0 - 0.02);
     }
     return d;
 }
@@ -51,7 +56,7 @@ std::shared_ptr<const SoundData> constSound(const char* name, std::size_t frames
     auto d = std::make_shared<SoundData>();
     d->name = name;
     d->channels = 1;
-    d->samples.assign(frames, value);
+    d->pcm.assign(frames, pcm16(value));
     return d;
 }
 
@@ -79,7 +84,7 @@ struct MixRig {
     // The sound's mono sample at a frame, or 0 outside it.
     static float sampleOf(const SoundData& s, std::int64_t i)
     {
-        return i >= 0 && i < std::int64_t(s.frames()) ? s.samples[std::size_t(i)] : 0.0f;
+        return i >= 0 && i < std::int64_t(s.frames()) ? s.sample(std::size_t(i)) : 0.0f;
     }
 };
 
@@ -112,8 +117,8 @@ TEST(Mixer, AStereoVoiceKeepsItsChannelsApart)
     rig.renderTo(100);
     const std::int64_t start = frameOf(10);
     for (std::int64_t i = 0; i < 2000; ++i) {
-        ASSERT_EQ(rig.left(start + i), s->samples[std::size_t(2 * i)]);
-        ASSERT_EQ(rig.right(start + i), s->samples[std::size_t(2 * i + 1)]);
+        ASSERT_EQ(rig.left(start + i), s->sample(std::size_t(2 * i)));
+        ASSERT_EQ(rig.right(start + i), s->sample(std::size_t(2 * i + 1)));
     }
     EXPECT_EQ(rig.left(start - 1), 0.0f);
     EXPECT_EQ(rig.left(start + 2000), 0.0f);
@@ -177,7 +182,26 @@ TEST(Mixer, ChunkSizeDoesNotChangeTheOutput)
 
 // ---- [SECTION] Stops -------------------------------------------------------
 
-TEST(Mixer, StopAllSilencesEveryVoiceAndAPlayAfterItIsHeardFromItsFirstSample)
+// Whether, from frame `from` on, the recording is `want` plus what a fade
+// leaves: for kFadeFrames frames at most `before` scaled down the straight
+// fade line, then nothing, exactly.
+::testing::AssertionResult fadesThenIs(const MixRig& rig, std::int64_t from, float before,
+    const std::function<float(std::int64_t)>& want)
+{
+    for (std::int64_t f = from; f < rig.frames(); ++f) {
+        const std::int64_t k = f - from;
+        for (float got : {rig.left(f), rig.right(f)}) {
+            const float w = want(f);
+            if (k >= Mixer::kFadeFrames ? got != w
+                                        : std::fabs(got - w) > before * float(Mixer::kFadeFrames - k) / Mixer::kFadeFrames + 1e-6f)
+                return ::testing::AssertionFailure() << "frame " << f << " (" << k << " after the stop) is " << got
+                                                     << ", want " << w;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Mixer, StopAllFadesEveryVoiceOutAndAPlayAfterItIsHeardFromItsFirstSample)
 {
     MixRig rig;
     const auto song = stereoSound("Easy_R1", 48000, 0.2f);
@@ -194,14 +218,13 @@ TEST(Mixer, StopAllSilencesEveryVoiceAndAPlayAfterItIsHeardFromItsFirstSample)
     rig.renderTo(400);
     const std::int64_t stop = frameOf(50);
     EXPECT_NE(rig.left(stop - 1), 0.0f);
-    for (std::int64_t f = stop; f < rig.frames(); ++f) {
-        ASSERT_EQ(rig.left(f), MixRig::sampleOf(*stroke, f - stop)) << "frame " << f;
-        ASSERT_EQ(rig.right(f), MixRig::sampleOf(*stroke, f - stop)) << "frame " << f;
-    }
+    // Not cut in one sample: just after the stop the old voices still sound.
+    EXPECT_GT(std::fabs(rig.right(stop + 10) - MixRig::sampleOf(*stroke, 10)), 0.05f);
+    EXPECT_TRUE(fadesThenIs(rig, stop, 0.2f + 0.4f, [&](std::int64_t f) { return MixRig::sampleOf(*stroke, f - stop); }));
     EXPECT_EQ(rig.audio.playing().size(), 0u);
 }
 
-TEST(Mixer, StoppingOneOwnerLeavesTheOthers)
+TEST(Mixer, StoppingOneOwnerFadesItsVoicesAndLeavesTheOthersExact)
 {
     MixRig rig;
     const auto a = monoSound("a", 24000, 0.2f, 300);
@@ -216,10 +239,10 @@ TEST(Mixer, StoppingOneOwnerLeavesTheOthers)
     rig.audio.stopOwner(one);
     rig.renderTo(600);
     const std::int64_t stop = frameOf(100);
-    for (std::int64_t f = 0; f < rig.frames(); ++f) {
-        const float first = f < stop ? MixRig::sampleOf(*a, f) : 0.0f;
-        ASSERT_EQ(rig.left(f), first + MixRig::sampleOf(*b, f) + MixRig::sampleOf(*c, f)) << "frame " << f;
-    }
+    for (std::int64_t f = 0; f < stop; ++f)
+        ASSERT_EQ(rig.left(f), MixRig::sampleOf(*a, f) + MixRig::sampleOf(*b, f) + MixRig::sampleOf(*c, f)) << f;
+    EXPECT_TRUE(fadesThenIs(
+        rig, stop, 0.2f, [&](std::int64_t f) { return MixRig::sampleOf(*b, f) + MixRig::sampleOf(*c, f); }));
     std::vector<std::string> names;
     for (const auto& p : rig.audio.playing())
         names.push_back(p.name);
@@ -227,22 +250,176 @@ TEST(Mixer, StoppingOneOwnerLeavesTheOthers)
     EXPECT_TRUE(names.empty());
 }
 
-TEST(Mixer, WhenThePoolIsFullTheOldestVoiceGivesWay)
+// The energy of x[from, to) above about 3 kHz (a fourth-order high-pass).
+double energyAbove3k(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    // Two Butterworth sections at 3 kHz (Q 0.54 and 1.31).
+    struct Section {
+        double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+        double run(double v)
+        {
+            const double y = b0 * v + z1;
+            z1 = b1 * v - a1 * y + z2;
+            z2 = b2 * v - a2 * y;
+            return y;
+        }
+    };
+    auto highPass = [](double q) {
+        const double w = 2 * M_PI * 3000.0 / SoundData::kRate, al = std::sin(w) / (2 * q), c = std::cos(w);
+        const double a0 = 1 + al;
+        return Section{(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - al) / a0};
+    };
+    Section s1 = highPass(0.5412), s2 = highPass(1.3066);
+    double e = 0;
+    for (std::size_t i = 0; i < to; ++i) {
+        const double y = s2.run(s1.run(x[2 * i]));
+        if (i >= from)
+            e += y * y;
+    }
+    return e;
+}
+
+// A ringing drum stroke: a strong low mode, a weaker high one, decaying.
+std::shared_ptr<const SoundData> ringingStroke(const char* name, double hz)
+{
+    auto d = std::make_shared<SoundData>();
+    d->name = name;
+    d->pcm.resize(48000);
+    for (std::size_t i = 0; i < d->pcm.size(); ++i) {
+        const double t = double(i) / SoundData::kRate;
+        d->pcm[i] = pcm16(std::exp(-t * 4.0) *
+                          (0.6 * std::sin(2 * M_PI * hz * t) + 0.01 * std::sin(2 * M_PI * 3700.0 * t + 1.0)));
+    }
+    return d;
+}
+
+struct CutCase {
+    const char* name;
+    double hz;
+    std::function<void(MixRig&, const std::shared_ptr<const SoundData>&, Audio::Owner)> cut;
+};
+
+std::ostream& operator<<(std::ostream& os, const CutCase& c) { return os << c.name; }
+
+class CutOfARingingStroke : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutOfARingingStroke, AddsAtMost6dBAbove3kHz)
+{
+    // The 10 ms after a stop against the 10 ms just before it, above 3 kHz:
+    // a cut in one sample splatters 20 dB and more; a 5 ms fade almost nothing.
+    MixRig rig;
+    const auto s = ringingStroke("ring", GetParam().hz);
+    const Audio::Owner owner = rig.audio.newOwner();
+    rig.at(0);
+    rig.audio.play(s, owner);
+    rig.at(100);
+    GetParam().cut(rig, s, owner);
+    rig.renderTo(200);
+    const std::size_t at = std::size_t(frameOf(100)), w = 480;
+    const double before = energyAbove3k(rig.mixer.recorded(), at - w, at);
+    const double after = energyAbove3k(rig.mixer.recorded(), at, at + w);
+    ASSERT_GT(before, 0.0);
+    EXPECT_LE(10 * std::log10(after / before), 6.0);
+    std::printf("%s: %+.1f dB above 3 kHz\n", GetParam().name, 10 * std::log10(after / before));
+    EXPECT_EQ(rig.left(std::int64_t(at) + Mixer::kFadeFrames + 100), 0.0f) << "the voice ended";
+}
+
+// Fills the pool with silent songs, which never give way, so that one more
+// voice makes the ringing stroke give way.
+void stealIt(MixRig& rig, const std::shared_ptr<const SoundData>&, Audio::Owner)
+{
+    auto silentSong = std::make_shared<SoundData>(*constSound("silent song", 48000, 0.0f));
+    silentSong->kind = SoundData::Kind::Song;
+    const std::shared_ptr<const SoundData> song = silentSong;
+    for (std::size_t i = 1; i < Mixer::kMaxVoices; ++i)
+        rig.audio.play(song);
+    rig.audio.play(constSound("silent stroke", 48000, 0.0f));
+    EXPECT_EQ(rig.mixer.mixer().droppedVoices(), 1u);
+}
+
+const CutCase kCuts[] = {
+    {"StopAllLow", 127.0, [](MixRig& r, const auto&, Audio::Owner) { r.audio.stopAll(); }},
+    {"StopAllMid", 431.0, [](MixRig& r, const auto&, Audio::Owner) { r.audio.stopAll(); }},
+    {"StopOwnerLow", 127.0, [](MixRig& r, const auto&, Audio::Owner o) { r.audio.stopOwner(o); }},
+    {"StopOwnerMid", 431.0, [](MixRig& r, const auto&, Audio::Owner o) { r.audio.stopOwner(o); }},
+    {"StealLow", 127.0, stealIt},
+    {"StealMid", 431.0, stealIt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutOfARingingStroke, testing::ValuesIn(kCuts),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// ---- [SECTION] A full pool ---------------------------------------------------
+
+// A sound that holds one value, marked as a song.
+std::shared_ptr<const SoundData> constSong(const char* name, std::size_t frames, float value)
+{
+    auto d = std::make_shared<SoundData>(*constSound(name, frames, value));
+    d->kind = SoundData::Kind::Song;
+    return d;
+}
+
+TEST(Mixer, WhenThePoolIsFullTheQuietestStrokeFadesOutToMakeRoom)
 {
     Mixer m;
-    const float oldValue = 1.0f / 512, newValue = 1.0f / 1024;
-    const auto old = constSound("old", 100, oldValue);
-    const auto young = constSound("young", 100, newValue);
+    const float quietValue = 1.0f / 2048, loudValue = 1.0f / 512, newValue = 1.0f / 1024;
+    const auto quiet = constSound("quiet", 4800, quietValue);
+    const auto loud = constSound("loud", 4800, loudValue);
+    const auto young = constSound("young", 4800, newValue);
+    // The quiet voices are the youngest of the full pool, so age does not choose them.
     const std::size_t extra = 44;
+    for (std::size_t i = 0; i < Mixer::kMaxVoices - extra; ++i)
+        m.startVoice(i + 1, loud, 0);
     for (std::size_t i = 0; i < extra; ++i)
-        m.startVoice(i + 1, old, 0);
+        m.startVoice(1000 + i, quiet, 0);
+    for (std::size_t i = 0; i < extra; ++i)
+        m.startVoice(2000 + i, young, 0);
+    std::vector<float> out(2 * 480);
+    m.render(out.data(), 480);
+    EXPECT_EQ(m.droppedVoices(), extra);
+    const float kept = float(Mixer::kMaxVoices - extra) * loudValue + float(extra) * newValue;
+    // The quiet ones fade out over 5 ms on top of what is kept, then are gone.
+    EXPECT_FLOAT_EQ(out[0], kept + float(extra) * quietValue);
+    EXPECT_GT(out[2 * 120], kept);
+    EXPECT_LT(out[2 * 120], kept + float(extra) * quietValue);
+    EXPECT_FLOAT_EQ(out[2 * Mixer::kFadeFrames], kept);
+    EXPECT_EQ(m.activeVoices(), Mixer::kMaxVoices);
+    EXPECT_EQ(m.fadingVoices(), 0u);
+}
+
+TEST(Mixer, ASongNeverGivesWayToAStroke)
+{
+    struct Case {
+        const char* what;
+        bool songIsQuietest;
+    };
+    for (const Case c : {Case{"a quiet song", true}, Case{"a loud song", false}}) {
+        Mixer m;
+        const auto song = constSong("song", 4800, c.songIsQuietest ? 1.0f / 4096 : 1.0f / 256);
+        const auto stroke = constSound("stroke", 4800, 1.0f / 1024);
+        m.startVoice(1, song, 0);
+        for (std::size_t i = 1; i < Mixer::kMaxVoices + 10; ++i)
+            m.startVoice(i + 1, stroke, 0);
+        std::vector<float> out(2 * 480);
+        m.render(out.data(), 480);
+        EXPECT_EQ(m.droppedVoices(), 10u) << c.what;
+        // The song and 255 strokes play on once the stolen strokes have faded.
+        EXPECT_FLOAT_EQ(out[2 * 300], song->sample(0) + float(Mixer::kMaxVoices - 1) * stroke->sample(0)) << c.what;
+    }
+}
+
+TEST(Mixer, APoolOfSongsTakesNoNewVoice)
+{
+    Mixer m;
+    const auto song = constSong("song", 4800, 1.0f / 4096);
+    const auto stroke = constSound("stroke", 4800, 1.0f / 1024);
     for (std::size_t i = 0; i < Mixer::kMaxVoices; ++i)
-        m.startVoice(extra + i + 1, young, 0);
+        m.startVoice(i + 1, song, 0);
+    m.startVoice(9999, stroke, 0);
     std::vector<float> out(2 * 10);
     m.render(out.data(), 10);
-    EXPECT_EQ(m.activeVoices(), Mixer::kMaxVoices);
-    EXPECT_EQ(m.droppedVoices(), extra);
-    EXPECT_EQ(out[0], float(Mixer::kMaxVoices) * newValue);  // only the young voices sound
+    EXPECT_EQ(m.droppedVoices(), 1u);
+    EXPECT_EQ(out[0], float(Mixer::kMaxVoices) / 4096);
 }
 
 // ---- [SECTION] Loudness ----------------------------------------------------
@@ -272,6 +449,12 @@ TEST(Mixer, ManyLoudVoicesStayWithinFullScaleWithoutHardClipping)
         rig.at(i * 1.5);
         rig.audio.play(loud);
     }
+    float lowest = 1.0f;
+    for (double t = 5; t <= 300; t += 5) {
+        rig.renderTo(t);
+        lowest = std::min(lowest, rig.mixer.mixer().limiterGain());
+    }
+    EXPECT_LT(lowest, 1.0f);
     rig.renderTo(700);
     float peak = 0.0f;
     std::size_t atFullScale = 0;
@@ -282,27 +465,158 @@ TEST(Mixer, ManyLoudVoicesStayWithinFullScaleWithoutHardClipping)
     EXPECT_LE(peak, 1.0f);
     EXPECT_GT(peak, 0.7f);  // still loud
     EXPECT_EQ(atFullScale, 0u);
-    EXPECT_LT(rig.mixer.mixer().limiterGain(), 1.0f);
 }
 
 TEST(Mixer, TheLimiterLetsGoAfterALoudPassage)
 {
     MixRig rig;
     const auto loud = constSound("loud", 4800, 0.6f);
+    const auto bed = monoSound("bed", 48000 * 3, 0.1f, 200);
     const auto quiet = monoSound("quiet", 4800, 0.3f);
     rig.at(0);
+    rig.audio.play(bed);  // sounds on under the loud passage and after it
     rig.audio.play(loud);
-    rig.audio.play(loud);  // 1.2: limited
-    rig.renderTo(100);
+    rig.audio.play(loud);  // 1.2 and more: limited
+    rig.renderTo(50);
     EXPECT_LT(rig.mixer.mixer().limiterGain(), 0.8f);
-    // Two seconds of silence later the gain is back at 1 and the sum exact.
+    // Two seconds later the gain is back at 1 and the sum exact again.
     rig.at(2100);
     rig.audio.play(quiet);
     rig.renderTo(2300);
     EXPECT_EQ(rig.mixer.mixer().limiterGain(), 1.0f);
     const std::int64_t start = frameOf(2100);
     for (std::int64_t i = 0; i < 4800; ++i)
-        ASSERT_EQ(rig.left(start + i), quiet->samples[std::size_t(i)]) << i;
+        ASSERT_EQ(rig.left(start + i), quiet->sample(std::size_t(i)) + bed->sample(std::size_t(start + i))) << i;
+}
+
+// A drum hit as the pads play it: a quick attack onto three decaying modes, peaking near peak.
+std::shared_ptr<const SoundData> drumHit(const char* name, double peak, double decayPerS)
+{
+    std::vector<double> x(24000);
+    double top = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) / SoundData::kRate;
+        const double attack = 1.0 - std::exp(-t / 0.0004);
+        x[i] = attack * std::exp(-t * decayPerS) *
+               (std::sin(2 * M_PI * 151 * t) + 0.5 * std::sin(2 * M_PI * 337 * t + 0.4) +
+                   0.2 * std::sin(2 * M_PI * 1130 * t + 1.1));
+        top = std::max(top, std::fabs(x[i]));
+    }
+    auto d = std::make_shared<SoundData>();
+    d->name = name;
+    for (double v : x)
+        d->pcm.push_back(pcm16(v * peak / top));
+    return d;
+}
+
+// What a limiter adds to a signal beyond a change of level, in dB of what
+// comes out: y against x scaled by its best gain in each 10 ms window, so a
+// gain that rides slowly counts as none, while a bent or clipped peak, or a
+// gain that jumps within a few milliseconds, counts in full.
+double distortionDb(const std::vector<double>& x, const std::vector<float>& y)
+{
+    constexpr std::size_t kWindow = 480;
+    double err = 0, yy = 0;
+    for (std::size_t from = 0; from < x.size(); from += kWindow) {
+        const std::size_t to = std::min(x.size(), from + kWindow);
+        double xy = 0, xx = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            xy += x[i] * y[i];
+            xx += x[i] * x[i];
+        }
+        const double a = xx > 0 ? xy / xx : 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            err += (y[i] - a * x[i]) * (y[i] - a * x[i]);
+            yy += double(y[i]) * y[i];
+        }
+    }
+    return 10 * std::log10(err / yy);
+}
+
+struct PileCase {
+    const char* name;
+    int hits;
+    double decayPerS;
+};
+
+std::ostream& operator<<(std::ostream& os, const PileCase& c) { return os << c.name; }
+
+class IdenticalHitsAtOnce : public testing::TestWithParam<PileCase> {};
+
+TEST_P(IdenticalHitsAtOnce, AreLimitedWithoutCrunch)
+{
+    // Many pads struck in one instant sum to many times full scale: the
+    // limited sum must still be the same hit, only quieter.
+    const PileCase& c = GetParam();
+    MixRig rig;
+    const auto hit = drumHit("hit", 0.85, c.decayPerS);
+    rig.at(100);
+    for (int i = 0; i < c.hits; ++i)
+        rig.audio.play(hit);
+    rig.renderTo(700);
+    const std::int64_t at = frameOf(100);
+    std::vector<double> x;
+    std::vector<float> y;
+    float peak = 0;
+    for (std::int64_t f = at; f < rig.frames(); ++f) {
+        x.push_back(c.hits * double(MixRig::sampleOf(*hit, f - at)));
+        y.push_back(rig.left(f));
+        peak = std::max(peak, std::fabs(rig.left(f)));
+    }
+    const double d = distortionDb(x, y);
+    std::printf("%s: distortion %.1f dB, peak %.3f\n", c.name, d, peak);
+    EXPECT_LE(d, -30.0);
+    EXPECT_LE(peak, Mixer::kThreshold * 1.0001f) << "the look-ahead left the knee nothing to do";
+    EXPECT_GT(peak, 0.8f * Mixer::kThreshold) << "still loud";
+}
+
+const PileCase kPiles[] = {
+    {"ThirtyTwoRinging", 32, 8.0},
+    {"ThirtyTwoShort", 32, 25.0},
+    {"FourShort", 4, 25.0},
+    {"TwoRinging", 2, 8.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Piles, IdenticalHitsAtOnce, testing::ValuesIn(kPiles),
+    [](const testing::TestParamInfo<PileCase>& info) { return std::string(info.param.name); });
+
+TEST(Mixer, AStrokeOnEveryBeatDoesNotPumpTheSong)
+{
+    // A song at its mastered level and a loud stroke on every beat above it:
+    // where the sum passes the threshold the gain dips, but only briefly and
+    // by little, so the song does not breathe with the beat.
+    MixRig rig;
+    auto bed = std::make_shared<SoundData>();
+    bed->name = "song";
+    bed->channels = 2;
+    bed->kind = SoundData::Kind::Song;
+    for (int i = 0; i < 48000 * 6; ++i) {
+        const double t = double(i) / SoundData::kRate;
+        const double v = 0.2 * std::sin(2 * M_PI * 98 * t) + 0.1 * std::sin(2 * M_PI * 293 * t) +
+                         0.05 * std::sin(2 * M_PI * 587 * t);  // peaks near 0.35, the songs' ceiling
+        bed->pcm.push_back(pcm16(v));
+        bed->pcm.push_back(pcm16(0.9 * v));
+    }
+    const std::shared_ptr<const SoundData> song = bed;
+    const auto stroke = drumHit("stroke", 0.85, 12.0);
+    rig.at(0);
+    rig.audio.play(song);
+    double worst = 0, sum = 0;
+    int n = 0;
+    for (double t = 250; t < 5500; t += 500) {
+        rig.at(t);
+        rig.audio.play(stroke);
+        for (double u = t + 2; u < t + 500; u += 2) {
+            rig.renderTo(u);
+            const double db = -20 * std::log10(rig.mixer.mixer().limiterGain());
+            worst = std::max(worst, db);
+            sum += db;
+            ++n;
+        }
+    }
+    std::printf("deepest dip %.2f dB, mean %.2f dB\n", worst, sum / n);
+    EXPECT_LE(worst, 1.5);
+    EXPECT_LE(sum / n, 0.15);
 }
 
 // ---- [SECTION] Threads -----------------------------------------------------

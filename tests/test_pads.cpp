@@ -82,9 +82,9 @@ struct PadRig : AppFixture {
         if (rec.size() < 2 * frames)
             return ::testing::AssertionFailure() << "only " << rec.size() / 2 << " frames recorded";
         for (std::size_t f = 0; f < frames; ++f) {
-            const float want = f < s.frames() ? s.samples[f * std::size_t(s.channels)] : 0.0f;
+            const float want = f < s.frames() ? s.sample(f * std::size_t(s.channels)) : 0.0f;
             if (rec[2 * f] != want || rec[2 * f + 1] != (s.channels == 1     ? want
-                                                            : f < s.frames() ? s.samples[2 * f + 1]
+                                                            : f < s.frames() ? s.sample(2 * f + 1)
                                                                              : 0.0f))
                 return ::testing::AssertionFailure()
                        << s.name << ": frame " << f << " is " << rec[2 * f] << ", want " << want;
@@ -265,8 +265,11 @@ TEST(Pads, StopAllEndsPadPlaybacksAndALaterTapIsHeard)
     EXPECT_TRUE(rig.playingNames().empty());
     rig.wait(300);
     rig.mixer.catchUp();
-    for (float v : rig.mixer.recorded())
-        ASSERT_EQ(v, 0.0f);
+    // The two strokes fade out over the mixer's fade, then nothing sounds.
+    const auto& faded = rig.mixer.recorded();
+    EXPECT_NE(faded[0], 0.0f);
+    for (std::size_t i = 2 * Mixer::kFadeFrames; i < faded.size(); ++i)
+        ASSERT_EQ(faded[i], 0.0f) << i;
     rig.mixer.startRecording();
     rig.touch(3, "Ketipung_Tung");
     const SoundData& tung = rig.core.assets().newSound("Ketipung_Tung").data();
@@ -332,8 +335,8 @@ TEST(Catalogue, EverySoundPeaksBelowTheMixersKneeSoALoneSoundPlaysUnchanged)
     for (const auto& n : sounds) {
         const SoundData& d = rig.core.assets().newSound(n).data();
         float peak = 0.0f;
-        for (float v : d.samples)
-            peak = std::max(peak, std::fabs(v));
+        for (std::size_t i = 0; i < d.pcm.size(); ++i)
+            peak = std::max(peak, std::fabs(d.sample(i)));
         EXPECT_LE(peak, Mixer::kThreshold) << n;
         EXPECT_GT(peak, 0.25f) << n << " is too quiet to hear over a song";
     }
