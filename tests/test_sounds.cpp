@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,76 @@ double windowRms(const std::vector<float>& x, int channels, int channel, std::si
         e += v * v;
     }
     return count ? std::sqrt(e / static_cast<double>(count)) : 0.0;
+}
+
+// One second-order filter section (direct form I), run over a channel.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    std::vector<double> run(const std::vector<double>& x) const
+    {
+        std::vector<double> y(x.size());
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            y[i] = b0 * x[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x[i], y2 = y1, y1 = y[i];
+        }
+        return y;
+    }
+};
+
+// A Butterworth high-pass at hz: what a small speaker leaves of the low end.
+Biquad highPass(double hz)
+{
+    const double w = 2 * std::numbers::pi * hz / kRate, al = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+    const double a0 = 1 + al;
+    return {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - al) / a0};
+}
+
+// Loudness of a whole stereo signal in LUFS: K-weighted (at 48 kHz), both
+// channels' mean squares summed, 400 ms blocks gated at -70 LUFS and at 10 LU
+// under the ungated level.
+double loudnessLufs(const std::vector<double>& left, const std::vector<double>& right)
+{
+    const Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
+    const Biquad rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+    const auto l = rlb.run(shelf.run(left)), r = rlb.run(shelf.run(right));
+    const std::size_t block = 19200, hop = 4800;
+    std::vector<double> z;
+    for (std::size_t at = 0; at + block <= l.size(); at += hop) {
+        double e = 0;
+        for (std::size_t i = at; i < at + block; ++i)
+            e += l[i] * l[i] + r[i] * r[i];
+        z.push_back(e / static_cast<double>(block));
+    }
+    auto lufs = [](double ms) { return -0.691 + 10 * std::log10(ms); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        int n = 0;
+        for (double v : z)
+            if (lufs(v) > gate)
+                sum += v, ++n;
+        return n ? sum / n : 1e-12;
+    };
+    return lufs(gatedMean(lufs(gatedMean(-70.0)) - 10.0));
+}
+
+// The two channels of an interleaved stereo signal.
+std::pair<std::vector<double>, std::vector<double>> channelsOf(const std::vector<float>& x)
+{
+    std::vector<double> l(x.size() / 2), r(x.size() / 2);
+    for (std::size_t f = 0; f < l.size(); ++f)
+        l[f] = x[2 * f], r[f] = x[2 * f + 1];
+    return {l, r};
+}
+
+// Pearson correlation of left and right.
+double correlation(const std::vector<double>& l, const std::vector<double>& r)
+{
+    double sl = 0, sr = 0, sll = 0, srr = 0, slr = 0;
+    const double n = static_cast<double>(l.size());
+    for (std::size_t i = 0; i < l.size(); ++i)
+        sl += l[i], sr += r[i], sll += l[i] * l[i], srr += r[i] * r[i], slr += l[i] * r[i];
+    return (slr - sl * sr / n) / std::sqrt((sll - sl * sl / n) * (srr - sr * sr / n));
 }
 
 // ---------------------------------------------------------------------------
@@ -333,16 +404,17 @@ struct SongCase {
     const char* name;
     double minLengthS;
     double lengthS;
-    double beatMs;  // main beats fall at 500 + k * beatMs
+    double firstBeatMs;  // main beats fall at firstBeatMs + k * beatMs
+    double beatMs;
     double beatsUntilS;
 };
 
 std::ostream& operator<<(std::ostream& os, const SongCase& c) { return os << c.name; }
 
 const SongCase kSongs[] = {
-    {"Easy_R1", 45.0, 47.0, 1000.0, 44.0},
-    {"Medium", 45.0, 47.0, 1000.0, 44.0},
-    {"Hard", 32.0, 34.0, 500.0, 32.0},
+    {"Easy_R1", 45.0, 47.0, 650.0, 1000.0, 44.0},
+    {"Medium", 45.0, 47.0, 233.0, 1000.0, 44.0},
+    {"Hard", 32.0, 34.0, 508.0, 500.0, 32.0},
 };
 
 class SongSound : public testing::TestWithParam<SongCase> {
@@ -365,15 +437,16 @@ TEST_P(SongSound, IsStereo48kAndOutlastsItsChart)
     EXPECT_NEAR(seconds, GetParam().lengthS, 0.001);
 }
 
-TEST_P(SongSound, IsLimitedNotClipped)
+TEST_P(SongSound, IsLimitedNotClippedAndLeavesTheStrokesRoom)
 {
+    // Mastered to -6 dBFS, so a stroke played over the song rarely pushes the sum into the mixer's limiter.
     int peak = 0;
     for (std::int16_t s : wav_.samples)
         peak = std::max(peak, std::abs(static_cast<int>(s)));
-    EXPECT_LT(peak, 29000);
-    EXPECT_GT(peak, 20000);
+    EXPECT_LE(peak, 16500);
+    EXPECT_GT(peak, 12000);
     const double rms = windowRms(x_, 2, 0, 0, wav_.frames());
-    EXPECT_GT(rms, 0.04) << "too quiet to carry the game";
+    EXPECT_GT(rms, 0.025) << "too quiet to carry the game";
 }
 
 TEST_P(SongSound, InstrumentsArePannedApart)
@@ -391,7 +464,7 @@ TEST_P(SongSound, BeatsStartOnTheGameGrid)
     const SongCase& c = GetParam();
     const auto w = static_cast<std::size_t>(0.03 * kRate);
     int onsets = 0, beats = 0;
-    for (double ms = 500.0; ms < c.beatsUntilS * 1000.0; ms += c.beatMs, ++beats) {
+    for (double ms = c.firstBeatMs; ms < c.beatsUntilS * 1000.0; ms += c.beatMs, ++beats) {
         const auto at = static_cast<std::size_t>(ms / 1000.0 * kRate);
         const double before =
             windowRms(x_, 2, 0, at > w ? at - w : 0, at) + windowRms(x_, 2, 1, at > w ? at - w : 0, at);
@@ -400,6 +473,26 @@ TEST_P(SongSound, BeatsStartOnTheGameGrid)
             ++onsets;
     }
     EXPECT_GE(onsets, beats * 9 / 10) << onsets << " of " << beats << " beats";
+}
+
+TEST_P(SongSound, IsWideStereoNotNearlyMono)
+{
+    const auto [l, r] = channelsOf(x_);
+    const double c = correlation(l, r);
+    std::printf("%s: left/right correlation %.3f\n", GetParam().name, c);
+    EXPECT_LE(c, 0.9);
+    EXPECT_GE(c, 0.3) << "so wide that it falls apart in mono";
+}
+
+TEST_P(SongSound, KeepsItsLoudnessThroughASmallSpeaker)
+{
+    // A phone's or a laptop's speaker gives little below 200 Hz: the song
+    // must carry in the mid-range, not in its bass drums.
+    const auto [l, r] = channelsOf(x_);
+    const Biquad hp = highPass(200.0);
+    const double full = loudnessLufs(l, r), small = loudnessLufs(hp.run(l), hp.run(r));
+    std::printf("%s: %.1f LUFS, %.1f LU lost through a 200 Hz high-pass\n", GetParam().name, full, full - small);
+    EXPECT_LE(full - small, 4.0);
 }
 
 TEST_P(SongSound, FadesOutToSilence)

@@ -1,6 +1,7 @@
 // tabuh-synth: writes the app's stroke sounds and songs into a directory.
 //
 // Usage: tabuh-synth OUTPUT_DIR
+//        tabuh-synth --onsets   (prints every song's onset times, one "NAME MS" a line; writes nothing)
 // Every file is synthesised from fixed seeds, so two runs write identical bytes.
 
 #include <exception>
@@ -20,6 +21,15 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        if (std::string(argv[1]) == "--onsets") {
+            SongSequencer sequencer;
+            for (const auto& song : SongTable::all()) {
+                sequencer.render(song);
+                for (double t : sequencer.onsets())
+                    std::cout << song.name << ' ' << t << '\n';
+            }
+            return 0;
+        }
         const std::filesystem::path dir(argv[1]);
         std::filesystem::create_directories(dir);
         for (const auto& stroke : StrokeTable::all()) {

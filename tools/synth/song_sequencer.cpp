@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "biquad.h"
 #include "limiter.h"
 #include "plucked_string.h"
 #include "prng.h"
@@ -60,8 +61,15 @@ std::vector<std::string> melodyTokens(const SongDef& song, const std::string& ba
     return tokens;
 }
 
+// The songs' peak (-6 dBFS): the strokes played over a song keep their room above it.
+constexpr double kCeiling = 0.5;
+
+// Every hit and note is heard again this much later from the mirrored side, this much softer.
+constexpr double kEchoMs = 13.0;
+constexpr double kEchoGain = 0.32;
+
 // Adds mono source into the stereo mix at a sample offset, with a pan.
-void place(std::vector<double>& left, std::vector<double>& right, const std::vector<float>& src, long start,
+void placeOnce(std::vector<double>& left, std::vector<double>& right, const std::vector<float>& src, long start,
     double gain, double pan)
 {
     const double angle = (std::clamp(pan, -1.0, 1.0) + 1.0) * std::numbers::pi / 4.0;
@@ -77,10 +85,36 @@ void place(std::vector<double>& left, std::vector<double>& right, const std::vec
     }
 }
 
+// Adds mono source with its echo from the other side.
+void place(std::vector<double>& left, std::vector<double>& right, const std::vector<float>& src, long start,
+    double gain, double pan)
+{
+    placeOnce(left, right, src, start, gain, pan);
+    const double mirrored = pan == 0.0 ? 0.6 : -std::clamp(pan * 1.4, -1.0, 1.0);
+    placeOnce(left, right, src, start + std::lround(kEchoMs * kFs / 1000.0), gain * kEchoGain, mirrored);
+}
+
 struct MelodyNote {
     double timeMs;
     double freq;
+    bool answer;
 };
+
+// The patterns of one bar: the section's, with the fill in its last bar.
+std::vector<SongPattern> patternsOfBar(const SongSection& section, int b)
+{
+    std::vector<SongPattern> out = section.patterns;
+    if (b + 1 != section.bars)
+        return out;
+    for (const auto& f : section.fill) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const SongPattern& p) { return std::string(p.stroke) == f.stroke; });
+        if (same != out.end())
+            *same = f;
+        else
+            out.push_back(f);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -101,12 +135,13 @@ std::vector<float> SongSequencer::render(const SongDef& song)
     std::vector<double> left(frames, 0.0), right(frames, 0.0);
     Prng rng(Prng::seedFromName(song.name));
     std::vector<MelodyNote> melody;
+    onsets_.clear();
 
     int bar = 0;
     for (const auto& section : song.sections) {
         for (int b = 0; b < section.bars; ++b, ++bar) {
             const double barMs = song.startMs + bar * kSteps * song.stepMs;
-            for (const auto& pattern : section.patterns) {
+            for (const auto& pattern : patternsOfBar(section, b)) {
                 const std::string steps = pattern.steps;
                 if (steps.size() != kSteps)
                     throw std::invalid_argument(std::string(song.name) + ": pattern '" + steps + "' for " +
@@ -121,33 +156,50 @@ std::vector<float> SongSequencer::render(const SongDef& song)
                     const double t = barMs + s * song.stepMs + song.jitterMs * rng.bipolar();
                     const auto& sound = variant(pattern.stroke, rng.below(kVariants));
                     place(left, right, sound, std::lround(t * kFs / 1000.0), level, track.pan);
+                    onsets_.push_back(t);
                 }
             }
-            if (section.melody.empty())
-                continue;
-            const auto tokens = melodyTokens(song, section.melody[static_cast<std::size_t>(b) % section.melody.size()]);
-            for (int s = 0; s < kSteps; ++s) {
-                const std::string& tok = tokens[static_cast<std::size_t>(s)];
-                if (tok != "-")
-                    melody.push_back({barMs + s * song.stepMs, PluckedString::noteFrequency(tok)});
+            for (const auto* line : {&section.melody, &section.answer}) {
+                if (line->empty())
+                    continue;
+                const auto tokens = melodyTokens(song, (*line)[static_cast<std::size_t>(b) % line->size()]);
+                for (int s = 0; s < kSteps; ++s) {
+                    const std::string& tok = tokens[static_cast<std::size_t>(s)];
+                    if (tok != "-")
+                        melody.push_back(
+                            {barMs + s * song.stepMs, PluckedString::noteFrequency(tok), line == &section.answer});
+                }
             }
         }
     }
 
-    // Each melody note rings until the next one starts (at most 3 s).
+    // Each note rings until the next one of its line starts (at most 3 s).
+    std::stable_sort(melody.begin(), melody.end(), [](const MelodyNote& a, const MelodyNote& b) { return a.answer < b.answer; });
     for (std::size_t k = 0; k < melody.size(); ++k) {
-        const double nextMs = k + 1 < melody.size() ? melody[k + 1].timeMs : melody[k].timeMs + 3000.0;
+        const bool more = k + 1 < melody.size() && melody[k + 1].answer == melody[k].answer;
+        const double nextMs = more ? melody[k + 1].timeMs : melody[k].timeMs + 3000.0;
         const double holdS = std::min(3.0, (nextMs - melody[k].timeMs) / 1000.0);
         const auto raw =
             PluckedString::render(melody[k].freq, holdS, song.melodyT60, 0.55, Prng::seedFromName(song.name) + k, kFs);
         const std::vector<float> note(raw.begin(), raw.end());
         const double level = song.melodyGain * (1.0 + 0.5 * song.levelVar * rng.bipolar());
         const double t = melody[k].timeMs + song.jitterMs * rng.bipolar();
-        place(left, right, note, std::lround(t * kFs / 1000.0), level, song.melodyPan);
+        const double pan = melody[k].answer ? -2.5 * song.melodyPan : song.melodyPan;
+        place(left, right, note, std::lround(t * kFs / 1000.0), melody[k].answer ? 0.8 * level : level, pan);
+        onsets_.push_back(t);
+    }
+    std::sort(onsets_.begin(), onsets_.end());
+
+    // Below the bass drums' punch the mix is cut, so it carries on a small speaker too.
+    for (auto* channel : {&left, &right}) {
+        Biquad a = Biquad::highpass(song.lowCutHz, 0.5412, kFs), b = Biquad::highpass(song.lowCutHz, 1.3066, kFs);
+        for (double& v : *channel)
+            v = b.process(a.process(v));
     }
 
     Limiter::Settings master;
     master.targetRms = song.targetRms;
+    master.ceiling = kCeiling;
     master.fadeS = song.fadeS;
     Limiter::apply(left, right, master, kFs);
 

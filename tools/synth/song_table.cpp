@@ -26,48 +26,76 @@ const std::vector<std::string> kHardMelody{
     "Eb4 - F#4 - G4 - F#4 - Eb4 - D4 - D4 - - -",
 };
 
+// The answers: a second voice that replies where the melody holds a note.
+const std::vector<std::string> kEasyAnswer{
+    "- - - - - - - - - - - - D5 - C5 -",
+    "- - - - - - - - - - - - - - A3 -",
+    "- - - - - - - - - - - - - - - -",
+    "- - - - - - - - - - - - A4 - F#4 G4",
+};
+
+const std::vector<std::string> kMediumAnswer{
+    "- - - - - - - - - - - - - - D5 -",
+    "- - - - - - - - - - - - A4 - Bb4 A4",
+    "- - - - - - - - - - - - - - F#4 -",
+    "- - - - - - - - - - D5 - C5 - A4 -",
+};
+
+const std::vector<std::string> kHardAnswer{
+    "- - - - - - - - - - - - - - A4 -",
+    "- - - - - - - - - - - - - - - -",
+    "- - - - - - - - - - - - - - D5 -",
+    "- - - - - - - - - - - - A4 - Bb4 A4",
+};
+
 const std::vector<SongDef> kSongs{
-    // Easy: a calm pulse, bass on beats 1 and 3, dung on the beats, tak between.
-    {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 500.0, .jitterMs = 4.0, .levelVar = 0.08,
-     .targetRms = 0.085, .fadeS = 2.2, .melodyGain = 0.30, .melodyPan = 0.15, .melodyT60 = 2.5,
-     .tracks = {{"BasBanjari_Dung", 0.85, 0.0}, {"Rebana_dung", 0.65, -0.35}, {"Rebana_tak", 0.45, -0.55},
-                {"Ketipung_Duk", 0.45, 0.40}, {"Ketipung_Tung", 0.35, 0.50}, {"Cik", 0.22, 0.65},
-                {"Ser", 0.22, -0.70}},
+    // Easy: a calm pulse, bass on beats 1 and 3, dung on the beats, tak between, and a
+    // light cik on every step, since the Easy levels' fall times disagree.
+    // Its grid sits 150 ms after the notes' beat, between the Easy levels' fall times.
+    {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 650.0, .jitterMs = 4.0, .levelVar = 0.08,
+     .targetRms = 0.05, .fadeS = 2.2, .melodyGain = 0.36, .melodyPan = 0.25, .melodyT60 = 2.5, .lowCutHz = 80.0,
+     .tracks = {{"BasBanjari_Dung", 0.60, 0.0}, {"Rebana_dung", 0.65, -0.55}, {"Rebana_tak", 0.55, -0.75},
+                {"Ketipung_Duk", 0.45, 0.60}, {"Ketipung_Tung", 0.40, 0.70}, {"Cik", 0.24, 0.80},
+                {"Ser", 0.24, -0.85}},
      .sections = {
-         {1, {{"BasBanjari_Dung", "X.......X......."}, {"Cik", "x...o...x...o..."}}, kEasyMelody},
+         {1, {{"BasBanjari_Dung", "X.......X......."}, {"Cik", "xoooxoooxoooxooo"}}, kEasyMelody},
          {4, {{"BasBanjari_Dung", "X.......X......."}, {"Rebana_dung", "X...x...X...x..."},
-              {"Rebana_tak", "..x...x...x...x."}, {"Cik", "x.o.x.o.x.o.x.o."}}, kEasyMelody},
+              {"Rebana_tak", "..x...x...x...x."}, {"Cik", "xoooxoooxoooxooo"}}, kEasyMelody,
+          {{"Rebana_tak", "..x...x...x.xxx."}, {"Ketipung_Tung", "............x.x."}}},
          {4, {{"BasBanjari_Dung", "X.......X......."}, {"Rebana_dung", "X...x...X...x..."},
               {"Rebana_tak", "..x...x...x...x."}, {"Ketipung_Duk", "x.......x..x...."},
-              {"Ketipung_Tung", "....x.x.....x..."}, {"Cik", "x.o.x.o.x.o.x.o."}, {"Ser", "............x..."}},
-          kEasyMelody},
+              {"Ketipung_Tung", "....x.x.....x..."}, {"Cik", "xoooxoooxoooxooo"}, {"Ser", "............x..."}},
+          kEasyMelody, {{"Ketipung_Tung", "....x.x.....xxx."}, {"Ser", "........x...x..."}}, kEasyAnswer},
          {2, {{"BasBanjari_Dung", "X.......X......."}, {"Rebana_dung", "X...x...X...x.x."},
               {"Rebana_tak", "..x...x...x..xx."}, {"Ketipung_Duk", "x.......x..x...."},
-              {"Ketipung_Tung", "....x.x.....x.x."}, {"Cik", "x.o.x.o.x.o.x.o."}, {"Ser", "....x.......x..."}},
-          kEasyMelody},
+              {"Ketipung_Tung", "....x.x.....x.x."}, {"Cik", "xoooxoooxoooxooo"}, {"Ser", "....x.......x..."}},
+          kEasyMelody, {{"Rebana_dung", "X...x...X.x.xxx."}, {"Rebana_tak", "..x...x...xx.xxx"}}, kEasyAnswer},
          {1, {{"BasBanjari_Dung", "X..............."}, {"Rebana_dung", "X..............."},
               {"Ketipung_Duk", "x..............."}, {"Ser", "x..............."}},
           {"D4 - - - - - - - - - - - - - - -"}},
      }},
     // Medium: the same tempo with a fuller ensemble, sixteenths on the cik and an answering bass.
-    {.name = "Medium", .lengthS = 47.0, .stepMs = 250.0, .startMs = 500.0, .jitterMs = 4.0, .levelVar = 0.08,
-     .targetRms = 0.095, .fadeS = 2.2, .melodyGain = 0.28, .melodyPan = 0.20, .melodyT60 = 1.8,
-     .tracks = {{"BasBanjari_Dung", 0.80, 0.0}, {"Banjari_Deg", 0.55, 0.10}, {"Rebana_dung", 0.60, -0.40},
-                {"Rebana_tak", 0.42, -0.55}, {"Ketipung_Duk", 0.42, 0.40}, {"Ketipung_Tung", 0.32, 0.50},
-                {"Marawis_Tak", 0.30, 0.30}, {"Tam_tung", 0.45, -0.20}, {"Cik", 0.20, 0.65},
-                {"Ser", 0.22, -0.70}},
+    // Every Medium level's notes are caught 733 ms after they appear: the grid starts there.
+    {.name = "Medium", .lengthS = 47.0, .stepMs = 250.0, .startMs = 233.0, .jitterMs = 4.0, .levelVar = 0.08,
+     .targetRms = 0.056, .fadeS = 2.2, .melodyGain = 0.34, .melodyPan = 0.25, .melodyT60 = 1.8, .lowCutHz = 80.0,
+     .tracks = {{"BasBanjari_Dung", 0.60, 0.0}, {"Banjari_Deg", 0.45, 0.15}, {"Rebana_dung", 0.60, -0.55},
+                {"Rebana_tak", 0.50, -0.75}, {"Ketipung_Duk", 0.42, 0.60}, {"Ketipung_Tung", 0.38, 0.70},
+                {"Marawis_Tak", 0.34, 0.45}, {"Tam_tung", 0.45, -0.35}, {"Cik", 0.22, 0.80},
+                {"Ser", 0.24, -0.85}},
      .sections = {
          {1, {{"BasBanjari_Dung", "X.......X......."}, {"Rebana_dung", "X...x...X...x..."},
               {"Cik", "XoxoXoxoXoxoXoxo"}}, kMediumMelody},
          {4, {{"BasBanjari_Dung", "X.....x.X......."}, {"Banjari_Deg", "....x.......x.x."},
               {"Rebana_dung", "X..x..x.X..x..x."}, {"Rebana_tak", "..x...x.x.x...x."},
               {"Ketipung_Duk", "x..x....x..x...."}, {"Ketipung_Tung", "....x.xx....x.x."},
-              {"Cik", "XoxoXoxoXoxoXoxo"}, {"Ser", "........X......."}}, kMediumMelody},
+              {"Cik", "XoxoXoxoXoxoXoxo"}, {"Ser", "........X......."}}, kMediumMelody,
+          {{"Rebana_tak", "..x...x.x.x.xxxx"}, {"Ser", "........X...x..."}}, kMediumAnswer},
          {4, {{"BasBanjari_Dung", "X.....x.X......."}, {"Banjari_Deg", "....x.......x.x."},
               {"Rebana_dung", "X..x..x.X..x..x."}, {"Rebana_tak", "..x...x.x.x...x."},
               {"Marawis_Tak", "..x..x....x..x.x"}, {"Tam_tung", "X.......x......."},
               {"Ketipung_Duk", "x..x....x..x...."}, {"Ketipung_Tung", "....x.xx....x.x."},
-              {"Cik", "XoxoXoxoXoxoXoxo"}, {"Ser", "....x.......X..."}}, kMediumMelody},
+              {"Cik", "XoxoXoxoXoxoXoxo"}, {"Ser", "....x.......X..."}}, kMediumMelody,
+          {{"Marawis_Tak", "..x..x....xxxxxx"}, {"Tam_tung", "X.......x...x.x."}}, kMediumAnswer},
          {2, {{"BasBanjari_Dung", "X.....x.X...x..."}, {"Banjari_Deg", "....x.......x.xx"},
               {"Rebana_dung", "X..x..x.X..x.xx."}, {"Rebana_tak", "..x...x.x.x.x.xx"},
               {"Marawis_Tak", "..x..x....x..x.x"}, {"Tam_tung", "X.......x...x..."},
@@ -78,22 +106,24 @@ const std::vector<SongDef> kSongs{
           {"D4 - - - - - - - - - - - - - - -"}},
      }},
     // Hard: 120 beats a minute, a steel bass on every beat and interlocking hand drums.
-    {.name = "Hard", .lengthS = 34.0, .stepMs = 125.0, .startMs = 500.0, .jitterMs = 3.0, .levelVar = 0.07,
-     .targetRms = 0.11, .fadeS = 1.5, .melodyGain = 0.24, .melodyPan = 0.20, .melodyT60 = 1.0,
-     .tracks = {{"BasSteal_Deg", 0.75, 0.0}, {"BasBanjari_Dung", 0.60, 0.0}, {"Balasik_Duk", 0.45, -0.35},
-                {"Balasik_Tak", 0.38, -0.50}, {"Marawis_Tak", 0.32, 0.40}, {"Rebana_tak", 0.34, 0.55},
-                {"Tam_tung", 0.42, -0.15}, {"Cik", 0.20, 0.70}, {"Ser", 0.20, -0.70}},
+    // Every Hard level's notes are caught 883 ms after they appear: the grid starts 8 ms
+    // after the notes' beat, so those on the half-second land on a step.
+    {.name = "Hard", .lengthS = 34.0, .stepMs = 125.0, .startMs = 508.0, .jitterMs = 3.0, .levelVar = 0.07,
+     .targetRms = 0.065, .fadeS = 1.5, .melodyGain = 0.30, .melodyPan = 0.25, .melodyT60 = 1.0, .lowCutHz = 75.0,
+     .tracks = {{"BasSteal_Deg", 0.60, 0.0}, {"BasBanjari_Dung", 0.45, 0.0}, {"Balasik_Duk", 0.45, -0.55},
+                {"Balasik_Tak", 0.42, -0.70}, {"Marawis_Tak", 0.36, 0.60}, {"Rebana_tak", 0.38, 0.75},
+                {"Tam_tung", 0.42, -0.30}, {"Cik", 0.22, 0.85}, {"Ser", 0.22, -0.85}},
      .sections = {
          {2, {{"BasSteal_Deg", "X...X...X...X..."}, {"Cik", "XxxxXxxxXxxxXxxx"}}, kHardMelody},
          {6, {{"BasSteal_Deg", "X...X...X...X..."}, {"BasBanjari_Dung", "X.......X......."},
               {"Balasik_Duk", "x..x..x.x..x..x."}, {"Balasik_Tak", "..x...x...x..xx."},
               {"Marawis_Tak", ".x.x.x.x.x.x.x.x"}, {"Cik", "XxxxXxxxXxxxXxxx"}, {"Ser", "....X.......X..."}},
-          kHardMelody},
+          kHardMelody, {{"Balasik_Tak", "..x...x...x.xxxx"}, {"Marawis_Tak", ".x.x.x.x.xxx.xxx"}}, kHardAnswer},
          {6, {{"BasSteal_Deg", "X...X...X...X..."}, {"BasBanjari_Dung", "X.......X......."},
               {"Balasik_Duk", "x..x..x.x..x..x."}, {"Balasik_Tak", "..x...x...x..xx."},
               {"Marawis_Tak", ".x.x.x.x.x.x.x.x"}, {"Rebana_tak", "..x...x...x...x."},
               {"Tam_tung", "x.....x...x....."}, {"Cik", "XxxxXxxxXxxxXxxx"}, {"Ser", "....X.......X..."}},
-          kHardMelody},
+          kHardMelody, {{"Tam_tung", "x.....x...x.x.xx"}, {"Rebana_tak", "..x...x...xxx.xx"}}, kHardAnswer},
          {2, {{"BasSteal_Deg", "X...X...X...X.X."}, {"BasBanjari_Dung", "X.......X......."},
               {"Balasik_Duk", "x..x..x.x..xx.xx"}, {"Balasik_Tak", "..x...x...x.x.xx"},
               {"Marawis_Tak", ".x.x.x.x.xxx.xxx"}, {"Rebana_tak", "..x...x...x...x."},

@@ -18,10 +18,15 @@ struct SongPattern {
 };
 
 // A run of bars that repeat the same patterns; the melody bars are cycled.
+// The section's last bar plays its fill instead: a fill pattern takes the
+// place of the pattern of the same stroke (or joins them). The answer is a
+// second line, on the other side of the stage, that replies to the melody.
 struct SongSection {
     int bars;
     std::vector<SongPattern> patterns;
     std::vector<std::string> melody;  // per bar: 16 space-separated tokens, a note name or "-"
+    std::vector<SongPattern> fill = {};
+    std::vector<std::string> answer = {};  // per bar, cycled like the melody; empty: no answer
 };
 
 // One backing song: its tempo grid, ensemble, sections and master settings.
@@ -37,13 +42,15 @@ struct SongDef {
     double melodyGain;
     double melodyPan;
     double melodyT60;
+    double lowCutHz;  // the mix's high-pass: the bass drums' lowest rumble goes, their punch stays
     std::vector<SongTrack> tracks;
     std::vector<SongSection> sections;
 };
 
 // The three backing songs, one per game tier, as data: Easy_R1 calm at 60
-// beats a minute, Medium fuller at the same tempo, Hard driving at 120. The
-// beat grid starts at 500 ms, where the game's first note falls.
+// beats a minute, Medium fuller at the same tempo, Hard driving at 120. Each
+// grid is placed so that a note caught with perfect play (a fall time after
+// it appears) sounds on, or close to, a step of its tier's song.
 class SongTable {
 public:
     // Every song, Easy first.
