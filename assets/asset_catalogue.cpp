@@ -36,6 +36,7 @@ SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::stri
     d.channels = wav.channels;
     d.kind = kind;
     d.pcm = std::move(wav.samples);
+    d.measurePeaks();
     return d;
 }
 

@@ -132,7 +132,11 @@ void Mixer::apply(const Command& c)
             fadeOut(voices_[victim]);
         }
         makeRoom();
+        if (!onset_)
+            onsetBound_ = 0.0;
         onset_ = true;
+        // What the voices starting together can reach at most (they may all peak at once).
+        onsetBound_ = c.sound->peakFrom(0) < 0 || onsetBound_ < 0 ? -1.0 : onsetBound_ + c.sound->peakFrom(0);
         voices_[count_++] = {c.sound, 0, c.owner, serial_++, c.id, 0};
         ++sounding_;
         break;
@@ -233,6 +237,7 @@ void Mixer::limit(float* out, int frames)
             gains_[std::size_t(i)] = std::min(gains_[std::size_t(i)], need + (1.0 - need) * (j - i) / kLookAhead);
     }
     double g = gain_;
+    const double ceiling = releaseCeiling();
     if (onset_) {
         // A voice starts at this block's first frame: the gain may step at
         // once to what the sum's first kOnsetFrames need, hidden by the onset
@@ -249,7 +254,8 @@ void Mixer::limit(float* out, int frames)
         } else if (hold_ > 0) {
             --hold_;  // held through the cycles of a ringing sum, so they are not bent one by one
         } else {
-            g = std::min(highest, g * kReleaseStep);
+            // Up, but not above what the voices can still reach at their loudest.
+            g = std::min(highest, std::max(g, std::min(g * kReleaseStep, ceiling)));
             if (g > 1.0 - kUnitySnap)
                 g = 1.0;
         }
@@ -268,7 +274,26 @@ double Mixer::gainForOnset()
     float peak = 0.0f;
     for (float v : onsetMix_)
         peak = std::max(peak, std::fabs(v));
-    return peak > kThreshold ? double(kThreshold) / peak : 1.0;
+    double g = peak > kThreshold ? double(kThreshold) / peak : 1.0;
+    // Hits struck together may peak together later on (a jingle's later
+    // shakes): their own bound lets the gain step there at once, so it
+    // need not fall again while they ring.
+    if (onsetBound_ > kThreshold)
+        g = std::min(g, double(kThreshold) / onsetBound_);
+    return g;
+}
+
+double Mixer::releaseCeiling() const
+{
+    double bound = 0.0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Voice& v = voices_[i];
+        const float p = v.sound->peakFrom(v.pos);
+        if (p < 0)
+            return 1.0;  // a sound never measured: no bound
+        bound += v.fade != 0 ? p * double(v.fade) / kFadeFrames : p;
+    }
+    return bound > kThreshold ? double(kThreshold) / bound : 1.0;
 }
 
 void Mixer::renderBlock(float* out, int frames)

@@ -40,10 +40,13 @@
 // mixed kLookAhead frames (1 ms) further than it is played, and the gain
 // glides down in a straight line before a peak arrives; at a new voice's
 // first frame the gain may step straight to what the next kOnsetFrames
-// (10 ms) need, hidden by the onset itself, so a pile of hits keeps its
-// attack. The gain is held 20 ms after the last frame that needed it (so a
-// ringing sum is not bent cycle by cycle) and then comes back at a steady
-// kReleaseDbPerS. No output sample exceeds kThreshold by more than
+// (10 ms) need, or what the starting voices' measured peaks could reach
+// together later on (SoundData::tailPeak), hidden by the onset itself, so a
+// pile of hits keeps its attack. The gain is held 20 ms after the last frame
+// that needed it (so a ringing sum is not bent cycle by cycle), then comes
+// back at a steady kReleaseDbPerS, but never above what the sounding voices'
+// remaining peaks could still need (so a jingle's later shakes do not pull
+// it down again). No output sample exceeds kThreshold by more than
 // rounding; a soft knee catches that last bit, so nothing ever clips hard.
 class Mixer : public VoiceSink {
 public:
@@ -126,6 +129,7 @@ private:
     std::size_t quietestStroke() const;
     void makeRoom();
     double gainForOnset();
+    double releaseCeiling() const;
     void renderBlock(float* out, int frames);
     static void mixVoice(const Voice& v, float* out, int frames);
     static void advance(Voice& v, int frames);
@@ -145,6 +149,7 @@ private:
     int hold_ = 0;        // frames the gain stays where it is before it comes back
     bool onset_ = false;  // a voice starts at the next block's first frame
     double onsetGain_ = 1.0;
+    double onsetBound_ = 0.0;  // the starting voices' peaks summed; -1: one was never measured
     std::array<float, kOnsetFrames * kChannels> onsetMix_{};
     // The block being mixed plus its look-ahead, and each frame's gain.
     std::array<float, (kBlock + kLookAhead) * kChannels> mix_{};

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "assets/asset_catalogue.h"
+#include "assets/wav_file.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
@@ -506,6 +508,7 @@ std::shared_ptr<const SoundData> drumHit(const char* name, double peak, double d
     d->name = name;
     for (double v : x)
         d->pcm.push_back(pcm16(v * peak / top));
+    d->measurePeaks();
     return d;
 }
 
@@ -580,6 +583,64 @@ const PileCase kPiles[] = {
 INSTANTIATE_TEST_SUITE_P(Piles, IdenticalHitsAtOnce, testing::ValuesIn(kPiles),
     [](const testing::TestParamInfo<PileCase>& info) { return std::string(info.param.name); });
 
+// ---- [SECTION] The shipped strokes -------------------------------------------
+
+// A shipped stroke, as the catalogue holds it.
+std::shared_ptr<const SoundData> shippedStroke(const std::string& name)
+{
+    WavData wav = WavFile::readFile(std::string(TABUH_ASSET_DIR) + "/" + AssetCatalogue::soundPath(name));
+    auto d = std::make_shared<SoundData>();
+    d->name = name;
+    d->channels = wav.channels;
+    d->pcm = std::move(wav.samples);
+    d->measurePeaks();
+    return d;
+}
+
+class ShippedStroke : public testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedStroke, ThirtyTwoAtOnceAreLimitedWithoutCrunch)
+{
+    // Every pad of a page struck in one instant, many times over.
+    MixRig rig;
+    const auto hit = shippedStroke(GetParam());
+    ASSERT_EQ(hit->channels, 1);
+    rig.at(100);
+    for (int i = 0; i < 32; ++i)
+        rig.audio.play(hit);
+    rig.renderTo(100 + hit->lengthMs() + 50);
+    const std::int64_t at = frameOf(100);
+    std::vector<double> x;
+    std::vector<float> y;
+    for (std::int64_t f = at; f < rig.frames(); ++f) {
+        x.push_back(32.0 * MixRig::sampleOf(*hit, f - at));
+        y.push_back(rig.left(f));
+    }
+    const double d = distortionDb(x, y);
+    std::printf("%s: 32 at once, distortion %.1f dB\n", GetParam().c_str(), d);
+    EXPECT_LE(d, -30.0);
+}
+
+TEST_P(ShippedStroke, AStopWhileItRingsDoesNotClick)
+{
+    // Stopped 40 ms after its start, in the middle of its ring.
+    MixRig rig;
+    const auto hit = shippedStroke(GetParam());
+    rig.at(100);
+    rig.audio.play(hit);
+    rig.at(140);
+    rig.audio.stopAll();
+    rig.renderTo(200);
+    const std::size_t at = std::size_t(frameOf(140)), w = 480;
+    const double before = energyAbove3k(rig.mixer.recorded(), at - w, at);
+    const double after = energyAbove3k(rig.mixer.recorded(), at, at + w);
+    std::printf("%s: stop adds %+.1f dB above 3 kHz\n", GetParam().c_str(), 10 * std::log10(after / before));
+    EXPECT_LE(10 * std::log10(after / before), 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strokes, ShippedStroke, testing::ValuesIn(AssetCatalogue::strokeNames()),
+    [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
 TEST(Mixer, AStrokeOnEveryBeatDoesNotPumpTheSong)
 {
     // A song at its mastered level and a loud stroke on every beat above it:
@@ -597,6 +658,7 @@ TEST(Mixer, AStrokeOnEveryBeatDoesNotPumpTheSong)
         bed->pcm.push_back(pcm16(v));
         bed->pcm.push_back(pcm16(0.9 * v));
     }
+    bed->measurePeaks();
     const std::shared_ptr<const SoundData> song = bed;
     const auto stroke = drumHit("stroke", 0.85, 12.0);
     rig.at(0);
