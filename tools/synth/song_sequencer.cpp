@@ -100,19 +100,26 @@ struct MelodyNote {
     bool answer;
 };
 
-// The patterns of one bar: the section's, with the fill in its last bar.
-std::vector<SongPattern> patternsOfBar(const SongSection& section, int b)
+// Lays patterns over others: each takes the place of the same stroke's, or joins them.
+void overlay(std::vector<SongPattern>& out, const std::vector<SongPattern>& over)
 {
-    std::vector<SongPattern> out = section.patterns;
-    if (b + 1 != section.bars)
-        return out;
-    for (const auto& f : section.fill) {
+    for (const auto& f : over) {
         auto same = std::find_if(out.begin(), out.end(), [&](const SongPattern& p) { return std::string(p.stroke) == f.stroke; });
         if (same != out.end())
             *same = f;
         else
             out.push_back(f);
     }
+}
+
+// The patterns of one bar: the section's, varied for that bar, with the fill in its last bar.
+std::vector<SongPattern> patternsOfBar(const SongSection& section, int b)
+{
+    std::vector<SongPattern> out = section.patterns;
+    if (!section.variations.empty())
+        overlay(out, section.variations[static_cast<std::size_t>(b) % section.variations.size()]);
+    if (b + 1 == section.bars)
+        overlay(out, section.fill);
     return out;
 }
 

@@ -19,7 +19,8 @@ struct SongPattern {
 
 // A run of bars that repeat the same patterns; the melody bars are cycled.
 // The section's last bar plays its fill instead: a fill pattern takes the
-// place of the pattern of the same stroke (or joins them). The answer is a
+// place of the pattern of the same stroke (or joins them); other bars may
+// vary the same way. The answer is a
 // second line, on the other side of the stage, that replies to the melody.
 struct SongSection {
     int bars;
@@ -27,6 +28,9 @@ struct SongSection {
     std::vector<std::string> melody;  // per bar: 16 space-separated tokens, a note name or "-"
     std::vector<SongPattern> fill = {};
     std::vector<std::string> answer = {};  // per bar, cycled like the melody; empty: no answer
+    // Per bar, cycled: patterns that take the place of the same stroke's in that bar, so
+    // that a section's bars differ (the first entry is often empty: the bar as written).
+    std::vector<std::vector<SongPattern>> variations = {};
 };
 
 // One backing song: its tempo grid, ensemble, sections and master settings.
