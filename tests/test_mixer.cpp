@@ -638,6 +638,44 @@ TEST_P(ShippedStroke, AStopWhileItRingsDoesNotClick)
     EXPECT_LE(10 * std::log10(after / before), 6.0);
 }
 
+TEST_P(ShippedStroke, OnEveryBeatOverEachSongDoesNotPumpIt)
+{
+    // A level's worth of play: the song, and the stroke caught on every beat.
+    // Pumping is the song's level going down and up with the beat: the
+    // gain's swing within each beat, averaged over the beats, stays small,
+    // and so does the gain's mean reduction.
+    for (const std::string& songName : AssetCatalogue::songNames()) {
+        MixRig rig;
+        auto song = std::const_pointer_cast<SoundData>(shippedStroke(songName));
+        song->kind = SoundData::Kind::Song;
+        const auto hit = shippedStroke(GetParam());
+        rig.at(0);
+        rig.audio.play(song);
+        double worst = 0, sum = 0, swing = 0;
+        int n = 0, beats = 0;
+        for (double t = 733; t < 20000; t += 500, ++beats) {
+            rig.at(t);
+            rig.audio.play(hit);
+            double low = 0, high = 1e9;
+            for (double u = t + 2; u <= t + 500; u += 2) {
+                rig.renderTo(u);
+                const double db = -20 * std::log10(rig.mixer.mixer().limiterGain());
+                worst = std::max(worst, db);
+                low = std::max(low, db);
+                high = std::min(high, db);
+                sum += db;
+                ++n;
+            }
+            swing += low - high;
+        }
+        std::printf("%s over %s: swing %.3f dB a beat, mean reduction %.3f dB, deepest %.2f dB\n", GetParam().c_str(),
+            songName.c_str(), swing / beats, sum / n, worst);
+        EXPECT_LE(swing / beats, 0.5) << songName;
+        EXPECT_LE(sum / n, 0.5) << songName;
+        EXPECT_LE(worst, 3.0) << songName;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strokes, ShippedStroke, testing::ValuesIn(AssetCatalogue::strokeNames()),
     [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
