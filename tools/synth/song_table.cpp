@@ -53,7 +53,7 @@ const std::vector<SongDef> kSongs{
     // light cik on every step, since the Easy levels' fall times disagree.
     // Its grid sits 150 ms after the notes' beat, between the Easy levels' fall times.
     {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 650.0, .jitterMs = 4.0, .levelVar = 0.08,
-     .targetRms = 0.05, .fadeS = 2.2, .melodyGain = 0.36, .melodyPan = 0.25, .melodyT60 = 2.5, .lowCutHz = 80.0,
+     .targetRms = 0.05, .fadeS = 2.2, .melodyGain = 0.36, .melodyPan = 0.25, .melodyT60 = 2.5, .lowCutHz = 60.0,
      .tracks = {{"BasBanjari_Dung", 0.60, 0.0}, {"Rebana_dung", 0.65, -0.55}, {"Rebana_tak", 0.55, -0.75},
                 {"Ketipung_Duk", 0.45, 0.60}, {"Ketipung_Tung", 0.40, 0.70}, {"Cik", 0.24, 0.80},
                 {"Ser", 0.24, -0.85}},
@@ -82,7 +82,7 @@ const std::vector<SongDef> kSongs{
     // Medium: the same tempo with a fuller ensemble, sixteenths on the cik and an answering bass.
     // Every Medium level's notes are caught 733 ms after they appear: the grid starts there.
     {.name = "Medium", .lengthS = 47.0, .stepMs = 250.0, .startMs = 233.0, .jitterMs = 4.0, .levelVar = 0.08,
-     .targetRms = 0.056, .fadeS = 2.2, .melodyGain = 0.34, .melodyPan = 0.25, .melodyT60 = 1.8, .lowCutHz = 80.0,
+     .targetRms = 0.056, .fadeS = 2.2, .melodyGain = 0.34, .melodyPan = 0.25, .melodyT60 = 1.8, .lowCutHz = 60.0,
      .tracks = {{"BasBanjari_Dung", 0.60, 0.0}, {"Banjari_Deg", 0.45, 0.15}, {"Rebana_dung", 0.60, -0.55},
                 {"Rebana_tak", 0.50, -0.75}, {"Ketipung_Duk", 0.42, 0.60}, {"Ketipung_Tung", 0.38, 0.70},
                 {"Marawis_Tak", 0.34, 0.45}, {"Tam_tung", 0.45, -0.35}, {"Cik", 0.22, 0.80},
@@ -118,7 +118,7 @@ const std::vector<SongDef> kSongs{
     // Every Hard level's notes are caught 883 ms after they appear: the grid starts 8 ms
     // after the notes' beat, so those on the half-second land on a step.
     {.name = "Hard", .lengthS = 34.0, .stepMs = 125.0, .startMs = 508.0, .jitterMs = 3.0, .levelVar = 0.07,
-     .targetRms = 0.065, .fadeS = 1.5, .melodyGain = 0.30, .melodyPan = 0.25, .melodyT60 = 1.0, .lowCutHz = 75.0,
+     .targetRms = 0.065, .fadeS = 1.5, .melodyGain = 0.30, .melodyPan = 0.25, .melodyT60 = 1.0, .lowCutHz = 60.0,
      .tracks = {{"BasSteal_Deg", 0.60, 0.0}, {"BasBanjari_Dung", 0.45, 0.0}, {"Balasik_Duk", 0.45, -0.55},
                 {"Balasik_Tak", 0.42, -0.70}, {"Marawis_Tak", 0.36, 0.60}, {"Rebana_tak", 0.38, 0.75},
                 {"Tam_tung", 0.42, -0.30}, {"Cik", 0.22, 0.85}, {"Ser", 0.22, -0.85}},
