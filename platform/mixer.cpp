@@ -226,15 +226,24 @@ void Mixer::limit(float* out, int frames)
         }
     }
     // The highest gain each frame may have: below what every peak within the
-    // look-ahead needs, on a straight line down to it.
-    std::fill(gains_.begin(), gains_.begin() + frames, 1.0);
-    for (int j = 0; j < ahead; ++j) {
+    // look-ahead needs, on a straight line down to it. Walking back from the
+    // end, the lowest of those lines is followed: a deeper peak's line is the
+    // steeper one, so once another line is lower it stays lower.
+    double line = 1.0, slope = 0.0;
+    for (int j = ahead - 1; j >= 0; --j) {
+        line = std::min(1.0, line + slope);
+        if (line == 1.0)
+            slope = 0.0;
         const float peak = std::max(std::fabs(mix_[std::size_t(2 * j)]), std::fabs(mix_[std::size_t(2 * j + 1)]));
-        if (peak <= kThreshold)
-            continue;
-        const double need = double(kThreshold) / peak;
-        for (int i = std::max(0, j - kLookAhead); i <= std::min(j, frames - 1); ++i)
-            gains_[std::size_t(i)] = std::min(gains_[std::size_t(i)], need + (1.0 - need) * (j - i) / kLookAhead);
+        if (peak > kThreshold) {
+            const double need = double(kThreshold) / peak;
+            if (need < line) {
+                line = need;
+                slope = (1.0 - need) / kLookAhead;
+            }
+        }
+        if (j < frames)
+            gains_[std::size_t(j)] = line;
     }
     double g = gain_;
     const double ceiling = releaseCeiling();
