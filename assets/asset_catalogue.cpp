@@ -44,8 +44,7 @@ SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::stri
 SoundData::Kind kindOf(const std::string& name)
 {
     const auto& songs = AssetCatalogue::songNames();
-    return std::find(songs.begin(), songs.end(), name) != songs.end() ? SoundData::Kind::Song
-                                                                       : SoundData::Kind::Stroke;
+    return std::find(songs.begin(), songs.end(), name) != songs.end() ? SoundData::Kind::Song : SoundData::Kind::Stroke;
 }
 
 // Calls sound for every sound the catalogue holds and picture for every

@@ -29,7 +29,8 @@ std::shared_ptr<const SoundData> longSound(float amp)
     d->channels = 1;
     d->pcm.resize(std::size_t(20 * Mixer::kRate));
     for (std::size_t i = 0; i < d->pcm.size(); ++i)
-        d->pcm[i] = std::int16_t(std::lround(32767.0 * amp * std::sin(double(i) * 0.0571) * std::sin(double(i) * 0.00013)));
+        d->pcm[i] =
+            std::int16_t(std::lround(32767.0 * amp * std::sin(double(i) * 0.0571) * std::sin(double(i) * 0.00013)));
     return d;
 }
 

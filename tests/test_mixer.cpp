@@ -194,10 +194,11 @@ TEST(Mixer, ChunkSizeDoesNotChangeTheOutput)
         const std::int64_t k = f - from;
         for (float got : {rig.left(f), rig.right(f)}) {
             const float w = want(f);
-            if (k >= Mixer::kFadeFrames ? got != w
-                                        : std::fabs(got - w) > before * float(Mixer::kFadeFrames - k) / Mixer::kFadeFrames + 1e-6f)
-                return ::testing::AssertionFailure() << "frame " << f << " (" << k << " after the stop) is " << got
-                                                     << ", want " << w;
+            if (k >= Mixer::kFadeFrames
+                    ? got != w
+                    : std::fabs(got - w) > before * float(Mixer::kFadeFrames - k) / Mixer::kFadeFrames + 1e-6f)
+                return ::testing::AssertionFailure()
+                       << "frame " << f << " (" << k << " after the stop) is " << got << ", want " << w;
         }
     }
     return ::testing::AssertionSuccess();
@@ -222,7 +223,8 @@ TEST(Mixer, StopAllFadesEveryVoiceOutAndAPlayAfterItIsHeardFromItsFirstSample)
     EXPECT_NE(rig.left(stop - 1), 0.0f);
     // Not cut in one sample: just after the stop the old voices still sound.
     EXPECT_GT(std::fabs(rig.right(stop + 10) - MixRig::sampleOf(*stroke, 10)), 0.05f);
-    EXPECT_TRUE(fadesThenIs(rig, stop, 0.2f + 0.4f, [&](std::int64_t f) { return MixRig::sampleOf(*stroke, f - stop); }));
+    EXPECT_TRUE(
+        fadesThenIs(rig, stop, 0.2f + 0.4f, [&](std::int64_t f) { return MixRig::sampleOf(*stroke, f - stop); }));
     EXPECT_EQ(rig.audio.playing().size(), 0u);
 }
 
@@ -243,8 +245,8 @@ TEST(Mixer, StoppingOneOwnerFadesItsVoicesAndLeavesTheOthersExact)
     const std::int64_t stop = frameOf(100);
     for (std::int64_t f = 0; f < stop; ++f)
         ASSERT_EQ(rig.left(f), MixRig::sampleOf(*a, f) + MixRig::sampleOf(*b, f) + MixRig::sampleOf(*c, f)) << f;
-    EXPECT_TRUE(fadesThenIs(
-        rig, stop, 0.2f, [&](std::int64_t f) { return MixRig::sampleOf(*b, f) + MixRig::sampleOf(*c, f); }));
+    EXPECT_TRUE(fadesThenIs(rig, stop, 0.2f,
+        [&](std::int64_t f) { return MixRig::sampleOf(*b, f) + MixRig::sampleOf(*c, f); }));
     std::vector<std::string> names;
     for (const auto& p : rig.audio.playing())
         names.push_back(p.name);
@@ -289,8 +291,8 @@ std::shared_ptr<const SoundData> ringingStroke(const char* name, double hz)
     d->pcm.resize(48000);
     for (std::size_t i = 0; i < d->pcm.size(); ++i) {
         const double t = double(i) / SoundData::kRate;
-        d->pcm[i] = pcm16(std::exp(-t * 4.0) *
-                          (0.6 * std::sin(2 * M_PI * hz * t) + 0.01 * std::sin(2 * M_PI * 3700.0 * t + 1.0)));
+        d->pcm[i] = pcm16(
+            std::exp(-t * 4.0) * (0.6 * std::sin(2 * M_PI * hz * t) + 0.01 * std::sin(2 * M_PI * 3700.0 * t + 1.0)));
     }
     return d;
 }

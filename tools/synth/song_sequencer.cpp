@@ -104,7 +104,8 @@ struct MelodyNote {
 void overlay(std::vector<SongPattern>& out, const std::vector<SongPattern>& over)
 {
     for (const auto& f : over) {
-        auto same = std::find_if(out.begin(), out.end(), [&](const SongPattern& p) { return std::string(p.stroke) == f.stroke; });
+        auto same = std::find_if(out.begin(), out.end(),
+            [&](const SongPattern& p) { return std::string(p.stroke) == f.stroke; });
         if (same != out.end())
             *same = f;
         else
@@ -181,7 +182,8 @@ std::vector<float> SongSequencer::render(const SongDef& song)
     }
 
     // Each note rings until the next one of its line starts (at most 3 s).
-    std::stable_sort(melody.begin(), melody.end(), [](const MelodyNote& a, const MelodyNote& b) { return a.answer < b.answer; });
+    std::stable_sort(melody.begin(), melody.end(),
+        [](const MelodyNote& a, const MelodyNote& b) { return a.answer < b.answer; });
     for (std::size_t k = 0; k < melody.size(); ++k) {
         const bool more = k + 1 < melody.size() && melody[k + 1].answer == melody[k].answer;
         const double nextMs = more ? melody[k + 1].timeMs : melody[k].timeMs + 3000.0;
