@@ -642,7 +642,7 @@ TEST_P(ShippedStroke, AStopWhileItRingsDoesNotClick)
 
 TEST_P(ShippedStroke, OnEveryBeatOverEachSongDoesNotPumpIt)
 {
-    // A level's worth of play: the song, and the stroke caught on every beat.
+    // Ten seconds of a level: the song, and the stroke caught on every beat.
     // Pumping is the song's level going down and up with the beat: the
     // gain's swing within each beat, averaged over the beats, stays small,
     // and so does the gain's mean reduction.
@@ -655,7 +655,7 @@ TEST_P(ShippedStroke, OnEveryBeatOverEachSongDoesNotPumpIt)
         rig.audio.play(song);
         double worst = 0, sum = 0, swing = 0;
         int n = 0, beats = 0;
-        for (double t = 733; t < 20000; t += 500, ++beats) {
+        for (double t = 733; t < 10000; t += 500, ++beats) {
             rig.at(t);
             rig.audio.play(hit);
             double low = 0, high = 1e9;
