@@ -412,7 +412,7 @@ struct SongCase {
 std::ostream& operator<<(std::ostream& os, const SongCase& c) { return os << c.name; }
 
 const SongCase kSongs[] = {
-    {"Easy_R1", 45.0, 47.0, 650.0, 1000.0, 44.0},
+    {"Easy_R1", 45.0, 47.0, 640.0, 1000.0, 44.0},
     {"Medium", 45.0, 47.0, 233.0, 1000.0, 44.0},
     {"Hard", 32.0, 34.0, 508.0, 500.0, 32.0},
 };
@@ -508,21 +508,26 @@ INSTANTIATE_TEST_SUITE_P(AllSongs, SongSound, testing::ValuesIn(kSongs),
 
 TEST(SongSound, TiersDifferInDensity)
 {
-    // Easy is the calmest, Hard the busiest: count onsets on a 125 ms grid.
+    // Easy is the calmest, Hard the busiest: count onsets, wherever the
+    // song's grid lies. An onset is a 20 ms window clearly louder than the
+    // 20 ms before it; after one, the next is looked for 100 ms later.
     auto onsetsPerSecond = [](const char* name) {
         const auto wav = WavFile::readFile(soundPath(name));
         const auto x = WavFile::toFloat(wav.samples);
         const auto w = static_cast<std::size_t>(0.02 * kRate);
         int count = 0;
         const double endS = 30.0;
-        for (double t = 0.5; t < endS; t += 0.125) {
+        for (double t = 0.5; t < endS; t += 0.005) {
             const auto at = static_cast<std::size_t>(t * kRate);
-            if (windowRms(x, 2, 0, at, at + w) > 1.3 * windowRms(x, 2, 0, at - w, at))
+            if (windowRms(x, 2, 0, at, at + w) > 1.3 * windowRms(x, 2, 0, at - w, at)) {
                 ++count;
+                t += 0.1;
+            }
         }
         return count / (endS - 0.5);
     };
     const double easy = onsetsPerSecond("Easy_R1"), medium = onsetsPerSecond("Medium"), hard = onsetsPerSecond("Hard");
+    std::printf("onsets a second: Easy_R1 %.2f, Medium %.2f, Hard %.2f\n", easy, medium, hard);
     EXPECT_LT(easy, medium);
     EXPECT_LT(medium, hard);
 }

@@ -51,8 +51,8 @@ const std::vector<std::string> kHardAnswer{
 const std::vector<SongDef> kSongs{
     // Easy: a calm pulse, bass on beats 1 and 3, dung on the beats, tak between, and a
     // light cik on every step, since the Easy levels' fall times disagree.
-    // Its grid sits 150 ms after the notes' beat, between the Easy levels' fall times.
-    {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 650.0, .jitterMs = 4.0, .levelVar = 0.08,
+    // Its grid sits 140 ms after the notes' beat, between the Easy levels' fall times.
+    {.name = "Easy_R1", .lengthS = 47.0, .stepMs = 250.0, .startMs = 640.0, .jitterMs = 4.0, .levelVar = 0.08,
      .targetRms = 0.05, .fadeS = 2.2, .melodyGain = 0.36, .melodyPan = 0.25, .melodyT60 = 2.5, .lowCutHz = 60.0,
      .tracks = {{"BasBanjari_Dung", 0.60, 0.0}, {"Rebana_dung", 0.65, -0.55}, {"Rebana_tak", 0.55, -0.75},
                 {"Ketipung_Duk", 0.45, 0.60}, {"Ketipung_Tung", 0.40, 0.70}, {"Cik", 0.24, 0.80},
