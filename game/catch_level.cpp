@@ -98,6 +98,8 @@ const SoundInstance& CatchLevel::hitSoundFor(const Picture& note) const
 void CatchLevel::catchNote(std::size_t i)
 {
     score += hitScore;
+    ++feedback_.catches;
+    feedback_.lastCatch = Moment{svc_.clock.nowMs(), catcher->x() + catcher->width() / 2};
     hitSoundFor(*objects[i].picture).play(soundOwner_);
     showScore();
     remove(objects[i].picture.get());
@@ -107,6 +109,9 @@ void CatchLevel::catchNote(std::size_t i)
 void CatchLevel::missNote(std::size_t j)
 {
     score -= def_.missPenalty;
+    const Picture& note = *objects[j].picture;
+    ++feedback_.misses;
+    feedback_.lastMiss = Moment{svc_.clock.nowMs(), note.x() + note.width() / 2};
     showScore();
     remove(objects[j].picture.get());
     objects.erase(objects.begin() + long(j));

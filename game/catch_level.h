@@ -72,6 +72,21 @@ public:
     // App clock time of the level's creation; chart delays count from it.
     double createdMs() const { return createdMs_; }
 
+    // What the level has seen of the learner's play, for its drawn feedback
+    // only: nothing in the level's rules reads it.
+    struct Moment {
+        double atMs = 0;  // app clock time
+        double x = 0;     // stage x of the catch's or the miss's centre
+    };
+    struct Feedback {
+        int catches = 0, misses = 0;
+        std::optional<Moment> lastCatch, lastMiss;
+    };
+    // The record of catches and misses so far.
+    const Feedback& feedback() const { return feedback_; }
+    // Notes still to come or still falling (a spent chart with no note left: 0).
+    int notesLeft() const { return int(def_.chart.size()) - spawned_ + int(objects.size()); }
+
     // ---- the running level ----
     int score = 0;
     double speed;
@@ -100,4 +115,5 @@ private:
     std::vector<SoundInstance> hitSounds_;  // one per lane
     int spawned_ = 0;
     State state_ = State::Playing;
+    Feedback feedback_;
 };

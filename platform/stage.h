@@ -90,6 +90,8 @@ private:
 // last on top. A level is one container.
 class Container {
 public:
+    // Containers are told apart by their kind (a level is one) when drawn.
+    virtual ~Container() = default;
     // Shows the node on top; a node already shown moves to the top.
     void raise(const std::shared_ptr<Node>& node);
     // Takes the node off the display.

@@ -6,7 +6,8 @@
 
 // Describes what is on the stage now, for any platform's painter: the
 // intro's frame or the current screen's artwork and buttons, every level's
-// container above it (newest on top, each in its stacking order), and the
+// container above it (newest on top, each in its stacking order, with its
+// drawn feedback), and the
 // shown video player over everything. It reads the app's and the players'
 // state and changes none of it.
 class SceneBuilder {
@@ -15,6 +16,7 @@ public:
     static DrawList build(const App& app, const VideoPlayers* players);
 
 private:
-    // Adds every level's container: its pictures, and its texts (the score) set to fit their boxes.
-    static void addContainers(DrawList& list, const Stage& stage);
+    // Adds every level's container: its pictures, and its texts (the score)
+    // set to fit their boxes, between the level's drawn feedback under and over them.
+    static void addContainers(DrawList& list, const App& app);
 };
