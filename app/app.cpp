@@ -112,6 +112,9 @@ void App::pointerDown(int finger, double x, double y)
 {
     if (quit_)
         return;
+    fingersAt_[finger] = {x, y};
+    if (finger == 0)
+        mouseAt_.reset();
     if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerDown(finger, x, y))
         return;
     if (!pointerOwner_) {
@@ -132,6 +135,10 @@ void App::pointerDown(int finger, double x, double y)
 
 void App::pointerMove(int finger, double x, double y)
 {
+    if (auto it = fingersAt_.find(finger); it != fingersAt_.end())
+        it->second = {x, y};
+    else if (finger == 0)
+        mouseAt_ = Spot{x, y};  // the mouse moving with no button held
     if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerMove(finger, x, y))
         return;
     // Once the owning finger has lifted, a finger still down takes over, so
@@ -144,6 +151,9 @@ void App::pointerMove(int finger, double x, double y)
 
 void App::pointerUp(int finger, double x, double y)
 {
+    fingersAt_.erase(finger);
+    if (finger == 0)
+        mouseAt_ = Spot{x, y};
     if (pointerOwner_ && *pointerOwner_ == finger)
         pointerOwner_.reset();
     if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerUp(finger, x, y))
@@ -160,6 +170,24 @@ void App::pointerUp(int finger, double x, double y)
     const auto r = buttonRect(press.role);
     if (r && r->contains(x, y))
         shell_.activate(press.role);
+}
+
+void App::pointerLeft() { mouseAt_.reset(); }
+
+App::ButtonFeel App::buttonFeel(std::string_view role) const
+{
+    const auto r = buttonRect(role);
+    if (!r)
+        return ButtonFeel::Idle;
+    for (const auto& [finger, press] : presses_) {
+        auto at = fingersAt_.find(finger);
+        if (press.role == role && press.entry == shell_.entries() && at != fingersAt_.end() &&
+            r->contains(at->second.x, at->second.y))
+            return ButtonFeel::Pressed;
+    }
+    if (mouseAt_ && buttonAt(mouseAt_->x, mouseAt_->y) == role)
+        return ButtonFeel::Hovered;
+    return ButtonFeel::Idle;
 }
 
 bool App::tapRole(std::string_view role)

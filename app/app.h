@@ -55,6 +55,8 @@ public:
     void pointerMove(int finger, double x, double y);
     // A finger or the mouse went up.
     void pointerUp(int finger, double x, double y);
+    // The mouse left the window: nothing is under it any more.
+    void pointerLeft();
     // Sets the pointer's x directly (the test driver's pointer).
     void setPointerX(double x) { pointerX_ = x; }
     // One key-down of the Back key; false if not consumed (the platform's
@@ -86,6 +88,10 @@ public:
     std::optional<Rect> buttonRect(std::string_view role) const;
     // Time (app clock) at which a pad was last struck on the current screen, for its pressed look.
     std::optional<double> padStruckAt(std::string_view role) const;
+    // How a button of the current screen shows the pointer: held down by a
+    // finger (or the mouse) that is still on it, under the mouse, or neither.
+    enum class ButtonFeel { Idle, Hovered, Pressed };
+    ButtonFeel buttonFeel(std::string_view role) const;
 
     // The app clock's time, for looks that fade (read only while drawing).
     double padClockMs() const { return clock_.nowMs(); }
@@ -132,5 +138,10 @@ private:
         long entry;  // the screen entry the press began on
     };
     std::map<int, Press> presses_;  // navigation buttons held down, by finger
+    struct Spot {
+        double x, y;
+    };
+    std::map<int, Spot> fingersAt_;  // where each finger (or the held mouse) is now, for the pressed looks
+    std::optional<Spot> mouseAt_;    // where the mouse is while no button is held, for the hovered look
     std::map<std::string, double, std::less<>> padStruck_;
 };

@@ -21,11 +21,18 @@ const std::vector<std::string>& AppCore::introPictures()
     return names;
 }
 
+const std::vector<std::string>& AppCore::feedbackPictures()
+{
+    static const std::vector<std::string> names = {"level_end"};
+    return names;
+}
+
 AppCore::AppCore(Clock& clock, const AssetReader& reader, Catalogue catalogue)
     : artwork_(loadArtwork(reader)), audio_(clock), assets_(audio_)
 {
     std::vector<std::string> pictures = artwork_.pictureNames();
     pictures.insert(pictures.end(), introPictures().begin(), introPictures().end());
+    pictures.insert(pictures.end(), feedbackPictures().begin(), feedbackPictures().end());
     if (catalogue == Catalogue::Indexed) {
         const std::string path = AssetCatalogue::indexPath();
         const auto bytes = reader.read(path);

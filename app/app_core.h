@@ -36,6 +36,8 @@ public:
     const Artwork& artwork() const { return artwork_; }
     // Picture names the intro draws besides the screens' artwork.
     static const std::vector<std::string>& introPictures();
+    // Picture names the levels' drawn feedback shows besides the game's own.
+    static const std::vector<std::string>& feedbackPictures();
 
 private:
     void assemble(Clock& clock);

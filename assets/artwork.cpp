@@ -35,6 +35,7 @@ Artwork Artwork::parse(std::string_view text, const std::string& source)
                 t.bold = jt.value("bold", false);
                 t.align = jt.value("align", "left");
                 t.color = jt.value("color", "");
+                t.kind = jt.value("kind", "");
                 s.texts.push_back(std::move(t));
             }
             for (const auto& ji : js.value("images", json::array()))
@@ -48,6 +49,8 @@ Artwork Artwork::parse(std::string_view text, const std::string& source)
                 b.label = jb.value("label", "");
                 b.icon = jb.value("icon", "");
                 b.style = jb.value("style", "primary");
+                for (const auto& ji : jb.value("pictures", json::array()))
+                    b.pictures.push_back({ji.at("name").get<std::string>(), readRect(ji)});
                 s.buttons.emplace(role, std::move(b));
             }
             if (js.contains("video"))
@@ -74,9 +77,12 @@ std::vector<std::string> Artwork::pictureNames() const
             names.insert(s.background);
         for (const auto& i : s.images)
             names.insert(i.name);
-        for (const auto& [r, b] : s.buttons)
+        for (const auto& [r, b] : s.buttons) {
             if (!b.icon.empty())
                 names.insert(b.icon);
+            for (const auto& p : b.pictures)
+                names.insert(p.name);
+        }
     }
     return {names.begin(), names.end()};
 }

@@ -20,6 +20,7 @@ public:
         bool bold = false;
         std::string align = "left";  // left, center or right
         std::string color;           // #rrggbb, empty: the section's text colour
+        std::string kind;            // "label": a short name or caption (smaller); empty: body text
     };
     struct Image {
         std::string name;  // a picture asset
@@ -28,8 +29,9 @@ public:
     struct Button {
         Rect box;
         std::string label;
-        std::string icon;   // a picture asset, or empty
-        std::string style;  // "primary", "nav", "pad", "tile"
+        std::string icon;             // a picture asset, or empty
+        std::string style;            // "primary", "nav", "pad", "tile"
+        std::vector<Image> pictures;  // a tile's drawing, in place of its icon (boxes relative to the button)
     };
     struct Screen {
         std::string section;

@@ -78,7 +78,7 @@ const std::vector<std::string>& AssetCatalogue::songNames()
 
 const std::vector<std::string>& AssetCatalogue::gamePictureNames()
 {
-    static const std::vector<std::string> names = {"Catcher", "misCatcher", "Menang", "Kalah", "level_end"};
+    static const std::vector<std::string> names = {"Catcher", "misCatcher", "Menang", "Kalah"};
     return names;
 }
 

@@ -41,7 +41,7 @@ public:
     static const std::vector<std::string>& strokeNames();
     // The songs' names.
     static const std::vector<std::string>& songNames();
-    // The game pictures' names (catcher, miss line, win and lose overlays, the sign of a song ended undecided).
+    // The game pictures' names (catcher, miss line, win and lose overlays).
     static const std::vector<std::string>& gamePictureNames();
     // The note pictures' names.
     static const std::vector<std::string>& notePictureNames();

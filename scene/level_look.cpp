@@ -54,7 +54,9 @@ void LevelLook::addOver(DrawList& list, const CatchLevel& level, double nowMs)
 {
     const CatchLevel::State state = level.state();
     const CatchLevel::Feedback& fb = level.feedback();
-    if (state == CatchLevel::State::Playing) {
+    {
+        // Each fades out whatever the level's state after it: the catch that
+        // wins and the miss that loses show too.
         // A catch: a bright ring and rays spreading from the catcher.
         const double b = age(fb.lastCatch, nowMs, kBurstMs);
         if (b < 1.0) {
@@ -66,8 +68,8 @@ void LevelLook::addOver(DrawList& list, const CatchLevel& level, double nowMs)
             for (int k = 0; k < 8; ++k) {
                 const double a = k * M_PI / 4 + M_PI / 8;
                 const double r1 = r + 4, r2 = r + 4 + 16 * fade;
-                list.line({cx + r1 * std::cos(a), cy + r1 * std::sin(a)}, {cx + r2 * std::cos(a), cy + r2 * std::sin(a)},
-                    4, withAlpha(kSaffron, fade));
+                list.line({cx + r1 * std::cos(a), cy + r1 * std::sin(a)},
+                    {cx + r2 * std::cos(a), cy + r2 * std::sin(a)}, 4, withAlpha(kSaffron, fade));
             }
         }
         // A miss: the miss line flares, most where the note went through.
@@ -75,7 +77,8 @@ void LevelLook::addOver(DrawList& list, const CatchLevel& level, double nowMs)
         if (m < 1.0) {
             const Rect line = CatchLevel::kMissLine;
             const double fade = 1 - m, cx = fb.lastMiss->x, cy = line.y + line.h / 2;
-            list.fill({0, line.y - 10 * fade - 2, kStageWidth, line.h + 20 * fade + 4}, 0, withAlpha(kCoral, 0.55 * fade));
+            list.fill({0, line.y - 10 * fade - 2, kStageWidth, line.h + 20 * fade + 4}, 0,
+                withAlpha(kCoral, 0.55 * fade));
             const double r = 12 + 48 * m;
             list.band(around(cx, cy, r), r, 5, withAlpha(kCoral, fade));
         }

@@ -40,17 +40,25 @@ TextItem line(std::string text, Rect box, int size, bool bold, Rgba colour, Text
     return {std::move(text), box, size, bold, colour, align, false, false};
 }
 
-void addPad(DrawList& list, const SectionStyle& st, const Artwork::Button& b, double press)
+using Feel = App::ButtonFeel;
+
+void addPad(DrawList& list, const SectionStyle& st, const Artwork::Button& b, double press, Feel feel)
 {
     // A round face (the stroke's diagram: where the head is struck) with
-    // the stroke's name under it; a struck pad sinks, darkens and glows.
+    // the stroke's name under it; a struck pad sinks, darkens and rings
+    // with a bright ring that widens as it fades; under the mouse, a thin ring.
     const Rect box = b.box;
     const auto [name, sub] = splitLabel(b.label);
     const double side = std::min(box.w, box.h - 44);
     const Rect face{box.x + (box.w - side) / 2, box.y, side, side};
     list.fill({face.x + 3, face.y + 7, face.w, face.h}, side / 2, kShadow);
-    if (press > 0)
-        list.fill(grown(face, 4 + 8 * (1 - press)), side / 2 + 12, withAlpha(kSaffron, 0.55 * press));
+    if (press > 0) {
+        const Rect ring = grown(face, 5 + 9 * (1 - press));
+        list.band(ring, ring.w / 2, 5, withAlpha(kSaffron, press));
+    } else if (feel != Feel::Idle) {
+        const Rect ring = grown(face, 5);
+        list.band(ring, ring.w / 2, 3, withAlpha(kSkin, 0.8));
+    }
     const Rect head = grown(face, -4 * press);
     if (!b.icon.empty())
         list.picture(b.icon, head);
@@ -60,13 +68,17 @@ void addPad(DrawList& list, const SectionStyle& st, const Artwork::Button& b, do
         list.fill(grown(head, -side * 0.04), head.h / 2, {kInk.r, kInk.g, kInk.b, std::uint8_t(70 * press)});
     list.text(line(name, {box.x - 10, face.y + side + 4, box.w + 20, 24}, 22, true, st.text, TextAlign::Centre));
     if (!sub.empty())
-        list.text(line(sub, {box.x - 10, face.y + side + 26, box.w + 20, 18}, 14, false, withAlpha(st.accent, 1.0),
-            TextAlign::Centre));
+        list.text(line(sub, {box.x - 10, face.y + side + 26, box.w + 20, 18}, 15, false, kSkin300, TextAlign::Centre));
 }
 
-void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b)
+void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b, Feel feel)
 {
-    const Rect box = b.box;
+    // Held down, a button sinks onto its shadow and darkens; under the
+    // mouse, it is ringed. A button that does nothing shows neither.
+    if (b.style == "inert")
+        feel = Feel::Idle;
+    const double sink = feel == Feel::Pressed ? 3 : 0;
+    const Rect box{b.box.x, b.box.y + sink, b.box.w, b.box.h};
     const auto [name, sub] = splitLabel(b.label);
     Rgba face = kSkin, text = kInk;
     double alpha = 1.0;
@@ -76,12 +88,24 @@ void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b)
         face = st.panel;
         text = kSkin;
         if (b.style == "inert")
-            alpha = 0.4;  // does nothing: shown faded
+            alpha = 0.75;  // does nothing: shown faded, still readable
     }
-    if (alpha == 1.0)
-        list.fill({box.x + 2, box.y + 4, box.w, box.h}, 14, kShadow);
-    list.fill(box, 14, withAlpha(face, alpha));
-    if (b.style == "tile" && !b.icon.empty()) {
+    if (b.style == "inert") {
+        // Does nothing: an outline with its picture and name faded, no face to press.
+        list.band(box, 14, 2, withAlpha(kSkin, 0.35));
+    } else {
+        list.fill({box.x + 2, b.box.y + 4, box.w, box.h + 1 - sink}, 14, kShadow);
+        list.fill(box, 14, withAlpha(feel == Feel::Pressed ? darker(face, 0.82) : face, alpha));
+        if (feel != Feel::Idle)
+            list.band(grown(box, 3), 17, feel == Feel::Pressed ? 3 : 2.5,
+                feel == Feel::Pressed ? kSaffron : withAlpha(kSkin, 0.85));
+    }
+    if (b.style == "tile" && !b.pictures.empty()) {
+        // A card with its own drawing (a pattern's notes in order) over its name.
+        for (const auto& p : b.pictures)
+            list.picture(p.name, {box.x + p.box.x, box.y + p.box.y, p.box.w, p.box.h});
+        list.text(line(name, {box.x + 4, box.y + box.h - 30, box.w - 8, 26}, 18, true, text, TextAlign::Centre));
+    } else if (b.style == "tile" && !b.icon.empty()) {
         // A light card: the picture, the name, and under it a smaller line.
         const double labelH = sub.empty() ? 28 : 44;
         const double side = std::min(box.w - 16, box.h - labelH - 8);
@@ -89,15 +113,15 @@ void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b)
         const double ly = box.y + box.h - labelH;
         list.text(line(name, {box.x + 4, ly, box.w - 8, 24}, 16, true, text, TextAlign::Centre));
         if (!sub.empty())
-            list.text(line(sub, {box.x + 4, ly + 20, box.w - 8, 20}, 13, false, kSteel700, TextAlign::Centre));
+            list.text(line(sub, {box.x + 4, ly + 20, box.w - 8, 20}, 14, false, kSteel700, TextAlign::Centre));
     } else if (!b.icon.empty()) {
         const double side = std::min(40.0, box.h - 16);
         const bool labelled = !name.empty();
         const double iconX = labelled ? box.x + 12 : box.x + (box.w - side) / 2;
         list.picture(b.icon, {iconX, box.y + (box.h - side) / 2, side, side}, std::uint8_t(255 * alpha));
         if (labelled)
-            list.text(line(name, {box.x + 16 + side, box.y, box.w - 24 - side, box.h}, 20, true, withAlpha(text, alpha),
-                TextAlign::Left));
+            list.text(line(name, {box.x + 16 + side, box.y + 4, box.w - 24 - side, box.h - 8}, 20, true,
+                withAlpha(text, alpha), TextAlign::Left));
     } else {
         list.text(
             line(name, {box.x + 8, box.y, box.w - 16, box.h}, 20, true, withAlpha(text, alpha), TextAlign::Centre));
@@ -120,10 +144,17 @@ void ScreenLook::add(DrawList& list, const App& app, const ScreenDef& screen)
     const Artwork::Screen* art = app.artwork().screen(screen.name);
     if (!art)
         return;
+    // The layer is kept while nothing on it changes: its key names the
+    // buttons that show the pointer; a pad's fading press is drawn afresh.
     bool pressed = false;
-    for (const auto& def : screen.buttons)
+    std::string key(screen.name);
+    for (const auto& def : screen.buttons) {
         pressed = pressed || press(app, def.role) > 0;
-    list.beginLayer(pressed ? std::string() : std::string(screen.name));
+        const Feel feel = app.buttonFeel(def.role);
+        if (feel != Feel::Idle)
+            key += (feel == Feel::Pressed ? "|pressed:" : "|hovered:") + std::string(def.role);
+    }
+    list.beginLayer(pressed ? std::string() : key);
     const SectionStyle st = SectionStyle::of(art->section);
     list.fill({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
     if (!art->background.empty())
@@ -149,9 +180,9 @@ void ScreenLook::add(DrawList& list, const App& app, const ScreenDef& screen)
         if (it == art->buttons.end())
             continue;
         if (it->second.style == "pad")
-            addPad(list, st, it->second, press(app, def.role));
+            addPad(list, st, it->second, press(app, def.role), app.buttonFeel(def.role));
         else
-            addButton(list, st, it->second);
+            addButton(list, st, it->second, app.buttonFeel(def.role));
     }
     list.endLayer();
 }

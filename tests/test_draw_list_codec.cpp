@@ -45,7 +45,12 @@ DrawList everyKind()
 // Every number of a list as the 32-bit float it is sent as.
 DrawList quantised(const DrawList& in)
 {
-    auto q = [](double v) { return double(float(v)); };
+    // Through a volatile: GCC 12 at -O2 drops the round trip through float
+    // when it is inlined into the polygon corners' loop below.
+    auto q = [](double v) {
+        volatile float f = float(v);
+        return double(f);
+    };
     auto qr = [&](Rect r) { return Rect{q(r.x), q(r.y), q(r.w), q(r.h)}; };
     DrawList out;
     for (DrawItem item : in.items()) {

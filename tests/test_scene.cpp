@@ -17,6 +17,7 @@
 #include "pads/play_pad.h"
 #include "platform/headless/fake_video_backend.h"
 #include "scene/intro_look.h"
+#include "scene/level_look.h"
 #include "scene/scene_builder.h"
 #include "video/video_players.h"
 
@@ -318,6 +319,225 @@ TEST(SceneLevels, ALevelIsDrawnInStackingOrderAboveItsScreen)
     EXPECT_TRUE(text->box == score->box());
     EXPECT_EQ(text->pointSize, 40);
     EXPECT_TRUE(text->bold);
+}
+
+// ---- [SECTION] A level's drawn feedback --------------------------------------
+
+// Items of a colour (whatever its opacity) above the screen, of one kind.
+template <class T>
+std::vector<T> itemsIn(const DrawList& list, Rgba colour)
+{
+    std::vector<T> out;
+    for (const auto& item : aboveTheScreen(list))
+        if (const auto* i = std::get_if<T>(&item);
+            i && i->colour.r == colour.r && i->colour.g == colour.g && i->colour.b == colour.b)
+            out.push_back(*i);
+    return out;
+}
+
+// A band (a ring) of a colour centred on a point.
+bool ringAt(const DrawList& list, Rgba colour, double cx, double cy)
+{
+    for (const auto& b : itemsIn<BandItem>(list, colour))
+        if (std::abs(b.box.x + b.box.w / 2 - cx) < 0.5 && std::abs(b.box.y + b.box.h / 2 - cy) < 0.5)
+            return true;
+    return false;
+}
+
+struct LevelRun {
+    AppFixture f;
+    CatchLevel* level = nullptr;
+    // A running level of the record, the pointer at x.
+    LevelRun(const LevelDefinition& def, double pointerX)
+    {
+        f.finishIntro();
+        f.app.setPointerX(pointerX);
+        level = &f.core.game().startLevel(def);
+    }
+    // Runs frames until the condition holds (at most ten seconds of them).
+    bool runUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 600 && !done(); ++i)
+            f.app.runFrames(1);
+        return done();
+    }
+};
+
+// One lane at x 250 whose notes a catcher at x 230 catches and one at 600 misses.
+const ChartEntry kThreeNotes[] = {{500, 0}, {1500, 0}, {2500, 0}};
+LevelDefinition threeNotes(int winScore, int missPenalty)
+{
+    return {"Test_Three", Tier::Easy, 7, "Easy_R1", winScore, missPenalty, 1, 325, 40,
+        {{"good", "D", 250, "Rebana_dung"}}, kThreeNotes};
+}
+
+// A catch bursts at the catcher and a miss flares on the miss line, each for
+// exactly its duration, whatever the level's state after it.
+TEST(SceneLevelFeedback, ACatchBurstsAndAMissPulsesForTheirDurations)
+{
+    struct Case {
+        const char* what;
+        double pointerX;
+        int missPenalty;
+        Rgba colour;  // the ring's
+        double lastsMs;
+        CatchLevel::State after;
+    };
+    const Case cases[] = {
+        {"a catch", 230, 0, palette::kSaffron, LevelLook::kBurstMs, CatchLevel::State::Playing},
+        {"a miss that costs nothing", 600, 0, palette::kCoral, LevelLook::kPulseMs, CatchLevel::State::Playing},
+        {"a miss that loses the level", 600, 1000, palette::kCoral, LevelLook::kPulseMs, CatchLevel::State::Lost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LevelDefinition def = threeNotes(10000, c.missPenalty);
+        LevelRun run(def, c.pointerX);
+        const CatchLevel& level = *run.level;
+        const auto& fb = level.feedback();
+        const bool catching = c.colour == palette::kSaffron;
+        ASSERT_TRUE(run.runUntil([&] { return fb.catches + fb.misses > 0; }));
+        EXPECT_EQ(fb.catches, catching ? 1 : 0);
+        EXPECT_EQ(fb.misses, catching ? 0 : 1);
+        EXPECT_EQ(level.state(), c.after);
+        const auto& moment = catching ? fb.lastCatch : fb.lastMiss;
+        ASSERT_TRUE(moment.has_value());
+        EXPECT_EQ(moment->atMs, run.f.clock.nowMs());
+        const double cy = catching ? level.catcher->y() + level.catcher->height() / 2
+                                   : CatchLevel::kMissLine.y + CatchLevel::kMissLine.h / 2;
+        EXPECT_NEAR(moment->x, catching ? c.pointerX + level.catcher->width() / 2 : 250 + 28, 1e-9);
+        EXPECT_TRUE(ringAt(build(run.f.app), c.colour, moment->x, cy)) << "as it happens";
+        run.f.app.advanceTo(moment->atMs + c.lastsMs - 1);
+        EXPECT_TRUE(ringAt(build(run.f.app), c.colour, moment->x, cy)) << "just before its end";
+        run.f.app.advanceTo(moment->atMs + c.lastsMs);
+        EXPECT_FALSE(ringAt(build(run.f.app), c.colour, moment->x, cy)) << "at its end";
+    }
+}
+
+// The marker under the lanes stands where the pointer is, from the first frame.
+TEST(SceneLevelFeedback, TheMarkerShowsWhereThePointerIsBeforeTheFirstNote)
+{
+    for (double x : {0.0, 300.0, 690.0}) {
+        SCOPED_TRACE(x);
+        const LevelDefinition def = threeNotes(10000, 0);
+        LevelRun run(def, x);
+        run.f.app.runFrames(1);
+        ASSERT_TRUE(run.level->objects.empty()) << "before the first note";
+        const double cx = x + run.level->catcher->width() / 2;
+        const auto markers = itemsIn<PolygonItem>(build(run.f.app), palette::kSaffron);
+        ASSERT_FALSE(markers.empty());
+        const auto& tip = markers.front().corners.front();
+        EXPECT_NEAR(tip.x, cx, 1e-9);
+        EXPECT_GT(tip.y, CatchLevel::kOverlayRect.y + CatchLevel::kOverlayRect.h) << "under the lanes";
+    }
+}
+
+// The meter fills with the score toward the goal and turns slate, its flag
+// struck through, once the notes left cannot reach the goal; a song that
+// ends with neither a win nor a loss shows its end picture.
+TEST(SceneLevelFeedback, TheMeterSaysWhenTheGoalIsOutOfReachAndTheEndIsShown)
+{
+    struct Case {
+        const char* what;
+        double pointerX;
+        int winScore;
+        int notesSeen;  // catches and misses to run to
+        bool reachable;
+        double progress;
+    };
+    const Case cases[] = {
+        {"catching: on the way", 230, 300, 1, true, 1.0 / 3},
+        {"a miss when every note was needed", 600, 300, 1, false, 0},
+        {"a miss with room to spare", 600, 100, 1, true, 0},
+        {"two catches of three", 230, 300, 2, true, 2.0 / 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LevelDefinition def = threeNotes(c.winScore, 0);
+        LevelRun run(def, c.pointerX);
+        const auto& fb = run.level->feedback();
+        ASSERT_TRUE(run.runUntil([&] { return fb.catches + fb.misses >= c.notesSeen; }));
+        EXPECT_EQ(LevelLook::goalReachable(*run.level), c.reachable);
+        EXPECT_NEAR(LevelLook::progress(*run.level), c.progress, 1e-9);
+        const DrawList list = build(run.f.app);
+        EXPECT_EQ(itemsIn<PolygonItem>(list, palette::kCoral).size(), c.reachable ? 0u : 2u) << "the flag struck";
+        bool track = false;
+        for (const auto& fill : itemsIn<FillItem>(list, c.reachable ? palette::kIndigo700 : palette::kSlate700))
+            track = track || fill.box == LevelLook::kMeter;
+        EXPECT_TRUE(track);
+    }
+    // Played out, neither won nor lost: the end picture over the lanes.
+    const LevelDefinition def = threeNotes(10000, 0);
+    LevelRun run(def, 600);
+    auto endShown = [&] {
+        for (const auto& item : aboveTheScreen(build(run.f.app)))
+            if (const auto* p = std::get_if<PictureItem>(&item); p && p->asset == LevelLook::kEndPicture)
+                return p->box == CatchLevel::kOverlayRect;
+        return false;
+    };
+    EXPECT_FALSE(endShown());
+    ASSERT_TRUE(run.runUntil([&] { return run.level->state() == CatchLevel::State::Finished; }));
+    EXPECT_TRUE(endShown());
+}
+
+// ---- [SECTION] Buttons under the pointer ---------------------------------------
+
+TEST(SceneButtons, AButtonShowsAHeldFingerAndTheMouseOverIt)
+{
+    using Feel = App::ButtonFeel;
+    struct Step {
+        const char* what;
+        std::function<void(App&, const Rect&)> act;
+        Feel game, info;  // how the two buttons show it after the step
+    };
+    auto mid = [](const Rect& r) { return std::pair{r.x + r.w / 2, r.y + r.h / 2}; };
+    const Step steps[] = {
+        {"nothing yet", [](App&, const Rect&) {}, Feel::Idle, Feel::Idle},
+        {"the mouse over it", [&](App& a, const Rect& r) { a.pointerMove(0, mid(r).first, mid(r).second); },
+            Feel::Hovered, Feel::Idle},
+        {"the mouse button down on it", [&](App& a, const Rect& r) { a.pointerDown(0, mid(r).first, mid(r).second); },
+            Feel::Pressed, Feel::Idle},
+        {"held and slid off it", [&](App& a, const Rect&) { a.pointerMove(0, 5, 5); }, Feel::Idle, Feel::Idle},
+        {"slid back", [&](App& a, const Rect& r) { a.pointerMove(0, mid(r).first, mid(r).second); }, Feel::Pressed,
+            Feel::Idle},
+        {"the mouse leaves the window while held", [&](App& a, const Rect&) { a.pointerLeft(); }, Feel::Pressed,
+            Feel::Idle},
+        {"released off the button", [&](App& a, const Rect&) { a.pointerUp(0, 5, 5); }, Feel::Idle, Feel::Idle},
+        {"the mouse over it again", [&](App& a, const Rect& r) { a.pointerMove(0, mid(r).first, mid(r).second); },
+            Feel::Hovered, Feel::Idle},
+        {"the mouse leaves the window", [&](App& a, const Rect&) { a.pointerLeft(); }, Feel::Idle, Feel::Idle},
+        {"a finger down on it", [&](App& a, const Rect& r) { a.pointerDown(3, mid(r).first, mid(r).second); },
+            Feel::Pressed, Feel::Idle},
+        {"a finger moving over the other does not hover it",
+            [&](App& a, const Rect&) {
+                const Rect other = *a.buttonRect("info");
+                a.pointerMove(4, other.x + 4, other.y + 4);
+            },
+            Feel::Pressed, Feel::Idle},
+    };
+    AppFixture f;
+    f.finishIntro();
+    const Rect game = *f.app.buttonRect("game");
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(f.app, game);
+        EXPECT_EQ(f.app.buttonFeel("game"), s.game);
+        EXPECT_EQ(f.app.buttonFeel("info"), s.info);
+        const DrawList list = build(f.app);
+        const std::string key = layerKey(list);
+        EXPECT_EQ(key.find("game") != std::string::npos, s.game != Feel::Idle) << key;
+        // Held: ringed in saffron; hovered: in light skin; idle: no ring around it.
+        bool saffronRing = false, skinRing = false;
+        for (const auto& item : list.items())
+            if (const auto* b = std::get_if<BandItem>(&item);
+                b && b->box.x < game.x && b->box.y < game.y + 3 && b->box.x + b->box.w > game.x + game.w) {
+                saffronRing = saffronRing || b->colour == palette::kSaffron;
+                skinRing = skinRing || (b->colour.r == palette::kSkin.r && b->colour.g == palette::kSkin.g);
+            }
+        EXPECT_EQ(saffronRing, s.game == Feel::Pressed);
+        EXPECT_EQ(skinRing, s.game == Feel::Hovered);
+    }
+    // Still on the main menu: nothing fired while the fingers were held.
+    EXPECT_EQ(f.screen(), "MainMenu");
 }
 
 // ---- [SECTION] The video player ----------------------------------------------

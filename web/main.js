@@ -123,7 +123,7 @@ function fitCanvas() {
 const KEYS = { ' ': 'Space', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return' };
 
 function wireInput(audio) {
-  const kinds = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3 };
+  const kinds = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3, pointerleave: 4 };
   for (const type of Object.keys(kinds)) {
     canvas.addEventListener(type, (e) => {
       e.preventDefault();

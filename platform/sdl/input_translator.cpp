@@ -45,6 +45,8 @@ Action InputTranslator::translate(const SDL_Event& e, const PointerMapping& mapp
         if (e.motion.which == SDL_TOUCH_MOUSEID)
             return {};
         return pointer(Kind::PointerMove, 0, mapping.mouse(e.motion.x, e.motion.y));
+    case SDL_WINDOWEVENT:
+        return only(e.window.event == SDL_WINDOWEVENT_LEAVE ? Kind::PointerLeave : Kind::None);
     case SDL_FINGERDOWN:
         return finger(e.tfinger, Kind::PointerDown, mapping);
     case SDL_FINGERMOTION:
@@ -77,6 +79,9 @@ void InputTranslator::deliver(const Action& a, App& app)
         break;
     case Kind::PointerUp:
         app.pointerUp(a.finger, a.x, a.y);
+        break;
+    case Kind::PointerLeave:
+        app.pointerLeft();
         break;
     case Kind::Back:
         app.backKey();

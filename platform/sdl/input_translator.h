@@ -12,7 +12,8 @@ class App;
 // Turns SDL's input events into the app's platform-neutral input. The
 // left mouse button and every finger become pointer down, move and up at
 // stage coordinates, each with a finger id of its own (the mouse is finger
-// 0, each touch a new id from 1 on); the Back key and the mouse's back
+// 0, each touch a new id from 1 on), and the mouse leaving the window
+// leaves nothing under it; the Back key and the mouse's back
 // button (and, on a desktop, Escape) become Back; closing the window ends
 // the app; other keys go by name. Key repeats are dropped, and so are the
 // mouse events SDL makes up from touches: the fingers come on their own.
@@ -20,7 +21,7 @@ class InputTranslator {
 public:
     // One input for the app, or none.
     struct Action {
-        enum class Kind { None, PointerDown, PointerMove, PointerUp, Back, Key, Quit };
+        enum class Kind { None, PointerDown, PointerMove, PointerUp, PointerLeave, Back, Key, Quit };
         Kind kind = Kind::None;
         int finger = 0;
         double x = 0.0, y = 0.0;  // stage units

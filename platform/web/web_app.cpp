@@ -47,6 +47,13 @@ void WebApp::pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, i
     // A canvas of css x css pixels shown in pixels x pixels: the desktop's mouse mapping.
     const PointerMapping mapping(int(cssW_ + 0.5), int(cssH_ + 0.5), pixelsW_, pixelsH_);
     PointerMapping::Point p = mapping.mouse(x, y);
+    if (kind == PointerKind::Leave) {
+        if (mouseLike) {
+            a.pointerLeft();  // the mouse left the canvas: nothing is under it any more
+            pacer_.noteEvent();
+        }
+        return;
+    }
     if (kind == PointerKind::Cancel)
         p = {-1.0, -1.0};  // taken away by the browser: let go off the stage, so that no button fires
     int finger = 0;

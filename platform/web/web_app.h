@@ -28,7 +28,7 @@
 class WebApp {
 public:
     // What a pointer did.
-    enum class PointerKind { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+    enum class PointerKind { Down = 0, Move = 1, Up = 2, Cancel = 3, Leave = 4 };
 
     // Loads the core from the files the page handed over; throws std::runtime_error naming a bad one.
     explicit WebApp(std::unique_ptr<WebAssetReader> reader);

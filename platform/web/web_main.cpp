@@ -78,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE void tabuh_canvas(double cssW, double cssH, int pixelsW, in
         gApp->setCanvas(cssW, cssH, pixelsW, pixelsH);
 }
 
-// A pointer event (kind: 0 down, 1 move, 2 up, 3 cancel) at CSS pixels of the canvas.
+// A pointer event (kind: 0 down, 1 move, 2 up, 3 cancel, 4 leave) at CSS pixels of the canvas.
 EMSCRIPTEN_KEEPALIVE void tabuh_pointer(int kind, double pointerId, int mouseLike, int button, double x, double y)
 {
     if (!gApp)

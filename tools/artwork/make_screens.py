@@ -31,22 +31,16 @@ STROKES = {
     "BasBanjari": "deg · dung",
 }
 ABOUT = {
-    "Rebana": "A frame drum: one skin on a shallow wooden frame, held in one hand and struck with the other. "
-              "Dung is open and low, struck in the middle of the skin; tak is sharp, struck at the edge by the rim.",
-    "Ketipung": "A small barrel drum with a skin at each end. Duk is a low stroke in the middle of the head; "
-                "tung rings higher, struck nearer the edge.",
-    "Balasik": "A small hand drum that gives the ensemble its quick answers: a round duk in the middle of the "
-               "skin and a dry tak at the rim.",
-    "Tamborin": "A frame drum with pairs of metal jingles set in its rim. Cik is one quick shake; ser is a "
-                "rolling shake that keeps the jingles ringing.",
+    "Rebana": "A frame drum held in one hand. Dung: low and open, in the middle. Tak: sharp, at the rim.",
+    "Ketipung": "A small barrel drum. Duk: low, in the middle. Tung: rings higher, nearer the edge.",
+    "Balasik": "A small hand drum for quick answers: a round duk in the middle, a dry tak at the rim.",
+    "Tamborin": "A frame drum with jingles in its rim. Cik: one quick shake. Ser: a rolling shake.",
     "Icik": "A stick that carries metal jingles. Each cik is one short, bright shake.",
     "Marawis": "A small, deep hand drum. Its tak is a high, dry slap at the edge of the head.",
-    "Tam": "A round drum with a warm, ringing tung, struck on the head between the middle and the rim.",
-    "Jidor": "The big bass drum, struck in the middle with a padded mallet. Its pads give the ensemble's three "
-             "bass strokes: the short deg of the steal bass, the deg of the banjari bass, and the long, open dung.",
-    "BasSteal": "A bass drum struck in the middle of the head. Its deg is short, deep and dry: it marks the beat.",
-    "BasBanjari": "A large bass frame drum. Deg is a firm, short stroke; dung is long and open. Both are struck "
-                  "in the middle of the skin.",
+    "Tam": "A round drum with a warm, ringing tung, struck between the middle and the rim.",
+    "Jidor": "The big bass drum, struck with a padded mallet: a short steal deg, a banjari deg, a long dung.",
+    "BasSteal": "A bass drum struck in the middle. Its deg is short, deep and dry: it marks the beat.",
+    "BasBanjari": "A large bass frame drum. Deg: firm and short. Dung: long and open. Both in the middle.",
 }
 # Each stroke sound: its label on a pad, where it is struck (second line) and its diagram.
 PAD = {
@@ -60,12 +54,13 @@ PAD = {
     "Ser": ("Ser", "rolling shake", "stroke_roll"),
     "Marawis_Tak": ("Tak", "at the edge", "stroke_rim"),
     "Tam_tung": ("Tung", "off the middle", "stroke_edge"),
-    "BasSteal_Deg": ("Deg", "middle", "stroke_centre"),
+    "BasSteal_Deg": ("Deg", "middle, held", "stroke_damped"),
     "Banjari_Deg": ("Deg", "middle", "stroke_centre"),
-    "BasBanjari_Dung": ("Dung", "middle, open", "stroke_centre"),
+    "BasBanjari_Dung": ("Dung", "middle, open", "stroke_open"),
 }
-JIDOR_PAD = {"BasSteal_Deg": ("Deg", "steal bass"), "Banjari_Deg": ("Deg", "banjari bass"),
+JIDOR_PAD = {"BasSteal_Deg": ("Steal deg", "short, dry"), "Banjari_Deg": ("Banjari deg", "firm"),
              "BasBanjari_Dung": ("Dung", "long, open")}
+SHAKEN = {"Tamborin", "Icik"}
 LIGHT_DIM = "#D6D9E0"
 screens = {}
 
@@ -74,10 +69,13 @@ def rect(x, y, w, h):
     return {"x": round(x, 2), "y": round(y, 2), "w": round(w, 2), "h": round(h, 2)}
 
 
-def text(t, x, y, w, h, size=18, bold=False, align="left", color=None):
+def text(t, x, y, w, h, size=18, bold=False, align="left", color=None, kind=None):
+    """kind "label": a short name or caption beside a picture (set at 14 units at least); body text is 16 at least."""
     d = {"text": t, **rect(x, y, w, h), "size": size, "bold": bold, "align": align}
     if color:
         d["color"] = color
+    if kind:
+        d["kind"] = kind
     return d
 
 
@@ -151,10 +149,18 @@ TIERS = {
     "Hard": ["BasSteal", "Tam", "Balasik", "Rebana", "Tamborin", "Icik"],
 }
 TIER_RULE = {
-    "Easy": "43 notes, one every second. Catch 35 of them before you miss one, and you win.",
-    "Medium": "43 notes, one every second. Catch 40 before you miss one to win (the icik: 35).",
-    "Hard": "51 notes, most of them half a second apart. Catch 47 before you miss one to win.",
+    "Easy": "43 notes, mostly one a second (the balasik's come in quick runs). Catch 35 to fill the bar and win.",
+    "Medium": "43 notes, one a second. Catch 40 to fill the bar and win (the icik: 35).",
+    "Hard": "51 notes, most of them half a second apart. Catch 47 to fill the bar and win.",
 }
+MISS_RULE = "A miss costs 10 catches; a miss before you have 10 ends the game."
+
+
+def coaching(x, y, w=360):
+    """The drawing of a finger sliding the catcher, and what it says."""
+    return ([image("coach_slide", x, y, 96, 43)],
+            [text("Slide your finger (or the mouse) along the bottom: the catcher follows it.", x + 104, y - 4,
+                  w - 104, 60, 16)])
 game_tiles = grid(["Easy", "Medium", "Hard"], top=108, bottom=300,
                   labels={"Easy": "Easy\n6 instruments", "Medium": "Medium\n7 instruments",
                           "Hard": "Hard\n6 instruments"},
@@ -163,54 +169,69 @@ game_texts = [text("Notes fall in lanes: slide your finger to move the catcher u
                    "instrument's stroke.", 60, 62, 680, 44, 16, align="center")]
 for tier, tile in game_tiles.items():
     names = ", ".join(TIERS[tier])
-    game_texts.append(text(names, tile["x"], tile["y"] + tile["h"] + 8, tile["w"], 60, 14, align="center",
-                           color=LIGHT_DIM))
+    game_texts.append(text(names, tile["x"], tile["y"] + tile["h"] + 8, tile["w"], 60, 15, align="center",
+                           color=LIGHT_DIM, kind="label"))
 add("GameMenu", "game", "Rhythm game", {**game_tiles, "home": HOME()}, texts=game_texts)
 for tier, roles in TIERS.items():
-    tiles = instrument_tiles(roles, top=100, bottom=388)
+    tiles = instrument_tiles(roles, top=112, bottom=390)
+    coach_images, coach_texts = coaching(420, 56)
     add(tier + "Menu", "game", tier + ": pick an instrument", {**tiles, "back": BACK()},
-        images=[image("tier_" + tier.lower(), 24, 12, 52, 52)],
-        texts=[text(TIER_RULE[tier], 60, 62, 680, 30, 16, align="center")])
+        images=[image("tier_" + tier.lower(), 24, 12, 52, 52)] + coach_images,
+        texts=[text(TIER_RULE[tier] + " " + MISS_RULE, 30, 54, 380, 60, 16)] + coach_texts)
 
 CYCLE = "{a} {b} {b} {a} {a} {a} {b} {b}"
+CYCLE_LANES = [0, 1, 1, 0, 0, 0, 1, 1]  # the first eight notes of every chart the choices lead to
+
+
+def pattern_card(symbols, catcher_y, width=192, note=22, rows=26, catcher_top=78, line_y=122, catcher_drop=0.6):
+    """A card's drawing of its pattern: its first eight notes in the order
+    the chart plays them, each in its lane's row, over the catcher at its
+    height above the red miss line."""
+    step = (width - 24 - note) / 7
+    pics = [image(symbols[lane], 12 + i * step, 10 + lane * rows, note, note) for i, lane in enumerate(CYCLE_LANES)]
+    pics.append(image("Catcher", width / 2 - 40, catcher_top + (catcher_y - 325) * catcher_drop, 80, 19))
+    pics.append(image("misCatcher", 10, line_y, width - 20, 5))
+    return pics
+
+
 choices = {
+    # screen: (instrument, tier, what both patterns play, note symbols per lane, catcher y of pattern 1 and 2)
     "EasyRebanaChoice": ("Rebana", "Easy",
-                         "Both patterns play the rebana cycle " + CYCLE.format(a="dung", b="tak") +
-                         ", one note a second: catch D (dung) in the left lane and T (tak) in the right.",
-                         "Pattern 1: the catcher rides high, with room to spare.\n"
-                         "Pattern 2: the catcher rides lower, nearer the red line, so each note reaches it later."),
+                         "The rebana cycle " + CYCLE.format(a="dung", b="tak") + ", one note a second. Pattern 2's "
+                         "catcher rides lower, nearer the red line.", ["D", "T"], (325, 364.85)),
     "EasyKetipungChoice": ("Ketipung", "Easy",
-                           "Both patterns play the ketipung cycle " + CYCLE.format(a="duk", b="tung") +
-                           ", one note a second: catch D (duk) in the left lane and T (tung) in the right.",
-                           "Pattern 1 and pattern 2 are the same cycle: learn it with one, then play it again "
-                           "with the other."),
+                           "The ketipung cycle " + CYCLE.format(a="duk", b="tung") + ", one note a second. Both "
+                           "patterns are the same: learn it with one, play it again with the other.",
+                           ["D", "T"], (353.75, 353.75)),
     "MediumRebanaChoice": ("Rebana", "Medium",
-                           "Both patterns play the rebana cycle " + CYCLE.format(a="dung", b="tak") +
-                           ", one note a second, with the Medium song: D is dung, T is tak.",
-                           "Pattern 1 and pattern 2 are the same cycle: learn it with one, then play it again "
-                           "with the other."),
+                           "The rebana cycle " + CYCLE.format(a="dung", b="tak") + ", one note a second, with the "
+                           "Medium song. Both patterns are the same cycle.", ["D", "T"], (325, 325)),
     "HardRebanaChoice": ("Rebana", "Hard",
-                         "Both patterns play the rebana cycle " + CYCLE.format(a="dung", b="tak") +
-                         " at two notes a second, then end on a looser phrase with more taks: D is dung, T is tak.",
-                         "Pattern 1 and pattern 2 are the same rhythm: learn it with one, then play it again "
-                         "with the other."),
+                         "The rebana cycle " + CYCLE.format(a="dung", b="tak") + " at two notes a second, ending on "
+                         "a looser phrase. Both patterns are the same rhythm.", ["D", "T"], (325, 325)),
 }
-for name, (inst, tier, what, which) in choices.items():
+for name, (inst, tier, what, symbols, catcher_ys) in choices.items():
     roles = ["pattern 1", "pattern 2"]
-    tiles = grid(roles, top=164, bottom=330, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
+    tiles = grid(roles, top=150, bottom=322, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
                  icons={r: INST[inst] for r in roles}, left=200, right=600)
+    for role, cy in zip(roles, catcher_ys):
+        tiles[role]["pictures"] = pattern_card(symbols, cy)
+    coach_images, coach_texts = coaching(200, 336, 400)
     add(name, "game", inst + ": pick a pattern", {**tiles, "back": BACK()},
-        images=[image("tier_" + tier.lower(), 24, 12, 52, 52)],
-        texts=[text(what, 60, 64, 680, 90, 17, align="center"),
-               text(which, 110, 338, 580, 56, 14, align="center", color=LIGHT_DIM)])
-add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {
-    **grid(["pattern 1", "pattern 2"], top=84, bottom=330, labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
-           icons={"pattern 1": "inst_marawis", "pattern 2": "inst_marawis"}, left=540, right=760, max_cols=1),
-    "back": BACK(),
-}, video=rect(20, 90, 464, 261), images=[image("tier_medium", 24, 12, 52, 52)],
-    texts=[text("Both patterns play the marawis' tak in two lanes, one note a second, in the cycle left right "
-                "right left left left right right.", 20, 362, 464, 40, 13, color=LIGHT_DIM),
-           text("Watch the lesson first, then pick a pattern.", 540, 338, 220, 50, 14, align="center")])
+        images=[image("tier_" + tier.lower(), 24, 12, 52, 52)] + coach_images,
+        texts=[text(what, 60, 62, 680, 84, 17, align="center")] + coach_texts)
+marawis_tiles = grid(["pattern 1", "pattern 2"], top=84, bottom=300,
+                     labels={"pattern 1": "Pattern 1", "pattern 2": "Pattern 2"},
+                     icons={"pattern 1": "inst_marawis", "pattern 2": "inst_marawis"}, left=540, right=760, max_cols=1)
+for role in ["pattern 1", "pattern 2"]:
+    marawis_tiles[role]["pictures"] = pattern_card(["T", "T"], 325, width=220, note=16, rows=18, catcher_top=46,
+                                                   line_y=66)
+add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {**marawis_tiles, "back": BACK()},
+    video=rect(20, 90, 464, 261), images=[image("tier_medium", 24, 12, 52, 52), image("coach_slide", 560, 364, 80, 36)],
+    texts=[text("Both patterns play the marawis' tak, one note a second: left right right left left left right "
+                "right.", 20, 362, 464, 40, 16, color=LIGHT_DIM),
+           text("Watch the lesson, then pick a pattern.", 540, 306, 220, 50, 16, align="center"),
+           text("Slide to move the catcher.", 644, 362, 136, 40, 16)])
 
 # The level screens lie under their level: lane guides where its notes fall
 # and a side card naming the instrument, away from the score and overlays.
@@ -241,18 +262,31 @@ LEVELS = {
     "Hard_Tamborin": ("Hard", "Tamborin", [(250, "C", "cik"), (450, "S", "ser")], 47),
     "Hard_Icik": ("Hard", "Icik", [(325, "C", "cik"), (450, "C", "cik")], 47),
 }
+SIDE = ["left", "middle", "right"]
 for lid, (tier, inst, lanes, target) in LEVELS.items():
+    # Everything to read lies outside the win and lose pictures' rectangle
+    # (x 210..631, y 35..434): how to leave on the left, the instrument and
+    # its lanes' notes on the right, under the score.
     imgs = [image("lane_guide", x, 0, 56, 473) for x, _, _ in lanes]
-    imgs += [image("tier_" + tier.lower(), 16, 14, 40, 40), image("panel_side", 588, 128, 196, 300),
-             image(INST[inst], 626, 138, 120, 120)]
-    sides = ["Left", "Right"] if len(lanes) == 2 else ["Left", "Middle", "Right"]
-    lines = "\n".join(f"{side}: {letter}  {stroke}" for side, (_, letter, stroke) in zip(sides, lanes))
-    add(lid, "game", "", {}, background="bg_level", images=imgs, texts=[
-        text(tier, 62, 20, 140, 28, 18, bold=True),
-        text(inst, 596, 262, 180, 30, 20, bold=True, align="center"),
-        text(lines, 604, 294, 176, 66, 14),
-        text(f"Catch {target} to win.\nBack: to the menu.", 596, 364, 180, 56, 13, align="center", color=LIGHT_DIM),
-    ])
+    imgs += [image("panel_side", 640, 118, 152, 346), image(INST[inst], 666, 126, 100, 100),
+             image("panel_side", 10, 56, 190, 200), image("icon_back", 22, 68, 36, 36)]
+    texts = [text(tier + " level", 14, 14, 186, 30, 20, bold=True),
+             text("Back key", 66, 68, 130, 36, 18, bold=True),
+             text("(Esc on a computer): back to the menu.", 22, 108, 170, 62, 16),
+             text(f"Catch {target} notes to fill the bar and win.", 22, 182, 170, 62, 16, color=LIGHT_DIM),
+             text(inst, 644, 228, 144, 28, 20, bold=True, align="center")]
+    strokes = [st for _, _, st in lanes]
+    rows = []
+    if len(set(zip([l for _, l, _ in lanes], strokes))) == 1:
+        rows.append((lanes[0][1], strokes[0] + ", in every lane"))
+    else:
+        sides = ["left", "right"] if len(lanes) == 2 else SIDE
+        rows = [(letter, f"{side}: {st}") for side, (_, letter, st) in zip(sides, lanes)]
+    for i, (letter, what) in enumerate(rows):
+        y = 266 + i * 52
+        imgs.append(image(letter, 650, y, 40, 40))
+        texts.append(text(what, 696, y, 92, 44, 16, kind="label"))
+    add(lid, "game", "", {}, background="bg_level", images=imgs, texts=texts)
 
 # ---- Info section
 add("InfoMenu", "info", "About the ensemble and the app", {
@@ -263,26 +297,26 @@ add("InfoMenu", "info", "About the ensemble and the app", {
 }, texts=[text("Ten instruments, thirteen strokes, and everything you need to find your way around.",
                100, 340, 600, 50, 16, align="center")])
 INFO_ROWS = [
-    ("Rebana", "frame drum, held in one hand: dung in the middle, tak at the rim"),
-    ("Ketipung", "small barrel drum: a low duk in the middle, a ringing tung nearer the edge"),
-    ("Balasik", "small hand drum for quick answers: duk in the middle, tak at the rim"),
-    ("Tamborin", "frame drum with jingles in its rim: cik is one shake, ser a rolling shake"),
-    ("Icik", "a stick of metal jingles: a short, bright cik"),
-    ("Marawis", "small, deep hand drum: a high, dry tak at the edge"),
-    ("Tam", "round drum with a warm tung, struck off the middle"),
-    ("Jidor", "the big bass drum, struck with a padded mallet: deg and dung"),
-    ("BasSteal", "bass drum that marks the beat with a short, dry deg"),
-    ("BasBanjari", "large bass frame drum: a firm deg and a long, open dung"),
+    ("Rebana", "frame drum: dung, tak"),
+    ("Ketipung", "barrel drum: duk, tung"),
+    ("Balasik", "hand drum: duk, tak"),
+    ("Tamborin", "jingle drum: cik, ser"),
+    ("Icik", "jingle stick: cik"),
+    ("Marawis", "deep hand drum: tak"),
+    ("Tam", "round drum: tung"),
+    ("Jidor", "big bass drum: deg, dung"),
+    ("BasSteal", "bass drum: a dry deg"),
+    ("BasBanjari", "bass frame drum: deg, dung"),
 ]
 info1_images, info1_texts = [], []
 for i, (inst, line) in enumerate(INFO_ROWS):
     col, row = divmod(i, 5)
     x, y = 24 + col * 388, 66 + row * 64
     info1_images.append(image(INST[inst], x, y, 58, 58))
-    info1_texts.append(text(inst, x + 66, y + 2, 300, 20, 15, bold=True))
-    info1_texts.append(text(line, x + 66, y + 21, 306, 40, 13))
-info1_texts.append(text("Strokes struck in the middle of the skin sound low and open; strokes at the rim sound "
-                        "sharp and short.", 190, 394, 590, 60, 14, color=LIGHT_DIM))
+    info1_texts.append(text(inst, x + 66, y + 4, 300, 24, 18, bold=True))
+    info1_texts.append(text(line, x + 66, y + 28, 306, 26, 16))
+info1_texts.append(text("In the middle of the skin: low and open. At the rim: sharp and short.", 190, 394, 590, 50,
+                        16, color=LIGHT_DIM))
 add("InfoPage1", "info", "The instruments and their strokes", {"back": BACK()}, images=info1_images,
     texts=info1_texts)
 HELP = [
@@ -291,19 +325,19 @@ HELP = [
      "other ensembles."),
     ("icon_game", "Rhythm game",
      "Pick a tier and an instrument. Slide your finger (or the mouse) to move the catcher under the falling notes: "
-     "each catch plays the stroke and scores 100; a note that reaches the red line costs points."),
+     "each catch plays the stroke and fills the bar; a note that reaches the red line costs ten."),
     ("icon_videos", "Lessons",
      "Pick an instrument and watch it being played. The bar over the video plays, pauses, seeks, sets the volume "
-     "and turns captions on."),
+     "and shows captions."),
     ("icon_back", "The Back key",
      "Takes you back to a menu, and is the way out of a game level. On a computer, Escape does the same."),
 ]
 info2_images, info2_texts = [], []
 for i, (icon, head, body) in enumerate(HELP):
-    y = 64 + i * 82
+    y = 62 + i * 84
     info2_images.append(image(icon, 30, y + 6, 60, 60))
     info2_texts.append(text(head, 104, y, 660, 24, 17, bold=True))
-    info2_texts.append(text(body, 104, y + 24, 670, 56, 14))
+    info2_texts.append(text(body, 104, y + 23, 680, 60, 16))
 add("InfoPage2", "info", "How to use Tabuh", {"back": BACK()}, images=info2_images, texts=info2_texts)
 
 # ---- Ensemble section
@@ -322,22 +356,36 @@ PAGES = {
                       "the jidor for the bass.",
                       ["Jidor", "Ketipung", "Rebana", "Tamborin", "Icik"]),
 }
+
+
+def named_row(top):
+    """The ten instruments in two rows of five, each with its name beside it."""
+    imgs, txts = [], []
+    for k, inst in enumerate(INST):
+        row, col = divmod(k, 5)
+        x, y = 40 + col * 146, top + row * 52
+        imgs.append(image(INST[inst], x, y, 46, 46))
+        txts.append(text(inst, x + 50, y + 11, 94, 24, 15, bold=True, kind="label"))
+    return imgs, txts
+
+
+intro_imgs, intro_names = named_row(184)
 add("EnsembleIntro", "ensembles", "The ensembles", {"next": NEXT()},
-    images=[image(INST[i], 60 + k * 70, 232, 66, 66) for k, i in enumerate(INST)],
+    images=intro_imgs,
     texts=[text("In a frame-drum ensemble every player has a part. The small drums and the jingles keep a busy "
                 "pattern going, the rebanas carry the main rhythm with their dung and tak, and the bass drums mark "
-                "the beat underneath.", 60, 70, 680, 110, 19),
+                "the beat underneath.", 60, 66, 680, 110, 19),
            text("Meet three ensembles, see which instruments each one uses, and tap the pads to hear every "
-                "stroke.", 60, 316, 680, 60, 17, color=LIGHT_DIM)])
+                "stroke.", 60, 300, 680, 60, 17, color=LIGHT_DIM)] + intro_names)
 add("EnsembleMenu", "ensembles", "Pick an ensemble", {
     **grid(["page A", "page B", "page C"], top=76, bottom=300,
            labels={"page A": "Ensemble A\n6 instruments", "page B": "Ensemble B\n8 instruments",
                    "page C": "Ensemble C\n5 instruments"},
            icons={"page A": "inst_rebana", "page B": "inst_basbanjari", "page C": "inst_tamborin"}, aspect=0.9),
     "home": HOME(),
-}, texts=[text("Led by the rebana", 40, 306, 229, 40, 15, align="center", color=LIGHT_DIM),
-          text("Two bass drums and marawis", 285, 306, 229, 40, 15, align="center", color=LIGHT_DIM),
-          text("A small group", 531, 306, 229, 40, 15, align="center", color=LIGHT_DIM)])
+}, texts=[text("Led by the rebana", 40, 306, 229, 40, 15, align="center", color=LIGHT_DIM, kind="label"),
+          text("Two bass drums and marawis", 285, 306, 229, 40, 15, align="center", color=LIGHT_DIM, kind="label"),
+          text("A small group", 531, 306, 229, 40, 15, align="center", color=LIGHT_DIM, kind="label")])
 for name, (title, about, roles) in PAGES.items():
     tiles = instrument_tiles(roles, top=116, bottom=388, labels={"fifth instrument": "Jidor\nresting"},
                              icons={"fifth instrument": "inst_jidor"})
@@ -388,30 +436,34 @@ for name, (inst, strokes) in pad_screens.items():
     page = PAGE_OF[name[-1]]
     add(name, "ensembles", inst, {**pads, **page_buttons()},
         images=[image(INST[inst], 50, 62, 190, 190)],
-        texts=[text(page, 24, 14, 200, 30, 15, color=LIGHT_DIM),
-               text(ABOUT[inst], 24, 262, 248, 130, 14),
-               text("Tap a pad to hear its stroke. The dot shows where the hand (or mallet) strikes.",
-                    290, 318, 490, 50, 15, align="center"),
-               text("Ensemble pages:", 24, 414, 250, 36, 15, align="right", color=LIGHT_DIM)])
+        texts=[text(page, 24, 14, 200, 30, 16, kind="label"),
+               text(ABOUT[inst], 24, 262, 250, 136, 16),
+               text("Tap a pad to hear its stroke. The lines show how it is shaken." if inst in SHAKEN else
+                    "Tap a pad to hear its stroke. The dot shows where the " +
+                    ("mallet" if inst == "Jidor" else "hand") + " strikes.",
+                    290, 318, 490, 50, 16, align="center"),
+               text("Ensemble pages:", 24, 414, 250, 36, 16, align="right", kind="label")])
 add("InertPadsB", "ensembles", "Jidor", page_buttons(style="inert"),
     images=[image("inst_jidor", 50, 62, 190, 190), image("panel", 290, 70, 470, 230)],
-    texts=[text("Ensemble B", 24, 14, 200, 30, 15, color=LIGHT_DIM),
+    texts=[text("Ensemble B", 24, 14, 200, 30, 16, kind="label"),
            text("The jidor is resting", 310, 86, 430, 32, 22, bold=True),
            text("In Ensemble B the two bass drums, BasSteal and BasBanjari, keep the beat, so the jidor has no "
                 "pads on this page. You can still play its deg and dung strokes on the pages of Ensemble A and "
                 "Ensemble C.", 310, 126, 430, 120, 16),
-           text("Press the Back key to leave this page.", 310, 252, 430, 30, 16, bold=True, color="#F4B135"),
-           text("The big bass drum, struck in the middle with a padded mallet.", 24, 262, 248, 100, 14),
-           text("The page buttons rest here too: use the Back key instead.", 290, 356, 490, 30, 14, align="center",
+           text("Back key (Esc on a computer): back to Ensemble B.", 310, 250, 430, 44, 16, bold=True,
+                color="#F4B135"),
+           text("The big bass drum, struck in the middle with a padded mallet.", 24, 262, 248, 100, 16),
+           text("Resting too: these page buttons do nothing here.", 290, 328, 490, 30, 16, align="center",
                 color=LIGHT_DIM)])
 
 # ---- Video section
+video_imgs, video_names = named_row(200)
 add("VideoIntro", "videos", "Video lessons", {"next": NEXT()},
-    images=[image(INST[i], 60 + k * 70, 250, 66, 66) for k, i in enumerate(INST)],
+    images=video_imgs,
     texts=[text("One lesson for each of the ten instruments: watch it being played and listen "
                 "to its strokes.", 60, 70, 680, 110, 19),
            text("The bar over the video plays and pauses, seeks, sets the volume, goes full screen and turns "
-                "captions on.", 60, 336, 680, 50, 16, color=LIGHT_DIM)])
+                "captions on.", 60, 316, 680, 50, 16, color=LIGHT_DIM)] + video_names)
 add("VideoMenu", "videos", "Pick a lesson", {
     **instrument_tiles(["BasSteal", "Jidor", "Icik", "BasBanjari", "Balasik", "Ketipung", "Tamborin", "Rebana",
                         "Marawis", "Tam"], top=70, bottom=388),
@@ -420,9 +472,9 @@ add("VideoMenu", "videos", "Pick a lesson", {
 for inst in ["Balasik", "Ketipung", "BasBanjari", "BasSteal", "Jidor", "Marawis", "Tam", "Icik", "Tamborin", "Rebana"]:
     add(inst + "Video", "videos", inst + " lesson", {"back": BACK()}, video=rect(176, 66, 560, 315),
         images=[image(INST[inst], 20, 72, 140, 140)],
-        texts=[text("Strokes", 16, 222, 150, 24, 15, bold=True, align="center"),
+        texts=[text("Strokes", 16, 222, 150, 24, 16, bold=True, align="center", kind="label"),
                text(STROKES[inst], 16, 246, 150, 30, 16, align="center"),
-               text("After the lesson, try the strokes yourself on the pads in Ensembles.", 196, 396, 584, 60, 15,
+               text("After the lesson, try the strokes yourself on the pads in Ensembles.", 196, 396, 584, 60, 16,
                     color=LIGHT_DIM)])
 
 out = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "artwork", "screens.json")
