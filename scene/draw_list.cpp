@@ -47,6 +47,12 @@ void DrawList::text(TextItem item)
 
 void DrawList::video(const Rect& box) { items_.push_back(VideoItem{box}); }
 
+void DrawList::ground(const std::string& asset, Rgba colour)
+{
+    if (colour.a > 0)
+        items_.push_back(GroundItem{asset, colour});
+}
+
 void DrawList::beginLayer(std::string key)
 {
     items_.emplace_back(std::in_place_type<LayerBegin>, LayerBegin{std::move(key)});

@@ -72,6 +72,16 @@ struct VideoItem {
     bool operator==(const VideoItem&) const = default;
 };
 
+// What fills the bars beside the stage when the output's shape is not the
+// stage's: the colour, and over it the picture mirrored at the stage's
+// edges, so that the screen's own ground goes on past them. It paints
+// nothing on the stage itself (the stage's own items do).
+struct GroundItem {
+    std::string asset;
+    Rgba colour;
+    bool operator==(const GroundItem&) const = default;
+};
+
 // Begins the part of a screen that stays as it is from frame to frame
 // while its key stays the same, so that a painter may draw it once and
 // reuse it. An empty key: the part changes now (a pad shows its press)
@@ -86,7 +96,8 @@ struct LayerEnd {
     bool operator==(const LayerEnd&) const = default;
 };
 
-using DrawItem = std::variant<FillItem, BandItem, PolygonItem, PictureItem, TextItem, VideoItem, LayerBegin, LayerEnd>;
+using DrawItem =
+    std::variant<FillItem, BandItem, PolygonItem, PictureItem, TextItem, VideoItem, LayerBegin, LayerEnd, GroundItem>;
 
 // What is on the stage, in the order it is drawn (the first at the
 // bottom), in stage units: pictures, texts and shapes with their looks,
@@ -109,6 +120,8 @@ public:
     void text(TextItem item);
     // The video's picture.
     void video(const Rect& box);
+    // The ground beside the stage (see GroundItem).
+    void ground(const std::string& asset, Rgba colour);
     // Begins a reusable part (see LayerBegin).
     void beginLayer(std::string key);
     // Ends it.

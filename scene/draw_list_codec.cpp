@@ -130,6 +130,12 @@ public:
         string(l.key);
     }
     void item(const LayerEnd&) { kind(Kind::LayerEnd); }
+    void item(const GroundItem& g)
+    {
+        kind(Kind::Ground);
+        string(g.asset);
+        rgba(g.colour);
+    }
 
     std::vector<std::uint8_t>& bytes() { return out_; }
 
@@ -294,6 +300,12 @@ public:
             return LayerBegin{string()};
         case Kind::LayerEnd:
             return LayerEnd{};
+        case Kind::Ground: {
+            GroundItem g;
+            g.asset = string();
+            g.colour = rgba();
+            return g;
+        }
         }
         fail("an unknown item kind " + std::to_string(b_[start]), start);
     }

@@ -21,6 +21,7 @@
 //     6 video     rect
 //     7 layer begin  string key
 //     8 layer end
+//     9 ground    string asset, rgba
 //   rect     f32 x, y, w, h (stage units)
 //   rgba     u8 r, g, b, a (straight alpha)
 //   string   u16 byte length, then that many bytes of UTF-8
@@ -40,7 +41,8 @@ enum class Kind : std::uint8_t {
     Text = 5,
     Video = 6,
     LayerBegin = 7,
-    LayerEnd = 8
+    LayerEnd = 8,
+    Ground = 9
 };
 
 }  // namespace draw_list_codec

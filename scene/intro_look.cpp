@@ -59,6 +59,7 @@ void IntroLook::add(DrawList& list, const App& app, int frame)
         ScreenLook::add(list, app, *menu);
         list.picture("bg_shell", stage, std::uint8_t(std::lround(255 * (1 - menuIn))));
     } else {
+        list.ground("bg_shell", st.ground);
         list.fill(stage, 0, st.ground);
         list.picture("bg_shell", stage);
     }

@@ -57,7 +57,7 @@ void addPad(DrawList& list, const SectionStyle& st, const Artwork::Button& b, do
         list.band(ring, ring.w / 2, 5, withAlpha(kSaffron, press));
     } else if (feel != Feel::Idle) {
         const Rect ring = grown(face, 5);
-        list.band(ring, ring.w / 2, 3, withAlpha(kSkin, 0.8));
+        list.band(ring, ring.w / 2, 3, kTeal300);
     }
     const Rect head = grown(face, -4 * press);
     if (!b.icon.empty())
@@ -97,8 +97,7 @@ void addButton(DrawList& list, const SectionStyle& st, const Artwork::Button& b,
         list.fill({box.x + 2, b.box.y + 4, box.w, box.h + 1 - sink}, 14, kShadow);
         list.fill(box, 14, withAlpha(feel == Feel::Pressed ? darker(face, 0.82) : face, alpha));
         if (feel != Feel::Idle)
-            list.band(grown(box, 3), 17, feel == Feel::Pressed ? 3 : 2.5,
-                feel == Feel::Pressed ? kSaffron : withAlpha(kSkin, 0.85));
+            list.band(grown(box, 3), 17, 3, feel == Feel::Pressed ? kSaffron : kTeal300);
     }
     if (b.style == "tile" && !b.pictures.empty()) {
         // A card with its own drawing (a pattern's notes in order) over its name.
@@ -156,6 +155,7 @@ void ScreenLook::add(DrawList& list, const App& app, const ScreenDef& screen)
     }
     list.beginLayer(pressed ? std::string() : key);
     const SectionStyle st = SectionStyle::of(art->section);
+    list.ground(art->background, st.ground);  // the bars beside the stage, on outputs of another shape
     list.fill({0, 0, kStageWidth, kStageHeight}, 0, st.ground);
     if (!art->background.empty())
         list.picture(art->background, {0, 0, kStageWidth, kStageHeight});

@@ -39,6 +39,7 @@ DrawList everyKind()
     l.video({0, 15, 800, 450});
     l.beginLayer("");
     l.endLayer();
+    l.ground("bg_level", palette::kIndigo900);
     return l;
 }
 
@@ -220,7 +221,7 @@ TEST(DrawListCodec, BytesThatAreNotAListAreRefusedWithThePlaceNamed)
         {"a later version", edited(3, 2), "an unknown version 2 at byte 3"},
         {"a count beyond the bytes", {'T', 'D', 'L', 1, 0xFF, 0xFF, 0xFF, 0xFF},
             "an item count of 4294967295 beyond the bytes at byte 4"},
-        {"an unknown kind", single({9}), "an unknown item kind 9 at byte 8"},
+        {"an unknown kind", single({10}), "an unknown item kind 10 at byte 8"},
         {"kind zero", single({0}), "an unknown item kind 0 at byte 8"},
         {"an unknown flag", text(1 << 5), "a text with unknown flags 32 at byte 30"},
         {"alignment three", text(3 << 3), "a text with unknown flags 24 at byte 30"},

@@ -286,4 +286,53 @@ TEST(Painter, NothingIsDrawnOutsideTheStage)
     }
 }
 
+// The bars beside the stage show its ground continued: the colour, and the
+// picture mirrored at the stage's edge, so a pixel in a bar matches the
+// stage's pixel as far inside the edge as it lies outside.
+TEST(Painter, TheBarsShowTheStagesGroundMirroredAtItsEdges)
+{
+    struct Case {
+        const char* what;
+        int w, h;
+        int dx, dy;  // the step from the stage's edge into its bar
+    };
+    const Case cases[] = {
+        {"a bar on the left", 1000, 480, -1, 0},
+        {"a bar on the right", 1000, 480, 1, 0},
+        {"a bar above", 800, 600, 0, -1},
+        {"a bar below", 800, 600, 0, 1},
+    };
+    AppFixture f;
+    const Rect stage{0, 0, kStageWidth, kStageHeight};
+    DrawList l;
+    l.ground("bg_ensembles", palette::kTeal900);
+    l.picture("bg_ensembles", stage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offscreen out(c.w, c.h);
+        SdlPainter painter(out.renderer, f.reader, f.app.assets());
+        painter.preloadAll();
+        painter.paint(l, c.w, c.h);
+        SDL_RenderPresent(out.renderer);
+        const SDL_Rect s = {(c.w - 800) / 2, (c.h - 480) / 2, 800, 480};
+        // The edge pixel inside the stage on the side of the bar, and its mirror just outside.
+        const int ex = c.dx < 0 ? s.x : c.dx > 0 ? s.x + s.w - 1 : s.x + 300;
+        const int ey = c.dy < 0 ? s.y : c.dy > 0 ? s.y + s.h - 1 : s.y + 200;
+        int checked = 0;
+        for (int k : {0, 3, 20, 45, 58}) {
+            const int ix = ex - c.dx * k, iy = ey - c.dy * k;
+            const int ox = ex + c.dx * (k + 1), oy = ey + c.dy * (k + 1);
+            if (ox < 0 || oy < 0 || ox >= c.w || oy >= c.h)
+                continue;
+            ++checked;
+            const std::uint32_t in = pixelAt(out.surface, ix, iy), outside = pixelAt(out.surface, ox, oy);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((in >> shift) & 0xff), int((outside >> shift) & 0xff), 6)
+                    << "at " << k << ": " << std::hex << in << " inside, " << outside << " in the bar";
+            EXPECT_NE(outside, 0x000000u);
+        }
+        EXPECT_EQ(checked, 5);
+    }
+}
+
 }  // namespace

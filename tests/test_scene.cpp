@@ -106,7 +106,7 @@ TEST(ScenePads, AStruckPadShowsItsPressForExactlyOneDuration)
     }
 }
 
-// The press fades: its glow is strongest as the pad is struck and weakens until it goes.
+// The press fades: its ring is strongest as the pad is struck and weakens until it goes.
 TEST(ScenePads, ThePressFadesAsItGoes)
 {
     PadScreen f;
@@ -116,10 +116,10 @@ TEST(ScenePads, ThePressFadesAsItGoes)
         int alpha = 0;
         const DrawList list = build(f.app);
         for (const auto& item : list.items()) {
-            const auto* fill = std::get_if<FillItem>(&item);
-            if (fill && fill->colour.r == palette::kSaffron.r && fill->colour.g == palette::kSaffron.g &&
-                fill->colour.b == palette::kSaffron.b)
-                alpha = std::max(alpha, int(fill->colour.a));
+            const auto* ring = std::get_if<BandItem>(&item);
+            if (ring && ring->colour.r == palette::kSaffron.r && ring->colour.g == palette::kSaffron.g &&
+                ring->colour.b == palette::kSaffron.b)
+                alpha = std::max(alpha, int(ring->colour.a));
         }
         return alpha;
     };
@@ -210,8 +210,12 @@ TEST(SceneIntro, EveryFrameCoversTheStageAndShowsOnlyEarlyPictures)
         const DrawList list = build(f.app);
         ASSERT_FALSE(list.items().empty());
         const bool menuUnder = layerKey(list) == "MainMenu";
-        const DrawItem& ground = list.items()[menuUnder ? 1 : 0];
-        const auto* fill = std::get_if<FillItem>(&ground);
+        // The ground beside the stage, then the stage's own, both opaque.
+        const auto* ground = std::get_if<GroundItem>(&list.items()[menuUnder ? 1 : 0]);
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->asset, "bg_shell");
+        EXPECT_EQ(ground->colour.a, 255);
+        const auto* fill = std::get_if<FillItem>(&list.items()[menuUnder ? 2 : 1]);
         ASSERT_NE(fill, nullptr);
         EXPECT_TRUE(fill->box == (Rect{0, 0, kStageWidth, kStageHeight}));
         EXPECT_EQ(fill->colour.a, 255);
@@ -525,16 +529,16 @@ TEST(SceneButtons, AButtonShowsAHeldFingerAndTheMouseOverIt)
         const DrawList list = build(f.app);
         const std::string key = layerKey(list);
         EXPECT_EQ(key.find("game") != std::string::npos, s.game != Feel::Idle) << key;
-        // Held: ringed in saffron; hovered: in light skin; idle: no ring around it.
-        bool saffronRing = false, skinRing = false;
+        // Held: ringed in saffron; hovered: in light teal; idle: no ring around it.
+        bool saffronRing = false, tealRing = false;
         for (const auto& item : list.items())
             if (const auto* b = std::get_if<BandItem>(&item);
                 b && b->box.x < game.x && b->box.y < game.y + 3 && b->box.x + b->box.w > game.x + game.w) {
                 saffronRing = saffronRing || b->colour == palette::kSaffron;
-                skinRing = skinRing || (b->colour.r == palette::kSkin.r && b->colour.g == palette::kSkin.g);
+                tealRing = tealRing || b->colour == palette::kTeal300;
             }
         EXPECT_EQ(saffronRing, s.game == Feel::Pressed);
-        EXPECT_EQ(skinRing, s.game == Feel::Hovered);
+        EXPECT_EQ(tealRing, s.game == Feel::Hovered);
     }
     // Still on the main menu: nothing fired while the fingers were held.
     EXPECT_EQ(f.screen(), "MainMenu");

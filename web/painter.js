@@ -61,7 +61,7 @@ function intersect(a, b) {
 // ---- [SECTION] The bytes ----------------------------------------------------
 
 const ALIGNS = ['left', 'centre', 'right'];
-const KINDS = [null, 'fill', 'band', 'polygon', 'picture', 'text', 'video', 'layerBegin', 'layerEnd'];
+const KINDS = [null, 'fill', 'band', 'polygon', 'picture', 'text', 'video', 'layerBegin', 'layerEnd', 'ground'];
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 
 // The items of an encoded draw list, bottom first; throws naming the byte
@@ -141,6 +141,9 @@ export function decodeDrawList(bytes) {
         break;
       case 'layerEnd':
         items.push({ kind });
+        break;
+      case 'ground':
+        items.push({ kind, asset: string(), colour: rgba() });
         break;
       default:
         fail(`an unknown item kind ${bytes[at]}`, at);
@@ -362,11 +365,7 @@ export class Painter {
     ctx.globalCompositeOperation = 'source-over';
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, w, h);
-    ctx.save();
-    const c = this.stageClip;
-    ctx.beginPath();
-    ctx.rect(c.x, c.y, c.w, c.h);
-    ctx.clip();
+    this.clipToStage(ctx);
   }
 
   paintItems(ctx, items, from, to) {
@@ -402,10 +401,13 @@ export class Painter {
       lctx.restore();
       this.layerKey = key;
     }
-    // Replaces what lies below, as the desktop's unblended copy does.
+    // Replaces what lies below, as the desktop's unblended copy does, over
+    // the whole canvas: the part may hold the ground beside the stage.
+    ctx.restore();
     ctx.globalCompositeOperation = 'copy';
     ctx.drawImage(this.layer, 0, 0);
     ctx.globalCompositeOperation = 'source-over';
+    this.clipToStage(ctx);
   }
 
   // ---- Shapes
@@ -464,6 +466,46 @@ export class Painter {
   }
 
   // ---- Pictures and the video
+
+  // The bars beside the stage: each filled with the colour and the picture
+  // mirrored at the stage's edge next to it (as the desktop's painter does).
+  // Painted outside the stage's clip, which is set again after.
+  ground(ctx, g) {
+    const s = this.stageClip, W = ctx.canvas.width, H = ctx.canvas.height;
+    const st = toPixels(this.viewport, { x: 0, y: 0, w: STAGE_WIDTH, h: STAGE_HEIGHT });
+    const img = g.asset ? this.pictures.get(g.asset) : null;
+    const bars = [
+      [{ x: 0, y: 0, w: s.x, h: H }, [-1, 1, 2 * st.x, 0]],
+      [{ x: s.x + s.w, y: 0, w: W - s.x - s.w, h: H }, [-1, 1, 2 * (st.x + st.w), 0]],
+      [{ x: s.x, y: 0, w: s.w, h: s.y }, [1, -1, 0, 2 * st.y]],
+      [{ x: s.x, y: s.y + s.h, w: s.w, h: H - s.y - s.h }, [1, -1, 0, 2 * (st.y + st.h)]],
+    ];
+    ctx.restore();
+    for (const [bar, [sx, sy, tx, ty]] of bars) {
+      if (bar.w <= 0 || bar.h <= 0) continue;
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(bar.x, bar.y, bar.w, bar.h);
+      ctx.clip();
+      ctx.fillStyle = css(g.colour);
+      ctx.fillRect(bar.x, bar.y, bar.w, bar.h);
+      if (img) {
+        ctx.setTransform(sx, 0, 0, sy, tx, ty);
+        ctx.drawImage(img, st.x, st.y, st.w, st.h);
+      }
+      ctx.restore();
+    }
+    this.clipToStage(ctx);
+  }
+
+  // Saves the context's state and clips it to the stage.
+  clipToStage(ctx) {
+    const c = this.stageClip;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(c.x, c.y, c.w, c.h);
+    ctx.clip();
+  }
 
   picture(ctx, p) {
     const img = this.pictures.get(p.asset);

@@ -130,8 +130,11 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
         SDL_SetRenderTarget(r_, previous);
         layerKey_ = key;
     }
+    // The whole output, bars and all: the part may hold the ground beside the stage.
     SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+    clipTo(nullptr);
 }
 
 void SdlPainter::clipTo(const SDL_Rect* r)
@@ -237,6 +240,34 @@ void SdlPainter::paint(const PictureItem& p)
         {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}}, {{dst.x, dst.y + dst.h}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+}
+
+void SdlPainter::paint(const GroundItem& g)
+{
+    // The bars beside the stage (the parts of the output outside its
+    // pixels), each filled with the colour and the picture mirrored at the
+    // stage's edge next to it.
+    const SDL_Rect s = stageClip_;
+    const SDL_Rect bars[4] = {{0, 0, s.x, outH_}, {s.x + s.w, 0, outW_ - s.x - s.w, outH_}, {s.x, 0, s.w, s.y},
+        {s.x, s.y + s.h, s.w, outH_ - s.y - s.h}};
+    const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
+    const SDL_FRect mirrored[4] = {{stage.x - stage.w, stage.y, stage.w, stage.h},
+        {stage.x + stage.w, stage.y, stage.w, stage.h}, {stage.x, stage.y - stage.h, stage.w, stage.h},
+        {stage.x, stage.y + stage.h, stage.w, stage.h}};
+    const SDL_RendererFlip flips[4] = {SDL_FLIP_HORIZONTAL, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL, SDL_FLIP_VERTICAL};
+    SDL_Texture* tex = g.asset.empty() ? nullptr : pictures_.get(g.asset);
+    for (int i = 0; i < 4; ++i) {
+        if (bars[i].w <= 0 || bars[i].h <= 0)
+            continue;
+        SDL_RenderSetClipRect(r_, &bars[i]);
+        SDL_SetRenderDrawColor(r_, g.colour.r, g.colour.g, g.colour.b, g.colour.a);
+        SDL_RenderFillRect(r_, &bars[i]);
+        if (tex) {
+            SDL_SetTextureAlphaMod(tex, 255);
+            SDL_RenderCopyExF(r_, tex, nullptr, &mirrored[i], 0.0, nullptr, flips[i]);
+        }
+    }
+    clipTo(nullptr);
 }
 
 void SdlPainter::paint(const VideoItem& item)

@@ -14,7 +14,8 @@
 #include "scene/draw_list.h"
 
 // Paints a draw list with an SDL renderer into an output of some pixel
-// size: the stage letterboxed into it and nothing drawn outside it,
+// size: the stage letterboxed into it and nothing but the list's ground
+// (see GroundItem) drawn outside it,
 // pictures from their textures (unscaled on whole pixels when within a
 // pixel of the texture's size), texts at the output's pixel size (a score
 // composed from cached digits), shapes as triangles, the video's latest
@@ -51,6 +52,7 @@ private:
     void paint(const PictureItem& p);
     void paint(const TextItem& t);
     void paint(const VideoItem& v);
+    void paint(const GroundItem& g);
     // A text at a point size, clipped to its box.
     void text(const TextItem& t, int pointSize);
     // A number composed of cached digits side by side, left-aligned in its box.

@@ -11,7 +11,10 @@
 //   NAME-restyled.bin  (when the list begins with a keyed part) its last
 //                   picture in that part moved 4 units right, the key the same: a
 //                   painter that keeps the part paints the first look
-// and cases.txt with one NAME a line.
+//   NAME-letterboxed.png  (for a few) the desktop painter's picture of the list in
+//                   an output of another shape, the bars beside the stage filled
+// and cases.txt with one NAME a line, letterboxed.txt with one "NAME EXTRAW
+// EXTRAH" a line (the pixels the letterboxed output has beyond the stage's size).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -32,6 +35,7 @@
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/offscreen_shot.h"
+#include "platform/sdl/sdl_painter.h"
 #include "platform/sdl/viewport.h"
 #include "scene/draw_list_codec.h"
 #include "scene/scene_builder.h"
@@ -67,6 +71,37 @@ const std::vector<Case>& cases()
         {"exit", {"frames 153", "tap exit"}},
     };
     return all;
+}
+
+// Outputs of other shapes than the stage's, for a few cases: a phone's and
+// a tablet's bars, and a stage set half a pixel aside.
+struct Letterbox {
+    const char* name;
+    int extraW, extraH;  // at scale 1; the phone's and tablet's grow with the scale
+    bool scaled;
+};
+const Letterbox kLetterboxes[] = {{"menu", 230, 0, true}, {"level", 0, 75, true}, {"pads", 3, 0, false}};
+
+// Paints the list with the desktop's painter into an output of w x h pixels and writes it as a PNG.
+bool writeLetterboxed(const std::filesystem::path& path, const DrawList& list, const AssetReader& reader,
+    const AppCore& core, int scale, int w, int h)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    bool ok = renderer != nullptr;
+    if (ok) {
+        SdlPainter painter(renderer, reader, core.assets());
+        painter.preload(scale, {});
+        painter.preloadAll();
+        painter.paint(list, w, h);
+        SDL_RenderPresent(renderer);
+        ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    }
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (surface)
+        SDL_FreeSurface(surface);
+    return ok;
 }
 
 // The first video item's box, if the list has one.
@@ -126,6 +161,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out);
     const std::string root = TABUH_ASSET_DIR;
     std::ofstream index(out / "cases.txt");
+    std::ofstream letterboxed(out / "letterboxed.txt");
     for (const Case& c : cases()) {
         VirtualClock clock;
         HeadlessMixer mixer(clock);
@@ -198,6 +234,19 @@ int main(int argc, char** argv)
                 restyled.append(std::move(item));
             }
             write(out / (name + "-restyled.bin"), restyled);
+        }
+        for (const Letterbox& l : kLetterboxes) {
+            if (name != l.name)
+                continue;
+            const int extraW = l.extraW * (l.scaled ? scale : 1),
+                      extraH = l.extraH * (l.scaled ? scale : 1) + (l.extraH ? 1 : 0);
+            const int w = int(kStageWidth) * scale + extraW, h = int(kStageHeight) * scale + extraH;
+            if (!writeLetterboxed(out / (name + "-letterboxed.png"), list, reader, core, scale, w, h)) {
+                std::fprintf(stderr, "tabuh-paint-cases: %s: cannot paint it letterboxed: %s\n", c.name,
+                    SDL_GetError());
+                return 1;
+            }
+            letterboxed << name << ' ' << extraW << ' ' << extraH << '\n';
         }
         index << name << '\n';
     }

@@ -32,6 +32,7 @@ test('every kind is read field by field', () => {
       [5, ...str('3500'), ...rect(600, 10, 90, 40), 40, 0, 4 | (2 << 3), 251, 241, 220, 255],
       [6, ...rect(0, 15, 800, 450)],
       [8],
+      [9, ...str('bg_level'), 31, 36, 82, 255],
     ),
   );
   assert.deepEqual(items, [
@@ -44,6 +45,7 @@ test('every kind is read field by field', () => {
     { kind: 'text', text: '3500', box: { x: 600, y: 10, w: 90, h: 40 }, pointSize: 40, bold: false, wrap: false, fitWidth: true, align: 'right', colour: [251, 241, 220, 255] },
     { kind: 'video', box: { x: 0, y: 15, w: 800, h: 450 } },
     { kind: 'layerEnd' },
+    { kind: 'ground', asset: 'bg_level', colour: [31, 36, 82, 255] },
   ]);
   assert.deepEqual(decodeDrawList(new Uint8Array(header(0))), []);
 });
@@ -57,7 +59,7 @@ test('bytes that are not a list are refused with the place named', () => {
     ['another format', new Uint8Array([0x58, 0x44, 0x4c, 1, 0, 0, 0, 0]), 'no header at byte 0'],
     ['a later version', new Uint8Array([0x54, 0x44, 0x4c, 2, 0, 0, 0, 0]), 'an unknown version 2 at byte 3'],
     ['a count beyond the bytes', new Uint8Array([0x54, 0x44, 0x4c, 1, 0xff, 0xff, 0xff, 0xff]), 'an item count of 4294967295 beyond the bytes at byte 4'],
-    ['an unknown kind', list([9]), 'an unknown item kind 9 at byte 8'],
+    ['an unknown kind', list([10]), 'an unknown item kind 10 at byte 8'],
     ['kind zero', list([0]), 'an unknown item kind 0 at byte 8'],
     ['an unknown flag', textWith(1 << 5), 'a text with unknown flags 32 at byte 30'],
     ['alignment three', textWith(3 << 3), 'a text with unknown flags 24 at byte 30'],
@@ -100,5 +102,5 @@ test('real screens are read whole, every kind among them', { skip: !casesDir || 
     assert.ok(items.some((i) => i.kind === 'picture'), `${name}: pictures`);
     for (const i of items) kinds.add(i.kind);
   }
-  assert.deepEqual([...kinds].sort(), ['band', 'fill', 'layerBegin', 'layerEnd', 'picture', 'polygon', 'text', 'video']);
+  assert.deepEqual([...kinds].sort(), ['band', 'fill', 'ground', 'layerBegin', 'layerEnd', 'picture', 'polygon', 'text', 'video']);
 });

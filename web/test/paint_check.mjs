@@ -124,14 +124,23 @@ try {
     }
   }
   // The stage letterboxed into outputs of other shapes (a phone's, a
-  // tablet's, and one with the stage half a pixel aside): the same picture where the stage lies,
-  // black bars beside it.
-  for (const [name, extraW, extraH] of [['menu', 230 * scale, 0], ['level', 0, 75 * scale + 1], ['pads', 3, 0]]) {
-    if (!cases.includes(name)) continue;
+  // tablet's, and one with the stage half a pixel aside, as the cases list
+  // them): the same picture as the desktop painter's, the bars filled with
+  // the screen's ground.
+  const letterboxes = existsSync(join(casesDir, 'letterboxed.txt'))
+    ? readFileSync(join(casesDir, 'letterboxed.txt'), 'utf8').trim().split('\n').map((l) => l.split(' '))
+    : [];
+  if (!letterboxes.length) {
+    ++failures;
+    console.log('NO LETTERBOXED CASES');
+  }
+  for (const [name, w, h] of letterboxes) {
+    const extraW = Number(w), extraH = Number(h);
     const r = await run(name, [['', false]], { extraW, extraH });
-    const ok = r.softApart === 0 && r.barsNotBlack === 0;
+    save(`${name}-letterboxed-web.png`, r.ours);
+    const ok = r.softApart === 0 && r.holes === 0 && r.barsNotBlack > 0;
     if (!ok) ++failures;
-    console.log(`${ok ? 'same' : 'DIFFERENT'} ${name} letterboxed in ${800 * scale + extraW} x ${480 * scale + extraH}: ${r.softApart} px apart softened (worst ${r.worst.toFixed(1)}), ${r.barsNotBlack} px of the bars not black`);
+    console.log(`${ok ? 'same' : 'DIFFERENT'} ${name} letterboxed in ${800 * scale + extraW} x ${480 * scale + extraH}: ${r.softApart} px apart softened (worst ${r.worst.toFixed(1)}), ${r.barsNotBlack} px of the bars filled`);
   }
   // With no video source the video's box is a hole the page fills.
   if (cases.includes('video-bar')) {

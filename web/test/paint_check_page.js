@@ -138,8 +138,9 @@ function png(data, w, h) {
 // Paints lists (each with a painter of its own unless `reuse`), the last
 // one compared with the case's desktop shot. Options: extraW, extraH
 // (pixels the canvas has beyond the stage's size: the stage letterboxed in
-// it, the part where the stage lies compared, the bars beside it counted
-// where they are not black); video (the case has the video's picture);
+// it, the whole canvas, bars and all, compared with the desktop painter's
+// NAME-letterboxed.png of the same size, and the bars counted where they
+// are not black); video (the case has the video's picture);
 // noVideo (the video item left a hole).
 window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, radius, options = {}) => {
   const w = 800 * scale, h = 480 * scale;
@@ -166,8 +167,13 @@ window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, 
     }
   const ours = new Uint8ClampedArray(w * h * 4);
   for (let y = 0; y < h; ++y) ours.set(all.subarray(((y + y0) * W + x0) * 4, ((y + y0) * W + x0 + w) * 4), y * w * 4);
-  const shot = await pixelsOf(await bitmap(`/cases/${name}.png`), w, h);
-  const r = compare(ours, shot, w, h, tolerance, reach, radius * scale, softTolerance);
+  const letterboxed = extraW > 0 || extraH > 0;
+  const shot = letterboxed
+    ? await pixelsOf(await bitmap(`/cases/${name}-letterboxed.png`), W, H)
+    : await pixelsOf(await bitmap(`/cases/${name}.png`), w, h);
+  const r = letterboxed
+    ? compare(all, shot, W, H, tolerance, reach, radius * scale, softTolerance)
+    : compare(ours, shot, w, h, tolerance, reach, radius * scale, softTolerance);
   const v = painter.videoRect;
   let videoHole = null;
   if (v) {
@@ -175,5 +181,5 @@ window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, 
     videoHole = { rect: [v.x, v.y, v.w, v.h], centreAlpha: all[i + 3] };
   }
   return { mean: r.mean, over: r.over, unmatched: r.unmatched, counted: r.counted, softApart: r.softApart, worst: r.worst, worstAt: r.worstAt,
-    barsNotBlack, holes, videoHole, ours: png(ours, w, h), diff: png(r.diff, w, h) };
+    barsNotBlack, holes, videoHole, ours: letterboxed ? png(all, W, H) : png(ours, w, h), diff: letterboxed ? png(r.diff, W, H) : png(r.diff, w, h) };
 };
