@@ -55,10 +55,9 @@ void LevelLook::addOver(DrawList& list, const CatchLevel& level, double nowMs)
     const CatchLevel::State state = level.state();
     const CatchLevel::Feedback& fb = level.feedback();
     {
-        // Each fades out whatever the level's state after it: the catch that
-        // wins and the miss that loses show too.
-        // A catch: a bright ring and rays spreading from the catcher.
-        const double b = age(fb.lastCatch, nowMs, kBurstMs);
+        // A catch: a bright ring and rays spreading from the catcher, while
+        // the level plays (the win picture covers the catcher).
+        const double b = state == CatchLevel::State::Playing ? age(fb.lastCatch, nowMs, kBurstMs) : 1.0;
         if (b < 1.0) {
             const Rect c = level.catcher->bounds();
             const double cx = fb.lastCatch->x, cy = c.y + c.h / 2, fade = 1 - b;
@@ -72,7 +71,8 @@ void LevelLook::addOver(DrawList& list, const CatchLevel& level, double nowMs)
                     {cx + r2 * std::cos(a), cy + r2 * std::sin(a)}, 4, withAlpha(kSaffron, fade));
             }
         }
-        // A miss: the miss line flares, most where the note went through.
+        // A miss: the miss line flares, most where the note went through,
+        // below the lose picture too.
         const double m = age(fb.lastMiss, nowMs, kPulseMs);
         if (m < 1.0) {
             const Rect line = CatchLevel::kMissLine;

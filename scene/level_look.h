@@ -6,8 +6,9 @@
 // The drawn feedback of a running level, read from its state and its
 // record of catches and misses (it changes neither): a marker under the
 // lanes where the pointer is, so the learner can be in place before the
-// first note; a burst at the catcher on every catch and a pulse along the
-// miss line on every miss, each fading out; a meter of the score toward
+// first note; a burst at the catcher on every catch while it plays and a
+// pulse along the miss line on every miss (the losing one too), each
+// fading out; a meter of the score toward
 // the goal that greys out once the goal can no longer be reached; and a
 // sign over the lanes once the song has ended with neither a win nor a
 // loss. It writes no text: the score is the level's own.

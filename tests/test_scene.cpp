@@ -376,7 +376,8 @@ LevelDefinition threeNotes(int winScore, int missPenalty)
 }
 
 // A catch bursts at the catcher and a miss flares on the miss line, each for
-// exactly its duration, whatever the level's state after it.
+// exactly its duration; the miss that loses the level flares too, and the
+// catch that wins it is left to the win picture.
 TEST(SceneLevelFeedback, ACatchBurstsAndAMissPulsesForTheirDurations)
 {
     struct Case {
@@ -391,10 +392,11 @@ TEST(SceneLevelFeedback, ACatchBurstsAndAMissPulsesForTheirDurations)
         {"a catch", 230, 0, palette::kSaffron, LevelLook::kBurstMs, CatchLevel::State::Playing},
         {"a miss that costs nothing", 600, 0, palette::kCoral, LevelLook::kPulseMs, CatchLevel::State::Playing},
         {"a miss that loses the level", 600, 1000, palette::kCoral, LevelLook::kPulseMs, CatchLevel::State::Lost},
+        {"the catch that wins the level", 230, 0, palette::kSaffron, 0, CatchLevel::State::Won},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const LevelDefinition def = threeNotes(10000, c.missPenalty);
+        const LevelDefinition def = threeNotes(c.after == CatchLevel::State::Won ? 100 : 10000, c.missPenalty);
         LevelRun run(def, c.pointerX);
         const CatchLevel& level = *run.level;
         const auto& fb = level.feedback();
@@ -409,7 +411,10 @@ TEST(SceneLevelFeedback, ACatchBurstsAndAMissPulsesForTheirDurations)
         const double cy = catching ? level.catcher->y() + level.catcher->height() / 2
                                    : CatchLevel::kMissLine.y + CatchLevel::kMissLine.h / 2;
         EXPECT_NEAR(moment->x, catching ? c.pointerX + level.catcher->width() / 2 : 250 + 28, 1e-9);
-        EXPECT_TRUE(ringAt(build(run.f.app), c.colour, moment->x, cy)) << "as it happens";
+        const bool shows = c.lastsMs > 0;
+        EXPECT_EQ(ringAt(build(run.f.app), c.colour, moment->x, cy), shows) << "as it happens";
+        if (!shows)
+            continue;
         run.f.app.advanceTo(moment->atMs + c.lastsMs - 1);
         EXPECT_TRUE(ringAt(build(run.f.app), c.colour, moment->x, cy)) << "just before its end";
         run.f.app.advanceTo(moment->atMs + c.lastsMs);

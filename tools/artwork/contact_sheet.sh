@@ -9,7 +9,12 @@
 #   pages/page_NN.png   the same, twelve screens a sheet, for a closer look
 #   contact_scale3.png  a sample of screens at scale 3
 #   intro_strip.png     intro frames 1 to 152 and the main menu after frame 153
-#   screens/, screens3/, intro/  the single shots; paths.txt: the taps to each
+#   phone.png, tablet.png  every screen letterboxed at 2400x1080 and 1024x768
+#   play.png            a level of each tier just after a catch and a miss, and
+#                       each end of a level: won, lost, the song over
+#   pressed.png         buttons held down and under the mouse, a struck pad
+#   screens/, screens3/, intro/, phone/, tablet/, play/, pressed/  the single
+#                       shots; paths.txt: the taps to each
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -19,11 +24,11 @@ fi
 build=$1
 out=$2
 here=$(dirname "$0")
-for tool in montage convert python3; do
+for tool in montage convert mogrify python3; do
     command -v "$tool" >/dev/null || { echo "$0: $tool not found (Debian: imagemagick, python3)" >&2; exit 1; }
 done
 
-rm -rf "$out/screens" "$out/screens3" "$out/intro" "$out/pages"
+rm -rf "$out/screens" "$out/screens3" "$out/intro" "$out/pages" "$out/phone" "$out/tablet" "$out/play" "$out/pressed"
 mkdir -p "$out/pages"
 python3 "$here/contact_sheet.py" "$build" "$out"
 
@@ -66,4 +71,29 @@ done
 
 sheet "$out/contact_scale3.png" 3 "$out"/screens3/*.png
 sheet "$out/intro_strip.png" 4 "$out"/intro/*.png
-echo "contact sheets in $out: contact.png, pages/, contact_scale3.png, intro_strip.png"
+extra=""
+for shape in phone tablet; do
+    [ -n "$(ls "$out/$shape" 2>/dev/null)" ] || continue
+    shots=""
+    while read -r screen; do
+        shots="$shots $out/$shape/$screen.png"
+    done <"$out/order.txt"
+    # Each shot at a quarter of its size, so that the sheet stays reviewable.
+    mkdir -p "$out/$shape-small"
+    # shellcheck disable=SC2086
+    mogrify -path "$out/$shape-small" -resize 40% $shots
+    small=""
+    while read -r screen; do
+        small="$small $out/$shape-small/$screen.png"
+    done <"$out/order.txt"
+    # shellcheck disable=SC2086
+    sheet "$out/$shape.png" 8 $small
+    rm -rf "$out/$shape-small"
+    extra="$extra $shape.png"
+done
+for set in play pressed; do
+    [ -n "$(ls "$out/$set" 2>/dev/null)" ] || continue
+    sheet "$out/$set.png" 4 "$out/$set"/*.png
+    extra="$extra $set.png"
+done
+echo "contact sheets in $out: contact.png, pages/, contact_scale3.png, intro_strip.png$extra"

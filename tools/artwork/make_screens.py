@@ -149,11 +149,10 @@ TIERS = {
     "Hard": ["BasSteal", "Tam", "Balasik", "Rebana", "Tamborin", "Icik"],
 }
 TIER_RULE = {
-    "Easy": "43 notes, mostly one a second (the balasik's come in quick runs). Catch 35 to fill the bar and win.",
-    "Medium": "43 notes, one a second. Catch 40 to fill the bar and win (the icik: 35).",
-    "Hard": "51 notes, most of them half a second apart. Catch 47 to fill the bar and win.",
+    "Easy": "Catch 35 of 43 notes to win. A miss costs 10 catches; with fewer than 10, it ends the game.",
+    "Medium": "Catch 40 of 43 notes to win (the icik: 35). A miss costs 10 catches; with fewer, it ends the game.",
+    "Hard": "Catch 47 of 51 quick notes to win. A miss costs 5 catches; with fewer than 5, it ends the game.",
 }
-MISS_RULE = "A miss costs 10 catches; a miss before you have 10 ends the game."
 
 
 def coaching(x, y, w=360):
@@ -177,7 +176,7 @@ for tier, roles in TIERS.items():
     coach_images, coach_texts = coaching(420, 56)
     add(tier + "Menu", "game", tier + ": pick an instrument", {**tiles, "back": BACK()},
         images=[image("tier_" + tier.lower(), 24, 12, 52, 52)] + coach_images,
-        texts=[text(TIER_RULE[tier] + " " + MISS_RULE, 30, 54, 380, 60, 16)] + coach_texts)
+        texts=[text(TIER_RULE[tier], 84, 52, 326, 62, 16)] + coach_texts)
 
 CYCLE = "{a} {b} {b} {a} {a} {a} {b} {b}"
 CYCLE_LANES = [0, 1, 1, 0, 0, 0, 1, 1]  # the first eight notes of every chart the choices lead to
