@@ -323,8 +323,8 @@ HELP = [
      "Pick an ensemble, then an instrument, and tap its pads to hear each stroke. The page buttons take you to the "
      "other ensembles."),
     ("icon_game", "Rhythm game",
-     "Pick a tier and an instrument. Slide your finger (or the mouse) to move the catcher under the falling notes: "
-     "each catch plays the stroke and fills the bar; a note that reaches the red line costs ten."),
+     "Pick a tier and an instrument, then slide your finger (or the mouse) to move the catcher under the falling "
+     "notes. Each catch plays the stroke and fills the bar."),
     ("icon_videos", "Lessons",
      "Pick an instrument and watch it being played. The bar over the video plays, pauses, seeks, sets the volume "
      "and shows captions."),
