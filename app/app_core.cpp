@@ -23,7 +23,8 @@ const std::vector<std::string>& AppCore::introPictures()
 
 const std::vector<std::string>& AppCore::feedbackPictures()
 {
-    static const std::vector<std::string> names = {"level_end"};
+    static const std::vector<std::string> names = {"level_end", "meter_track", "meter_track_out", "meter_ticks",
+        "meter_flag", "meter_flag_out"};
     return names;
 }
 

@@ -45,7 +45,8 @@ void LevelLook::addUnder(DrawList& list, const CatchLevel& level, double nowMs, 
     // the lanes' floor under it. The catcher covers both once it is there.
     const Rect c = level.catcher->bounds();
     const double cx = pointerX + c.w / 2;
-    list.band({pointerX, c.y, c.w, c.h}, c.h / 2, 2.5, withAlpha(kSkin, 0.55));
+    if (std::abs(c.x - pointerX) >= 1)
+        list.band({pointerX, c.y, c.w, c.h}, c.h / 2, 2.5, withAlpha(kSkin, 0.55));
     list.fill({cx - 22, kMarkerBottom - 5, 44, 7}, 3.5, withAlpha(kSaffron, 0.9));
     list.triangle({cx, kMarkerTop}, {cx + 13, kMarkerBottom - 7}, {cx - 13, kMarkerBottom - 7}, kSaffron);
 }
@@ -83,26 +84,20 @@ void LevelLook::addOver(DrawList& list, const CatchLevel& level, double nowMs)
             list.band(around(cx, cy, r), r, 5, withAlpha(kCoral, fade));
         }
     }
-    // The meter: the score toward the goal, its flag at the end; slate with
-    // the flag struck through once the goal is out of reach.
+    // The meter: the score toward the goal over its trough, ticks at every
+    // tenth, the goal's flag at the end; slate, the flag struck through,
+    // once the goal is out of reach. Its still parts are pictures.
     const bool reachable =
         state == CatchLevel::State::Won || (state == CatchLevel::State::Playing && goalReachable(level));
     const Rect t = kMeter;
-    const Rgba fillColour = state == CatchLevel::State::Won ? kSaffron : reachable ? kTeal300 : kSlate500;
-    list.fill({t.x - 3, t.y - 3, t.w + 6, t.h + 6}, (t.h + 6) / 2, kInk);
-    list.fill(t, t.h / 2, reachable ? kIndigo700 : kSlate700);
+    list.picture(reachable ? kMeterTrack : kMeterTrackOut, {t.x - 3, t.y - 3, t.w + 6, t.h + 6});
     const double p = progress(level);
-    if (p > 0)
-        list.fill({t.x, t.y, std::max(t.h, t.w * p), t.h}, t.h / 2, fillColour);
-    for (int k = 1; k < 10; ++k)
-        list.fill({t.x + t.w * k / 10 - 1, t.y + 3, 2, t.h - 6}, 0, withAlpha(kInk, 0.45));
-    const double fx = t.x + t.w + 14, fy = t.y - 4;
-    list.line({fx, fy}, {fx, fy + 22}, 3, kSkin);
-    list.triangle({fx + 1.5, fy}, {fx + 17, fy + 5}, {fx + 1.5, fy + 10}, reachable ? kSaffron : kSlate500);
-    if (!reachable) {
-        list.line({fx - 6, fy - 2}, {fx + 18, fy + 22}, 4, kCoral);
-        list.line({fx + 18, fy - 2}, {fx - 6, fy + 22}, 4, kCoral);
+    if (p > 0) {
+        const Rgba fill = state == CatchLevel::State::Won ? kSaffron : reachable ? kTeal300 : kSlate500;
+        list.fill({t.x, t.y, std::max(t.h, t.w * p), t.h}, t.h / 2, fill);
     }
+    list.picture(kMeterTicks, t);
+    list.picture(reachable ? kMeterFlag : kMeterFlagOut, {t.x + t.w + 6, t.y - 8, 28, 28});
     if (state == CatchLevel::State::Finished)
         list.picture(kEndPicture, CatchLevel::kOverlayRect);
 }

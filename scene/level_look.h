@@ -20,6 +20,12 @@ public:
     static constexpr Rect kMeter{232, 12, 376, 14};
     // The picture shown over the lanes at the end of a song with neither a win nor a loss.
     static constexpr const char* kEndPicture = "level_end";
+    // The meter's pictures: its trough (in reach, out of reach), its ticks, its flag (in reach, out of reach).
+    static constexpr const char* kMeterTrack = "meter_track";
+    static constexpr const char* kMeterTrackOut = "meter_track_out";
+    static constexpr const char* kMeterTicks = "meter_ticks";
+    static constexpr const char* kMeterFlag = "meter_flag";
+    static constexpr const char* kMeterFlagOut = "meter_flag_out";
 
     // Adds what lies under the level's own pictures (the pointer's marker).
     static void addUnder(DrawList& list, const CatchLevel& level, double nowMs, double pointerX);

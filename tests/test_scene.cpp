@@ -251,11 +251,19 @@ std::vector<std::string> stackOf(const Stage& stage)
     return out;
 }
 
+// Whether a picture is one of the levels' drawn feedback, not a node of a container.
+bool feedbackPicture(const std::string& asset)
+{
+    const auto& names = AppCore::feedbackPictures();
+    return std::find(names.begin(), names.end(), asset) != names.end();
+}
+
+// The pictures and texts above the screen, the levels' drawn feedback left out.
 std::vector<std::string> drawnAbove(const DrawList& list)
 {
     std::vector<std::string> out;
     for (const auto& item : aboveTheScreen(list)) {
-        if (const auto* p = std::get_if<PictureItem>(&item))
+        if (const auto* p = std::get_if<PictureItem>(&item); p && !feedbackPicture(p->asset))
             out.push_back(p->asset);
         else if (const auto* t = std::get_if<TextItem>(&item))
             out.push_back(t->text);
@@ -292,7 +300,7 @@ TEST(SceneLevels, ALevelIsDrawnInStackingOrderAboveItsScreen)
     const std::vector<DrawItem> above = aboveTheScreen(list);
     std::vector<const PictureItem*> drawn;
     for (const auto& item : above)
-        if (const auto* p = std::get_if<PictureItem>(&item))
+        if (const auto* p = std::get_if<PictureItem>(&item); p && !feedbackPicture(p->asset))
             drawn.push_back(p);
     ASSERT_EQ(drawn.size(), placed.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -467,12 +475,15 @@ TEST(SceneLevelFeedback, TheMeterSaysWhenTheGoalIsOutOfReachAndTheEndIsShown)
         ASSERT_TRUE(run.runUntil([&] { return fb.catches + fb.misses >= c.notesSeen; }));
         EXPECT_EQ(LevelLook::goalReachable(*run.level), c.reachable);
         EXPECT_NEAR(LevelLook::progress(*run.level), c.progress, 1e-9);
-        const DrawList list = build(run.f.app);
-        EXPECT_EQ(itemsIn<PolygonItem>(list, palette::kCoral).size(), c.reachable ? 0u : 2u) << "the flag struck";
-        bool track = false;
-        for (const auto& fill : itemsIn<FillItem>(list, c.reachable ? palette::kIndigo700 : palette::kSlate700))
-            track = track || fill.box == LevelLook::kMeter;
-        EXPECT_TRUE(track);
+        std::set<std::string> shown;
+        for (const auto& item : aboveTheScreen(build(run.f.app)))
+            if (const auto* p = std::get_if<PictureItem>(&item))
+                shown.insert(p->asset);
+        EXPECT_EQ(shown.count(LevelLook::kMeterTrack), c.reachable ? 1u : 0u);
+        EXPECT_EQ(shown.count(LevelLook::kMeterTrackOut), c.reachable ? 0u : 1u);
+        EXPECT_EQ(shown.count(LevelLook::kMeterFlag), c.reachable ? 1u : 0u);
+        EXPECT_EQ(shown.count(LevelLook::kMeterFlagOut), c.reachable ? 0u : 1u) << "the flag struck through";
+        EXPECT_EQ(shown.count(LevelLook::kMeterTicks), 1u);
     }
     // Played out, neither won nor lost: the end picture over the lanes.
     const LevelDefinition def = threeNotes(10000, 0);

@@ -80,6 +80,8 @@ void WebApp::pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, i
     case PointerKind::Cancel:
         a.pointerUp(finger, p.x, p.y);
         break;
+    case PointerKind::Leave:
+        break;  // handled above
     }
 }
 
