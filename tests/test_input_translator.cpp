@@ -120,6 +120,9 @@ const std::vector<EventCase>& eventCases()
             only(Kind::None), only(Kind::None)},
         {"WindowResized", windowEvent(SDL_WINDOWEVENT_RESIZED), only(Kind::None), only(Kind::None)},
         {"WindowExposed", windowEvent(SDL_WINDOWEVENT_EXPOSED), only(Kind::None), only(Kind::None)},
+        // The mouse leaving the window leaves no button under it.
+        {"WindowLeft", windowEvent(SDL_WINDOWEVENT_LEAVE), only(Kind::PointerLeave), only(Kind::PointerLeave)},
+        {"WindowEntered", windowEvent(SDL_WINDOWEVENT_ENTER), only(Kind::None), only(Kind::None)},
     };
     return cases;
 }
@@ -208,6 +211,11 @@ TEST(InputTranslator, DeliversToTheApp)
     EXPECT_EQ(f.screen(), page);
     InputTranslator::deliver(only(Kind::Back), f.app);
     EXPECT_EQ(f.screen(), "InfoMenu");
+    const Rect home = *f.app.buttonRect("home");
+    InputTranslator::deliver({Kind::PointerMove, 0, home.x + 4, home.y + 4, {}}, f.app);
+    EXPECT_EQ(f.app.buttonFeel("home"), App::ButtonFeel::Hovered) << "the mouse over a button";
+    InputTranslator::deliver(only(Kind::PointerLeave), f.app);
+    EXPECT_EQ(f.app.buttonFeel("home"), App::ButtonFeel::Idle) << "the mouse gone from the window";
     EXPECT_FALSE(f.app.quitRequested());
     InputTranslator::deliver(only(Kind::Quit), f.app);
     EXPECT_TRUE(f.app.quitRequested());
