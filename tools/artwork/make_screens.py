@@ -449,7 +449,7 @@ add("InertPadsB", "ensembles", "Jidor", page_buttons(style="inert"),
            text("In Ensemble B the two bass drums, BasSteal and BasBanjari, keep the beat, so the jidor has no "
                 "pads on this page. You can still play its deg and dung strokes on the pages of Ensemble A and "
                 "Ensemble C.", 310, 126, 430, 120, 16),
-           text("Back key (Esc on a computer): back to Ensemble B.", 310, 250, 430, 44, 16, bold=True,
+           text("Back key (Esc on a computer): back to the main menu.", 310, 250, 430, 44, 16, bold=True,
                 color="#F4B135"),
            text("The big bass drum, struck in the middle with a padded mallet.", 24, 262, 248, 100, 16),
            text("Resting too: these page buttons do nothing here.", 290, 328, 490, 30, 16, align="center",
