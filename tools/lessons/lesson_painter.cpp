@@ -584,13 +584,18 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
         box(bx, kRowY, w, kRowH, 8, on ? kSaffron : alpha(kPlum700, fill));
         // Two strokes of one name show the pad's second line under it.
         std::string label = stroke < 0 ? "-" : lesson.strokes[std::size_t(stroke)].name;
-        const bool twoLines = stroke >= 0 && strokeTitle(lesson, stroke) != label;
-        if (twoLines) {
+        const bool shared = stroke >= 0 && strokeTitle(lesson, stroke) != label;
+        // A step is too narrow for a two-word name on one line ("Banjari deg").
+        const bool split = steps && !shared && label.find(' ') != std::string::npos;
+        if (split)
+            label[label.find(' ')] = '\n';
+        const bool twoLines = shared || split;
+        if (shared) {
             // A step has room for the second line's first word only.
             const std::string& where = lesson.strokes[std::size_t(stroke)].where;
             label += "\n" + (steps ? where.substr(0, where.find(' ')) : where);
         }
-        const int size = twoLines ? (steps ? 10 : 12) : steps ? 13 : 15;
+        const int size = split ? 9 : twoLines ? (steps ? 10 : 12) : steps ? 13 : 15;
         const int lines = twoLines ? 2 : 1;
         text(label, int(bx + w / 2), int(kRowY + (kRowH - float(size * lines) * 1.18f) / 2), size, true,
             on ? kInk : (stroke < 0 ? kDim : kSkin), 1, int(w) - 2);
