@@ -156,8 +156,10 @@ void App::pointerUp(int finger, double x, double y)
         mouseAt_ = Spot{x, y};
     if (pointerOwner_ && *pointerOwner_ == finger)
         pointerOwner_.reset();
-    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerUp(finger, x, y))
+    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerUp(finger, x, y)) {
+        followVideoRequest();
         return;
+    }
     auto it = presses_.find(finger);
     if (it == presses_.end() || quit_)
         return;
@@ -212,12 +214,14 @@ bool App::keyDown(std::string_view name)
 {
     if (quit_ || !video_ || !shell_.current() || !shell_.current()->videoPlayer)
         return false;
-    return video_->key(name);
+    const bool taken = video_->key(name);
+    followVideoRequest();
+    return taken;
 }
 
 bool App::animating() const
 {
-    if (introFrame() || (levels_ && levels_->running()) || (video_ && video_->moving()))
+    if (introFrame() || (levels_ && levels_->running()))
         return true;
     for (const auto& [role, at] : padStruck_)
         if (clock_.nowMs() - at < kPadPressMs)
@@ -243,6 +247,20 @@ void App::leaveScreen(const ScreenDef& screen)
         levels_->endLevels();
     if (screen.videoPlayer && video_)
         video_->leave();
+}
+
+void App::enteredScreen(const ScreenDef& screen)
+{
+    if (video_)
+        video_->screenEntered(screen.name);
+}
+
+void App::followVideoRequest()
+{
+    if (!video_)
+        return;
+    if (const auto screen = video_->takeScreenRequest())
+        shell_.showScreen(*screen);
 }
 
 void App::setUpVideoPlayer(const ScreenDef& screen)

@@ -82,8 +82,13 @@ public:
     // Whether the Back key is consumed from now on (on Android: trapped).
     bool backTrapped() const { return !shell_.backRegistry().empty(); }
     // Whether the picture changes by itself from frame to frame (the intro,
-    // a level, a video player, a pad's press); a still menu needs no redraw.
+    // a level, a pad's press); a still menu needs no redraw.
     bool animating() const;
+    // Whether the loop should look at every display frame: the picture
+    // animates, or a lesson may bring a new picture by itself.
+    bool wantsFrames() const { return animating() || (video_ && video_->moving()); }
+    // A count that goes up whenever the shown lesson's picture or its player's look changes.
+    long videoLookSerial() const { return video_ ? video_->lookSerial() : 0; }
     // The current screen's button rectangle of a role, from the artwork.
     std::optional<Rect> buttonRect(std::string_view role) const;
     // Time (app clock) at which a pad was last struck on the current screen, for its pressed look.
@@ -108,12 +113,15 @@ public:
 private:
     // ShellHooks
     void leaveScreen(const ScreenDef& screen) override;
+    void enteredScreen(const ScreenDef& screen) override;
     void setUpVideoPlayer(const ScreenDef& screen) override;
     void createLevel(std::string_view levelId) override;
     void playPad(std::string_view sound) override;
     void quitApp() override { quit_ = true; }
 
     void frame();
+    // Shows the screen a video player asked for, if any.
+    void followVideoRequest();
     // The role of the current screen's topmost button at a point, if any.
     std::optional<std::string> buttonAt(double x, double y) const;
 

@@ -4,7 +4,7 @@
 
 double FramePacer::waitMs() const
 {
-    return policy_.waitMs(app_.clock().nowMs(), app_.nextFrameMs(), app_.scheduler().nextDue(), app_.animating());
+    return policy_.waitMs(app_.clock().nowMs(), app_.nextFrameMs(), app_.scheduler().nextDue(), app_.wantsFrames());
 }
 
 bool FramePacer::turn()
@@ -12,6 +12,9 @@ bool FramePacer::turn()
     const double now = app_.clock().nowMs();
     app_.dropFramesBefore(now - kStallMs);
     frames_ = app_.advanceTo(now);
+    // A lesson's new picture, or a change of its player's look, is drawn once, like an event.
+    if (app_.videoLookSerial() != videoLookDrawn_)
+        policy_.noteEvent();
     return policy_.shouldDraw(frames_, app_.animating(), app_.shell().entries());
 }
 
@@ -19,5 +22,6 @@ bool FramePacer::drawn()
 {
     const bool first = !policy_.drawnOnce();
     policy_.drawn(app_.shell().entries(), app_.animating());
+    videoLookDrawn_ = app_.videoLookSerial();
     return first;
 }

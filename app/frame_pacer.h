@@ -10,7 +10,8 @@ class App;
 // the frames it missed instead of running them all) and says, by the
 // redraw policy, whether the picture is to be drawn now. The SDL loop
 // turns it after each wait for events, the browser on each animation
-// frame; neither draws a picture that did not change.
+// frame; neither draws a picture that did not change (a lesson's player
+// is drawn when its picture or look changed, not at every frame).
 class FramePacer {
 public:
     // Display frames that fell due longer ago than this are skipped, not run.
@@ -32,5 +33,6 @@ public:
 private:
     App& app_;
     RedrawPolicy policy_;
-    long frames_ = 0;  // frames the last turn ran
+    long frames_ = 0;           // frames the last turn ran
+    long videoLookDrawn_ = -1;  // the video player's look count at the last draw
 };

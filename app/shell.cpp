@@ -12,6 +12,7 @@ void Shell::showScreen(std::string_view name)
         hooks_.leaveScreen(*current_);
     current_ = target;
     ++entries_;
+    hooks_.enteredScreen(*target);
     if (target->inert)
         return;
     if (target->videoPlayer)

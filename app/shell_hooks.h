@@ -12,6 +12,8 @@ public:
     virtual ~ShellHooks() = default;
     // The screen is being left for another (or entered again).
     virtual void leaveScreen(const ScreenDef& screen) = 0;
+    // A screen has just become the current one (before its entry actions).
+    virtual void enteredScreen(const ScreenDef& screen) = 0;
     // First entry action of a screen with a video player.
     virtual void setUpVideoPlayer(const ScreenDef& screen) = 0;
     // Second entry action of a level screen: create and show its level.

@@ -196,8 +196,9 @@ std::string command(Bytes& in, const App& app, const VideoPlayers& videos)
         if (!videos.current())
             return "frames 1";
         const BarLayout l = videos.bar().layout();
-        const Rect controls[] = {l.picture, l.playPause, l.stop, l.back, l.forward, l.seekHit, l.mute, l.volumeHit,
-            l.captions, l.fullScreen};
+        const Rect controls[] = {l.picture, l.playPause.touch, l.stop.touch, l.back.touch, l.forward.touch,
+            l.speed.touch, l.loop.touch, l.seekHit, l.mute.touch, l.volumeHit, l.captions.touch, l.fullScreen.touch,
+            l.replay.touch, l.pads.touch};
         const Rect& r = controls[in.next() % std::size(controls)];
         const double fx = in.next() / 255.0, fy = in.next() / 255.0;
         return "tapat " + std::to_string(std::clamp(r.x + r.w * fx, 0.0, kStageWidth)) + " " +

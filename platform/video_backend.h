@@ -1,8 +1,17 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+// The sound's gain (0..1) for a volume slider's position (0..100): even
+// steps of loudness along the slider (a quarter of it is about -20 dB, half
+// is -10 dB), the same on every platform.
+inline double sliderGain(double volume) { return std::pow(std::clamp(volume / 100.0, 0.0, 1.0), 1.66); }
 
 // What a video backend reports about its file: where playback stands and
 // whether it can go on. Times are in seconds of the video.
@@ -14,10 +23,11 @@ struct VideoStatus {
     bool ended = false;      // stands at the end of the file
     bool buffering = false;  // waiting for its cache to fill
     double cacheFill = 0.0;  // 0..1 while buffering: how full the cache is
-    double volume = 100.0;   // 0..100
+    double volume = 100.0;   // the slider's 0..100 (see sliderGain)
     bool muted = false;
     bool captionsVisible = true;
-    std::string error;  // why the file cannot be played; empty: none
+    double speed = 1.0;  // playback rate (pitch kept)
+    std::string error;   // why the file cannot be played; empty: none
 };
 
 // The latest decoded picture in 32-bit pixels, blue, green, red, unused
@@ -29,7 +39,15 @@ struct VideoFrame {
     bool fresh = false;      // differs from the picture the last call returned
 };
 
-// A video player engine as the app sees it: a file with its captions,
+// A small text file that lies beside a video (its captions or its
+// chapters), as far as the backend has it.
+struct SideFile {
+    enum class State { Waiting, Missing, Read };
+    State state = State::Missing;  // Waiting: still on its way, ask again later
+    std::string text;              // the file's text once read
+};
+
+// A video player engine as the app sees it: a file,
 // transport commands, its state as properties, and its pictures as a
 // pixel buffer that the drawing side uploads. Every call comes from the
 // app's thread; a backend that decodes on threads of its own keeps them
@@ -41,8 +59,10 @@ public:
     enum class SeekMode { Relative, Absolute };
 
     virtual ~VideoBackend() = default;
-    // Opens a file (and its caption file, empty: none), paused at its start.
-    virtual void load(const std::string& file, const std::string& captionsFile) = 0;
+    // Gets ready for a file soon: a backend that is slow to start starts now, in the background.
+    virtual void warm() {}
+    // Opens a file, paused at its start.
+    virtual void load(const std::string& file) = 0;
     // Starts or resumes playback (from the start again if it had stopped at the end).
     virtual void play() = 0;
     // Pauses where it is.
@@ -57,14 +77,27 @@ public:
     virtual void setVolume(double volume) = 0;
     // Mutes or unmutes.
     virtual void setMuted(bool muted) = 0;
-    // Shows or hides the captions.
+    // Turns the captions on or off (a setting kept across files; the app draws them).
     virtual void setCaptionsVisible(bool visible) = 0;
-    // Raises the captions by a fraction of the picture's height (clear of the control bar).
-    virtual void setCaptionLift(double fraction) = 0;
+    // Sets the playback rate (1: as recorded); the pitch stays.
+    virtual void setSpeed(double speed) = 0;
     // Takes in what happened since the last call (once per display frame).
     virtual void update() = 0;
     // The state as of the last update().
     virtual const VideoStatus& status() const = 0;
+    // Whether a picture newer than the one frame() last returned waits to be drawn.
+    virtual bool newPicture() const = 0;
+    // A small text file beside the video (captions, chapters); the app
+    // draws the captions itself, so a backend never shows them. By default
+    // read from the file system at once.
+    virtual SideFile sideFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return {};
+        return {SideFile::State::Read,
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    }
     // The latest picture, scaled to fit w x h pixels (letterboxed); the
     // buffer stays valid until the next call.
     virtual VideoFrame frame(int w, int h) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,16 @@
 // file's end, buffering and a failing load are whatever the test sets.
 class RecordingVideoBackend : public VideoBackend {
 public:
-    // The commands, in order: "load FILE CAPTIONS", "play", "pause", "stop",
+    // The commands, in order: "load FILE", "play", "pause", "stop",
     // "close", "seek S relative|absolute exact|keyframe", "volume V",
-    // "mute on|off", "captions on|off". Caption lifts and updates are kept apart.
+    // "mute on|off", "captions on|off", "speed S". Updates and warms are counted apart.
     std::vector<std::string> commands;
-    // Every caption lift sent, in order.
-    std::vector<double> lifts;
-    // How many times update() was called.
-    int updates = 0;
+    // Whether a new picture waits (what newPicture() says); a test sets it.
+    bool pictureWaiting = false;
+    // The side files a test provides, by path (others are missing).
+    std::map<std::string, SideFile> sideFiles;
+    // How many times update() and warm() were called.
+    int updates = 0, warms = 0;
     // What status() reports; a test may change any of it.
     VideoStatus state;
     // The length a load reports.
@@ -28,9 +31,10 @@ public:
     // The reason a load reports that the file cannot be played ("": it plays).
     std::string loadError;
 
-    void load(const std::string& file, const std::string& captionsFile) override
+    void warm() override { ++warms; }
+    void load(const std::string& file) override
     {
-        commands.push_back("load " + file + " " + captionsFile);
+        commands.push_back("load " + file);
         state.loaded = loadError.empty();
         state.error = loadError;
         state.durationS = state.loaded ? loadDurationS : 0;
@@ -84,7 +88,17 @@ public:
         commands.push_back(visible ? "captions on" : "captions off");
         state.captionsVisible = visible;
     }
-    void setCaptionLift(double fraction) override { lifts.push_back(fraction); }
+    void setSpeed(double speed) override
+    {
+        commands.push_back("speed " + number(speed));
+        state.speed = speed;
+    }
+    bool newPicture() const override { return pictureWaiting; }
+    SideFile sideFile(const std::string& path) override
+    {
+        auto it = sideFiles.find(path);
+        return it == sideFiles.end() ? SideFile{} : it->second;
+    }
     void update() override { ++updates; }
     const VideoStatus& status() const override { return state; }
     VideoFrame frame(int, int) override { return {}; }

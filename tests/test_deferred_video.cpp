@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 TEST(DeferredVideo, AMissingModuleGivesTheErrorState)
 {
     DeferredVideoBackend b("/nonexistent/libtabuh-video.so");
-    b.startLoading();
-    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4", "");
+    b.warm();
+    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4");
     b.update();
     EXPECT_NE(b.status().error.find("cannot be loaded"), std::string::npos) << b.status().error;
     EXPECT_FALSE(b.status().loaded);
@@ -32,8 +32,8 @@ TEST(DeferredVideo, AMissingModuleGivesTheErrorState)
 TEST(DeferredVideo, TheBuiltModuleOpensALesson)
 {
     DeferredVideoBackend b(std::string(TABUH_BINARY_DIR) + "/libtabuh-video.so");
-    b.startLoading();
-    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4", std::string(TABUH_ASSET_DIR) + "/videos/Rebana.vtt");
+    b.warm();
+    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4");
     // mpv opens files asynchronously: poll its state, bounded.
     for (int i = 0; i < 2000 && !b.status().loaded && b.status().error.empty(); ++i) {
         b.update();
@@ -42,6 +42,40 @@ TEST(DeferredVideo, TheBuiltModuleOpensALesson)
     EXPECT_TRUE(b.status().error.empty()) << b.status().error;
     EXPECT_TRUE(b.status().loaded);
     EXPECT_GT(b.status().durationS, 20.0);
+}
+
+// The module and libmpv stay out of the process on the menus; entering the
+// lessons' section starts them in the background, and the first lesson
+// then opens with the backend that was made there.
+TEST(DeferredVideo, TheModuleLoadsWhenTheLessonsComeNearAndNotBefore)
+{
+    const std::string path = std::string(TABUH_BINARY_DIR) + "/libtabuh-video.so";
+    auto inProcess = [&] {
+        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (h)
+            dlclose(h);
+        return h != nullptr;
+    };
+    ASSERT_FALSE(inProcess()) << "loaded before the test began";
+    DeferredVideoBackend b(path);
+    VirtualClock clock;
+    VideoPlayers players(b, clock, std::string(TABUH_ASSET_DIR) + "/videos");
+    for (const char* menu : {"MainMenu", "GameMenu", "MediumMenu", "InfoMenu", "EnsembleMenu", "ExitConfirm"}) {
+        players.screenEntered(menu);
+        EXPECT_FALSE(b.asked()) << menu;
+    }
+    EXPECT_FALSE(inProcess()) << "nothing of the video module on the menus";
+    players.screenEntered("VideoIntro");
+    EXPECT_TRUE(b.asked());
+    players.screenEntered("VideoMenu");  // warming again changes nothing
+    players.setUp("TamVideo");
+    EXPECT_TRUE(inProcess());
+    for (int i = 0; i < 2000 && !b.status().loaded && b.status().error.empty(); ++i) {
+        players.frame();
+        SDL_Delay(5);
+    }
+    EXPECT_TRUE(b.status().error.empty()) << b.status().error;
+    EXPECT_TRUE(b.status().loaded);
 }
 
 // What the loader itself says of a path, asked on this thread.
@@ -84,7 +118,7 @@ TEST_P(DeferredVideoBadModule, ReportsTheLoadersReason)
 
     DeferredVideoBackend b(path);
     if (c.loadedEarly)
-        b.startLoading();
+        b.warm();
     VirtualClock clock;
     VideoPlayers players(b, clock, std::string(TABUH_ASSET_DIR) + "/videos");
     players.setUp("RebanaVideo");  // an autostarting lesson
@@ -128,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DeferredVideoBadModule, testing::ValuesIn(badMod
 TEST(DeferredVideo, ASharedObjectWithoutTheBackendSaysSo)
 {
     DeferredVideoBackend b("libm.so.6");
-    b.startLoading();
-    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4", "");
+    b.warm();
+    b.load(std::string(TABUH_ASSET_DIR) + "/videos/Rebana.mp4");
     const std::string& error = b.status().error;
     EXPECT_NE(error.find("libm.so.6 has no backend"), std::string::npos) << error;
     EXPECT_NE(error.find("tabuhCreateMpvBackend"), std::string::npos) << error;

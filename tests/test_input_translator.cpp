@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "platform/headless/fake_video_backend.h"
 #include "platform/pointer_mapping.h"
 #include "platform/sdl/input_translator.h"
 #include "sdl_events.h"
+#include "video/video_players.h"
 
 namespace {
 
@@ -94,7 +96,8 @@ const std::vector<EventCase>& eventCases()
         {"BackKey", key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK), only(Kind::Back), only(Kind::Back)},
         {"BackKeyRepeat", key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, true), only(Kind::None),
             only(Kind::None)},
-        {"Escape", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), only(Kind::Back), keyNamed("Escape")},
+        {"Escape", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), Action{Kind::Back, 0, 0, 0, "Escape"},
+            keyNamed("Escape")},
         {"EscapeRepeat", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true), only(Kind::None), only(Kind::None)},
         {"EscapeUp", key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), only(Kind::None), only(Kind::None)},
         {"Space", key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE), keyNamed("Space"), keyNamed("Space")},
@@ -219,6 +222,38 @@ TEST(InputTranslator, DeliversToTheApp)
     EXPECT_FALSE(f.app.quitRequested());
     InputTranslator::deliver(only(Kind::Quit), f.app);
     EXPECT_TRUE(f.app.quitRequested());
+}
+
+// Escape on a desktop leaves a lesson's full screen first and only then
+// the lesson; the hardware Back key leaves the lesson at once.
+TEST(InputTranslator, EscapeLeavesFullScreenFirstTheBackKeyLeavesTheLesson)
+{
+    const Action escape{Kind::Back, 0, 0, 0, "Escape"};
+    struct Case {
+        const char* name;
+        Action press;
+        std::vector<const char*> after;  // the screen after each of three presses (full screen at first)
+        std::vector<bool> fullScreen;
+    };
+    for (const Case& c : {Case{"Escape", escape, {"RebanaVideo", "MainMenu", "MainMenu"}, {false, false, false}},
+             Case{"Back key", only(Kind::Back), {"MainMenu", "MainMenu", "MainMenu"}, {false, false, false}}}) {
+        SCOPED_TRACE(c.name);
+        AppFixture f;
+        FakeVideoBackend backend(f.clock);
+        VideoPlayers players(backend, f.clock, std::string(TABUH_ASSET_DIR) + "/videos");
+        f.app.setVideoHost(&players);
+        f.finishIntro();
+        for (const char* role : {"videos", "next", "Rebana"})
+            ASSERT_TRUE(f.app.tapRole(role)) << role;
+        ASSERT_TRUE(f.app.keyDown("F"));
+        ASSERT_TRUE(players.bar().fullScreen());
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            InputTranslator::deliver(c.press, f.app);
+            EXPECT_EQ(f.screen(), c.after[i]) << "press " << i + 1;
+            EXPECT_EQ(players.current() && players.bar().fullScreen(), c.fullScreen[i]) << "press " << i + 1;
+        }
+        f.app.setVideoHost(nullptr);
+    }
 }
 
 }  // namespace

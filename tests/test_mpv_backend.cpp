@@ -102,7 +102,7 @@ protected:
     // A loaded clip, paused at its start.
     void loadClip()
     {
-        b.load(clip().video, clip().captions);
+        b.load(clip().video);
         ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.loaded; })) << b.status().error;
         ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.durationS > 0; }));
     }
@@ -189,40 +189,61 @@ TEST_F(MpvBackend, SetsVolumeAndMute)
     EXPECT_TRUE(waitFor(b, [](const VideoStatus& s) { return std::abs(s.volume - 100) < 0.01; })) << "clamped to 100";
 }
 
-TEST_F(MpvBackend, CaptionsOnAndOffChangeThePicture)
+TEST_F(MpvBackend, NeverDrawsCaptionsItselfEvenWithACaptionFileBesideTheVideo)
 {
+    // The clip's caption file lies beside it under the same name: mpv must
+    // neither find it nor draw it, whatever the captions setting says.
     loadClip();
     seekTo(1.0, VideoBackend::SeekMode::Absolute, 1.0);
     b.setCaptionsVisible(true);
-    ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.captionsVisible; }));
     b.frame(kW / 2, kH / 2);  // a new size forces a fresh picture at the full size next
     const auto on = freshPicture(b);
     ASSERT_FALSE(on.empty());
-    // mpv applies a visibility change to the pictures it renders next, not
-    // always to the very next one: take fresh pictures until it shows (bounded).
-    auto pictureUntil = [&](const std::function<bool(const std::vector<std::uint8_t>&)>& shows) {
-        std::vector<std::uint8_t> pic;
-        for (int i = 0; i < 40; ++i) {
-            b.frame(kW / 2, kH / 2);
-            pic = freshPicture(b);
-            if (!pic.empty() && shows(pic))
-                break;
-        }
-        return pic;
-    };
+    EXPECT_TRUE(b.status().captionsVisible);
     b.setCaptionsVisible(false);
-    ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return !s.captionsVisible; }));
-    const auto off = pictureUntil([&](const auto& p) { return differingPixels(on, p) > 300; });
-    EXPECT_GT(differingPixels(on, off), 300) << "the caption's text is drawn into the picture";
-    b.setCaptionsVisible(true);
-    ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.captionsVisible; }));
-    const auto onAgain = pictureUntil([&](const auto& p) { return differingPixels(off, p) > 300; });
-    EXPECT_GT(differingPixels(off, onAgain), 300) << "the caption comes back";
+    b.frame(kW / 2, kH / 2);
+    const auto off = freshPicture(b);
+    ASSERT_FALSE(off.empty());
+    EXPECT_FALSE(b.status().captionsVisible) << "the setting is kept for the app to read";
+    EXPECT_LT(differingPixels(on, off), 20) << "no caption text in mpv's picture";
+}
+
+TEST_F(MpvBackend, PlayStartsOverAfterSeekingPastTheEndAgainAndAgain)
+{
+    // Past the end once, then again: mpv clears eof-reached while it holds
+    // the last picture, and play must still start from the beginning.
+    for (int presses : {1, 2, 3}) {
+        loadClip();
+        for (int k = 0; k < presses; ++k) {
+            b.seek(10, VideoBackend::SeekMode::Relative, true);
+            waitFor(
+                b, [](const VideoStatus&) { return false; }, 0.3);  // lets the seek land
+            ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.ended && s.positionS > 2.5; }))
+                << "seek " << k + 1 << " of " << presses << ": at " << b.status().positionS;
+        }
+        b.play();
+        EXPECT_TRUE(waitFor(b, [](const VideoStatus& s) { return !s.ended && !s.paused && s.positionS < 2.0; }))
+            << presses << " seeks past the end: ended " << b.status().ended << " paused " << b.status().paused << " at "
+            << b.status().positionS;
+    }
+}
+
+TEST_F(MpvBackend, SetsTheSpeedAndKeepsItForTheNextFile)
+{
+    loadClip();
+    for (double speed : {0.5, 0.75, 1.0}) {
+        b.setSpeed(speed);
+        EXPECT_TRUE(waitFor(b, [&](const VideoStatus& s) { return std::abs(s.speed - speed) < 1e-6; })) << speed;
+    }
+    b.setSpeed(0.5);
+    ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return std::abs(s.speed - 0.5) < 1e-6; }));
+    loadClip();
+    EXPECT_NEAR(b.status().speed, 0.5, 1e-6);
 }
 
 TEST_F(MpvBackend, AMissingFileGivesTheErrorState)
 {
-    b.load(clip().video + ".missing", "");
+    b.load(clip().video + ".missing");
     EXPECT_TRUE(waitFor(
         b, [](const VideoStatus& s) { return !s.error.empty(); }, 2));
     EXPECT_FALSE(b.status().loaded);
@@ -232,7 +253,7 @@ TEST_F(MpvBackend, AMissingFileGivesTheErrorState)
 
 TEST_F(MpvBackend, AFileThatIsNoVideoGivesTheErrorStateAndAGoodFileLoadsAfterIt)
 {
-    b.load(clip().broken, "");
+    b.load(clip().broken);
     EXPECT_TRUE(waitFor(b, [](const VideoStatus& s) { return !s.error.empty(); }));
     EXPECT_FALSE(b.status().loaded);
     loadClip();

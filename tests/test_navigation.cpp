@@ -14,6 +14,8 @@ namespace {
 // Records what the shell asks of the rest of the app.
 struct RecordingHooks : ShellHooks {
     std::vector<std::string> calls;
+    std::vector<std::string> entered;  // every screen that became the current one, in order
+    void enteredScreen(const ScreenDef& s) override { entered.push_back(std::string(s.name)); }
     void leaveScreen(const ScreenDef& s) override { calls.push_back("leave " + std::string(s.name)); }
     void setUpVideoPlayer(const ScreenDef& s) override { calls.push_back("video " + std::string(s.name)); }
     void createLevel(std::string_view id) override { calls.push_back("level " + std::string(id)); }
@@ -79,6 +81,17 @@ TEST(ScreenMap, EntryActionsRunInTheirFixedOrder)
     // The level screen's Back action is registered after its level is created.
     EXPECT_EQ(shell.backRegistry().actions().back().owner, "Medium_Marawis2");
     EXPECT_EQ(shell.backRegistry().actions().back().target, "MediumMenu");
+}
+
+TEST(Shell, EveryScreenShownIsAnnouncedOnceEvenWithoutEntryActions)
+{
+    // The players get ready on this, so inert and repeated screens count too.
+    RecordingHooks hooks;
+    Shell shell(hooks);
+    for (const char* name : {"MainMenu", "VideoIntro", "EnsemblePageB", "InertPadsB", "InertPadsB", "TamVideo"})
+        shell.showScreen(name);
+    EXPECT_EQ(hooks.entered,
+        (std::vector<std::string>{"MainMenu", "VideoIntro", "EnsemblePageB", "InertPadsB", "InertPadsB", "TamVideo"}));
 }
 
 TEST(Shell, ATapRunsItsActionOnceHoweverOftenTheScreenWasEntered)

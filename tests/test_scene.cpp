@@ -607,7 +607,16 @@ TEST(ScenePlayer, TheBarsItemsShowOnlyWhileTheBarShows)
 
     f.app.advanceTo(f.clock.nowMs() + ControlBar::kHideAfterMs + 100);
     ASSERT_FALSE(f.players.bar().shown());
-    EXPECT_TRUE(f.overThePicture().empty()) << "nothing over the playing picture";
+    // Over the playing picture only the caption and the hint, none of the bar.
+    const BarLayout hidden = f.players.bar().layout();
+    for (const auto& item : f.overThePicture()) {
+        if (const auto* fill = std::get_if<FillItem>(&item)) {
+            EXPECT_FALSE(fill->box == hidden.bar) << "the bar's chrome";
+        }
+        if (const auto* text = std::get_if<TextItem>(&item)) {
+            EXPECT_TRUE(text->text != "0:03" && !(text->box == hidden.elapsed)) << "the bar's time: " << text->text;
+        }
+    }
 
     f.tapAt(f.players.bar().layout().picture);
     ASSERT_TRUE(f.players.bar().shown());
@@ -642,16 +651,16 @@ TEST(ScenePlayer, EachControlLooksAsItsStateIs)
         {"pausing shows the play triangle", [](VideoScreen& f) { f.app.keyDown("Space"); },
             [](const std::vector<DrawItem>& items, const BarLayout& l) {
                 return any<PolygonItem>(items,
-                    [&](const PolygonItem& p) { return p.corners.size() == 3 && within(p.corners, l.playPause); });
+                    [&](const PolygonItem& p) { return p.corners.size() == 3 && within(p.corners, l.playPause.box); });
             }},
         {"muting crosses the speaker out", [](VideoScreen& f) { f.app.keyDown("M"); },
             [](const std::vector<DrawItem>& items, const BarLayout& l) {
                 return any<PolygonItem>(items,
-                    [&](const PolygonItem& p) { return p.colour == palette::kCoral && within(p.corners, l.mute); });
+                    [&](const PolygonItem& p) { return p.colour == palette::kCoral && within(p.corners, l.mute.box); });
             }},
         {"hiding the captions outlines their button", [](VideoScreen& f) { f.app.keyDown("C"); },
             [](const std::vector<DrawItem>& items, const BarLayout& l) {
-                return any<BandItem>(items, [&](const BandItem& b) { return within(b.box, l.captions); });
+                return any<BandItem>(items, [&](const BandItem& b) { return within(b.box, l.captions.box); });
             }},
         {"waiting for the cache fills the buffering bar", [](VideoScreen& f) { f.fake.startBuffering(0.4); },
             [](const std::vector<DrawItem>& items, const BarLayout& l) {
@@ -708,7 +717,7 @@ TEST(ScenePlayer, ALessonNotYetOpenSaysItIsLoading)
     f.fake.close();  // as a backend stands while it opens a file: nothing loaded, no error
     ASSERT_TRUE(f.players.errorMessage().empty());
     EXPECT_TRUE(loading());
-    f.fake.load(kVideoDir + "/Rebana.mp4", "");
+    f.fake.load(kVideoDir + "/Rebana.mp4");
     EXPECT_FALSE(loading());
 }
 

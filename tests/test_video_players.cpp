@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/headless/virtual_clock.h"
 #include "recording_video_backend.h"
 #include "sim/protocol_json.h"
+#include "video/caption_track.h"
 #include "video/player_settings.h"
 #include "video/video_players.h"
 
@@ -102,15 +105,67 @@ TEST(PlayerSettings, EveryLessonIsBuiltSmallWithItsCaptionsAndLastsTwentyToSeven
     }
 }
 
+// Every control of the bar, with its name.
+std::vector<std::pair<const char*, Rect>> touchBoxes(const BarLayout& l)
+{
+    std::vector<std::pair<const char*, Rect>> boxes = {{"play", l.playPause.touch}, {"stop", l.stop.touch},
+        {"back", l.back.touch}, {"forward", l.forward.touch}, {"mute", l.mute.touch}, {"volume", l.volumeHit},
+        {"captions", l.captions.touch}, {"full screen", l.fullScreen.touch}, {"seek", l.seekHit}};
+    if (l.hasSpeed)
+        boxes.push_back({"speed", l.speed.touch});
+    if (l.hasLoop)
+        boxes.push_back({"repeat", l.loop.touch});
+    return boxes;
+}
+
+TEST(PlayerSettings, EveryControlOfEveryPlayerHasAFingerSizedTouchBoxOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        Rect area;
+        bool fullScreen;
+        double touch;   // the least touch box side
+        bool practice;  // speed and repeat have room in the bar
+    };
+    for (const Case& c : {Case{"video screen", playerSettingsFor("TamVideo")->stage, false, 48, true},
+             Case{"game screen", playerSettingsFor("MediumMarawisChoice")->stage, false, 48, false},
+             Case{"full screen", {0, 0, kStageWidth, kStageHeight}, true, 64, true}}) {
+        SCOPED_TRACE(c.name);
+        const BarLayout l = BarLayout::of(c.area, c.fullScreen);
+        EXPECT_EQ(l.hasSpeed, c.practice);
+        EXPECT_EQ(l.hasLoop, c.practice);
+        const auto boxes = touchBoxes(l);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const auto& [name, r] = boxes[i];
+            EXPECT_GE(r.w, c.touch - 1e-9) << name;
+            EXPECT_GE(r.h, c.touch - 1e-9) << name;
+            EXPECT_TRUE(c.area.contains(r.x, r.y) && c.area.contains(r.x + r.w - 1e-6, r.y + r.h - 1e-6))
+                << name << " reaches out of the player";
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(r.overlaps(boxes[j].second)) << name << " and " << boxes[j].first;
+            // The box is found where it is: its centre hits its own control.
+            EXPECT_NE(l.hit(centreX(r), centreY(r), true), BarControl::Picture) << name;
+        }
+        EXPECT_GE(l.seekTrack.w, 150.0);
+        // The end buttons are finger-sized too, and clear of the bar.
+        for (const Rect& r : {l.replay.touch, l.pads.touch}) {
+            EXPECT_GE(r.h, 48.0);
+            EXPECT_LE(r.y + r.h, l.seekHit.y);
+        }
+    }
+}
+
 TEST(PlayerSettings, TheBarFitsTheSmallestPlayer)
 {
     const BarLayout l = BarLayout::of({0, 0, 330, 185.6});
-    const Rect controls[] = {l.playPause, l.stop, l.seekFrame, l.mute, l.volumeHit, l.captions, l.fullScreen};
-    for (std::size_t i = 0; i < std::size(controls); ++i) {
-        EXPECT_GE(controls[i].x, l.bar.x) << i;
-        EXPECT_LE(controls[i].x + controls[i].w, l.bar.x + l.bar.w) << i;
-        for (std::size_t j = i + 1; j < std::size(controls); ++j)
-            EXPECT_FALSE(controls[i].overlaps(controls[j])) << i << " and " << j;
+    const auto boxes = touchBoxes(l);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const auto& [name, r] = boxes[i];
+        EXPECT_GE(r.x, l.bar.x) << name;
+        EXPECT_LE(r.x + r.w, l.bar.x + l.bar.w + 1e-9) << name;
+        EXPECT_GE(r.w, 30.0) << name << ": still a finger's width";
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(r.overlaps(boxes[j].second)) << name << " and " << boxes[j].first;
     }
     EXPECT_GE(l.seekTrack.w, 150.0);
     EXPECT_GE(l.seekHit.h, 28.0) << "a finger can take the seek bar";
@@ -120,11 +175,8 @@ TEST(PlayerSettings, TheBarFitsTheSmallestPlayer)
 
 using Commands = std::vector<std::string>;
 
-// "load FILE CAPTIONS" for a lesson of the videos folder.
-std::string loadOf(const std::string& dir, const std::string& video, const std::string& captions)
-{
-    return "load " + dir + "/" + video + " " + dir + "/" + captions;
-}
+// "load FILE" for a lesson of the videos folder.
+std::string loadOf(const std::string& dir, const std::string& video) { return "load " + dir + "/" + video; }
 
 class Bar : public ::testing::Test {
 protected:
@@ -173,7 +225,7 @@ TEST_F(Bar, EverySetUpLoadsItsLessonWithItsCaptionsAndPlaysItIfItStartsByItself)
     for (const auto& p : playerSettings()) {
         SCOPED_TRACE(std::string(p.screen));
         players.setUp(p.screen);
-        Commands want = {loadOf(kVideoDir, std::string(p.video), p.captions()), "captions on"};
+        Commands want = {loadOf(kVideoDir, std::string(p.video)), "captions on"};
         if (p.autostart)
             want.push_back("play");
         EXPECT_EQ(backend.take(), want);
@@ -192,7 +244,7 @@ TEST_F(Bar, EverySetUpLoadsItsLessonWithItsCaptionsAndPlaysItIfItStartsByItself)
 TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
 {
     players.setUp("RebanaVideo");
-    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Rebana.mp4", "Rebana.vtt"), "captions on", "play"}));
+    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Rebana.mp4"), "captions on", "play"}));
     EXPECT_TRUE(players.bar().playing());
     EXPECT_TRUE(players.bar().shown());
     const int updates = backend.updates;
@@ -202,7 +254,7 @@ TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
     EXPECT_TRUE(players.bar().shown());
 
     players.setUp("MediumMarawisChoice");
-    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Marawis.mp4", "Marawis.vtt"), "captions on"}));
+    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Marawis.mp4"), "captions on"}));
     EXPECT_FALSE(players.bar().playing());
     runFor(10000);
     EXPECT_TRUE(players.bar().shown()) << "the bar stays while paused";
@@ -211,7 +263,7 @@ TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
 
 struct ControlCase {
     const char* name;
-    Rect BarLayout::*control;
+    BarLayout::Spot BarLayout::*control;
     Commands sent;  // what the tap sends the backend
     bool playing;   // playing after the tap
     bool fullScreen;
@@ -226,7 +278,7 @@ TEST_P(BarControls, EachControlDoesItsOneThing)
     runTo(15000);
     showBar();
     EXPECT_TRUE(backend.take().empty()) << "showing the bar sends nothing";
-    tapAt(layout().*c.control);
+    tapAt((layout().*c.control).touch);
     EXPECT_EQ(backend.take(), c.sent);
     EXPECT_EQ(players.bar().playing(), c.playing);
     EXPECT_EQ(players.bar().fullScreen(), c.fullScreen);
@@ -249,10 +301,10 @@ TEST_F(Bar, SecondTapsUndoPlayPauseMuteCaptionsAndFullScreen)
 {
     enter("KetipungVideo");
     runTo(1000);
-    for (Rect BarLayout::*control :
+    for (BarLayout::Spot BarLayout::*control :
         {&BarLayout::playPause, &BarLayout::mute, &BarLayout::captions, &BarLayout::fullScreen}) {
-        tapAt(layout().*control);
-        tapAt(layout().*control);
+        tapAt((layout().*control).touch);
+        tapAt((layout().*control).touch);
     }
     EXPECT_EQ(backend.take(), (Commands{"pause", "play", "mute on", "mute off", "captions off", "captions on"}));
     EXPECT_TRUE(players.bar().playing());
@@ -264,7 +316,7 @@ TEST_F(Bar, SecondTapsUndoPlayPauseMuteCaptionsAndFullScreen)
 TEST_F(Bar, FullScreenCoversTheWholeStageAndItsBarGoesWithIt)
 {
     enter("MediumMarawisChoice");
-    tapAt(layout().fullScreen);
+    tapAt(layout().fullScreen.touch);
     const Rect a = players.bar().area();
     EXPECT_EQ(a.x, 0.0);
     EXPECT_EQ(a.y, 0.0);
@@ -276,7 +328,7 @@ TEST_F(Bar, FullScreenCoversTheWholeStageAndItsBarGoesWithIt)
     EXPECT_TRUE(players.pointerDown(1, 600, 200));
     players.pointerUp(1, 600, 200);
     showBar();
-    tapAt(layout().fullScreen);
+    tapAt(layout().fullScreen.touch);
     EXPECT_EQ(players.bar().area().w, 464.0);
     EXPECT_FALSE(players.pointerDown(2, 600, 200)) << "outside the player again";
     EXPECT_TRUE(backend.take().empty()) << "full screen is the player's own";
@@ -294,8 +346,8 @@ TEST_F(Bar, AtTheEndOfTheFileTheBarStaysAndPlayStartsAgain)
     EXPECT_FALSE(players.bar().playing());
     runFor(10000);
     EXPECT_TRUE(players.bar().shown()) << "nothing plays: the bar stays";
-    tapAt(layout().forward);
-    tapAt(layout().playPause);
+    tapAt(layout().forward.touch);
+    tapAt(layout().playPause.touch);
     EXPECT_EQ(backend.take(), (Commands{"seek 10 relative exact", "play"}))
         << "the backend keeps seeks inside the file";
     EXPECT_TRUE(players.bar().playing());
@@ -304,7 +356,7 @@ TEST_F(Bar, AtTheEndOfTheFileTheBarStaysAndPlayStartsAgain)
 TEST_F(Bar, AButtonActsWhenReleasedOverItAndNotWhenTheFingerSlidesOff)
 {
     enter("IcikVideo");
-    const Rect m = layout().mute;
+    const Rect m = layout().mute.touch;
     ASSERT_TRUE(players.pointerDown(3, centreX(m), centreY(m)));
     EXPECT_TRUE(backend.take().empty()) << "nothing yet on the way down";
     players.pointerUp(3, centreX(m), centreY(m));
@@ -325,12 +377,12 @@ TEST_F(Bar, HidesThreeSecondsAfterTheLastTouchWhilePlaying)
 
     // A tap on the picture shows it, without acting on the control under the finger.
     const double t0 = clock.nowMs();
-    tapAt(layout().playPause);
+    tapAt(layout().playPause.touch);
     EXPECT_TRUE(players.bar().shown());
     EXPECT_TRUE(players.bar().playing());
     EXPECT_TRUE(backend.take().empty());
     runTo(t0 + 2000);
-    tapAt(layout().mute);  // a touch on the bar starts the 3 s again
+    tapAt(layout().mute.touch);  // a touch on the bar starts the 3 s again
     EXPECT_EQ(backend.take(), Commands{"mute on"});
     runTo(t0 + 4500);
     EXPECT_TRUE(players.bar().shown());
@@ -341,11 +393,11 @@ TEST_F(Bar, HidesThreeSecondsAfterTheLastTouchWhilePlaying)
 TEST_F(Bar, StaysWhilePausedAndHidesOnceItPlaysAgain)
 {
     enter("BalasikVideo");
-    tapAt(layout().playPause);
+    tapAt(layout().playPause.touch);
     runFor(20000);
     EXPECT_TRUE(players.bar().shown());
     const double t = clock.nowMs();
-    tapAt(layout().playPause);
+    tapAt(layout().playPause.touch);
     runTo(t + ControlBar::kHideAfterMs + 20);
     EXPECT_FALSE(players.bar().shown());
     EXPECT_EQ(backend.take(), (Commands{"pause", "play"}));
@@ -418,7 +470,7 @@ TEST_F(Bar, DraggingTheVolumeBarSetsTheVolumeAndUnmutes)
 {
     enter("TamborinVideo");
     const BarLayout l = layout();
-    tapAt(l.mute);
+    tapAt(l.mute.touch);
     EXPECT_EQ(backend.take(), Commands{"mute on"});
     players.pointerDown(5, l.volumeTrack.x - 3, centreY(l.volumeTrack));
     EXPECT_EQ(backend.take(), Commands{"volume 0"}) << "volume 0 leaves it muted";
@@ -468,28 +520,12 @@ TEST_F(Bar, BufferingIsWaitingNotPausing)
     EXPECT_TRUE(players.bar().playing());
 }
 
-TEST_F(Bar, CaptionsRiseClearOfTheBarWhileItShows)
-{
-    enter("RebanaVideo");
-    const BarLayout l = layout();
-    const double lift = (l.picture.y + l.picture.h - l.bar.y) / l.picture.h;
-    ASSERT_FALSE(backend.lifts.empty());
-    EXPECT_NEAR(backend.lifts.back(), lift, 1e-9);
-    const std::size_t sent = backend.lifts.size();
-    runTo(ControlBar::kHideAfterMs - 20);
-    EXPECT_EQ(backend.lifts.size(), sent) << "sent again only when it changes";
-    runTo(ControlBar::kHideAfterMs + 20);
-    EXPECT_EQ(backend.lifts.back(), 0.0);
-    tapAt(layout().picture);
-    EXPECT_NEAR(backend.lifts.back(), lift, 1e-9) << "the bar shows again: the captions rise at once";
-}
-
 TEST_F(Bar, CaptionsAreTheLessonsOwnAndEveryEntryShowsThemAgain)
 {
     players.setUp("RebanaVideo");
     const Commands first = backend.take();
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first[0], loadOf(kVideoDir, "Rebana.mp4", "Rebana.vtt"));
+    EXPECT_EQ(first[0], loadOf(kVideoDir, "Rebana.mp4"));
     players.key("C");
     EXPECT_EQ(backend.take(), Commands{"captions off"});
     players.leave();
@@ -517,7 +553,7 @@ TEST_P(BarErrors, TheMessageNamesTheLessonAndTheBackendsReasonAndTheBarTakesNoIn
     EXPECT_FALSE(players.bar().playing());
     backend.take();
     const Rect p = playerSettingsFor("RebanaVideo")->stage;
-    for (const Rect& r : {p, layout().playPause, layout().seekTrack, layout().mute}) {
+    for (const Rect& r : {p, layout().playPause.touch, layout().seekTrack, layout().mute.touch}) {
         EXPECT_FALSE(players.pointerDown(1, centreX(r), centreY(r)));
         EXPECT_FALSE(players.pointerMove(1, centreX(r) + 5, centreY(r)));
         EXPECT_FALSE(players.pointerUp(1, centreX(r) + 5, centreY(r)));
@@ -573,7 +609,7 @@ TEST(PlayersInTheApp, EnteringAgainAppliesTheSettingsAgainAndLeavingClosesTheLes
     EXPECT_EQ(d["file"], "Rebana.mp4");
     EXPECT_EQ(d["setups"], 1);
     EXPECT_TRUE(d["playing"].get<bool>());
-    const Commands setUp = {loadOf(kVideoDir, "Rebana.mp4", "Rebana.vtt"), "captions on", "play"};
+    const Commands setUp = {loadOf(kVideoDir, "Rebana.mp4"), "captions on", "play"};
     EXPECT_EQ(f.backend.take(), setUp);
     f.app.advanceTo(f.clock.nowMs() + 4000);
     EXPECT_FALSE(f.players.bar().shown()) << "the app's frames reach the bar";
@@ -605,7 +641,7 @@ TEST(PlayersInTheApp, TheGameScreensPlayerWaitsAndItsButtonsStillWork)
     EXPECT_EQ(d["file"], "Marawis.mp4");
     EXPECT_FALSE(d["playing"].get<bool>());
     f.backend.take();
-    const Rect bar = f.players.bar().layout().playPause;
+    const Rect bar = f.players.bar().layout().playPause.touch;
     f.app.pointerDown(1, centreX(bar), centreY(bar));
     f.app.pointerUp(1, centreX(bar), centreY(bar));
     EXPECT_EQ(f.backend.take(), Commands{"play"}) << "a tap in the app reaches the bar";
@@ -630,6 +666,397 @@ TEST(PlayersInTheApp, AMissingLessonLeavesTheScreensButtonsWorking)
     EXPECT_TRUE(f.backend.take().empty()) << "the tap is not the player's";
     ASSERT_TRUE(f.app.tapRole("back"));
     EXPECT_EQ(f.screen(), "VideoMenu");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- [SECTION] Captions and chapters read by the app ---------------------------
+
+struct VttCase {
+    const char* name;
+    const char* text;
+    std::vector<CaptionTrack::Cue> cues;  // what it reads as
+    const char* error;                    // or the start of why it is refused ("": read)
+};
+
+const VttCase kVttCases[] = {
+    {"TwoCues", "WEBVTT\n\n00:00.000 --> 00:01.500\nHold the drum.\n\n00:01.500 --> 00:03.000\nStrike.\n",
+        {{0, 1.5, "Hold the drum."}, {1.5, 3, "Strike."}}, ""},
+    {"HoursIdsSettingsAndCrLf",
+        "\xEF\xBB\xBFWEBVTT - lesson\r\nKind: captions\r\n\r\nintro\r\n01:00:02.250 --> 01:00:04.000 line:80% align:center\r\n"
+        "One\r\ntwo\r\n",
+        {{3602.25, 3604, "One\ntwo"}}, ""},
+    {"NotesStyleAndTags",
+        "WEBVTT\n\nSTYLE\n::cue { color: red }\n\nNOTE a remark\nover two lines\n\n00:05.000 --> 00:06.000\n"
+        "<v Teacher><b>Dung</b> &amp; tak &lt;soft&gt;</v>\n",
+        {{5, 6, "Dung & tak <soft>"}}, ""},
+    {"NoCuesAtAll", "WEBVTT\n", {}, ""},
+    {"NoHeader", "00:00.000 --> 00:01.000\nHello\n", {}, "line 1: the file does not start with WEBVTT"},
+    {"HeaderRunOn", "WEBVTTX\n\n00:00.000 --> 00:01.000\nHi\n", {}, "line 1: the file does not start"},
+    {"BadStart", "WEBVTT\n\n00:0x.000 --> 00:01.000\nHi\n", {}, "line 3: the start time \"00:0x.000\""},
+    {"BadEnd", "WEBVTT\n\n00:00.000 --> 00:01\nHi\n", {}, "line 3: the end time \"00:01\""},
+    {"SixtySeconds", "WEBVTT\n\n00:60.000 --> 01:01.000\nHi\n", {}, "line 3: the start time"},
+    {"EndBeforeStart", "WEBVTT\n\n00:02.000 --> 00:01.000\nHi\n", {}, "line 3: a cue ends before it starts"},
+    {"OutOfOrder", "WEBVTT\n\n00:02.000 --> 00:03.000\nB\n\n00:01.000 --> 00:04.000\nA\n", {},
+        "line 6: a cue starts before the one above it"},
+    {"NoTimingLine", "WEBVTT\n\njust some words\n", {}, "line 3: a cue has no timing line"},
+    {"MissingBlankLine", "WEBVTT\n\n00:00.000 --> 00:01.000\nA\n00:01.000 --> 00:02.000\nB\n", {},
+        "line 5: a cue's text holds \"-->\""},
+    {"UnclosedTag", "WEBVTT\n\n00:00.000 --> 00:01.000\n<b oops\n", {}, "line 4: a tag is not closed"},
+};
+
+class CaptionFiles : public ::testing::TestWithParam<VttCase> {};
+
+TEST_P(CaptionFiles, ReadAsTheyAreOrRefusedWithTheLineAndTheFault)
+{
+    const VttCase& c = GetParam();
+    if (*c.error) {
+        try {
+            CaptionTrack::parse(c.text);
+            ADD_FAILURE() << "read, though it should be refused";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+        return;
+    }
+    const CaptionTrack t = CaptionTrack::parse(c.text);
+    ASSERT_EQ(t.cues().size(), c.cues.size());
+    for (std::size_t i = 0; i < c.cues.size(); ++i) {
+        EXPECT_NEAR(t.cues()[i].startS, c.cues[i].startS, 1e-9) << i;
+        EXPECT_NEAR(t.cues()[i].endS, c.cues[i].endS, 1e-9) << i;
+        EXPECT_EQ(t.cues()[i].text, c.cues[i].text) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CaptionFiles, ::testing::ValuesIn(kVttCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CaptionFiles, TheCueAtATimeIsTheOneShownThenUpToItsEnd)
+{
+    const CaptionTrack t = CaptionTrack::parse(
+        "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n\n00:02.000 --> 00:04.000\nB\n\n00:03.000 --> 00:03.500\nC\n\n"
+        "00:06.000 --> 00:07.000\nD\n");
+    const std::pair<double, int> at[] = {{0.5, -1}, {1.0, 0}, {1.999, 0}, {2.0, 1}, {3.2, 2}, {3.6, 1}, {4.0, -1},
+        {5.0, -1}, {6.5, 3}, {7.0, -1}};
+    for (const auto& [time, index] : at)
+        EXPECT_EQ(t.indexAt(time), index) << time;
+    EXPECT_EQ(t.startedBy(0.5), -1);
+    EXPECT_EQ(t.startedBy(5.0), 2);
+}
+
+TEST(CaptionFiles, EveryShippedLessonsCaptionsAndChaptersAreRead)
+{
+    for (const auto& p : playerSettings()) {
+        SCOPED_TRACE(std::string(p.video));
+        for (const std::string& name : {p.captions(), p.chapters()}) {
+            const fs::path f = fs::path(kVideoDir) / name;
+            if (name == p.chapters() && !fs::exists(f))
+                continue;  // a lesson may come without sections
+            const auto bytes = fileBytes(f);
+            EXPECT_NO_THROW(CaptionTrack::parse(std::string(bytes.begin(), bytes.end()))) << name;
+        }
+    }
+}
+
+const char* kChapters = "WEBVTT\n\n00:00.000 --> 00:10.000\nDung\n\n00:10.000 --> 00:25.000\nSlow pattern\n\n"
+                        "00:25.000 --> 00:40.000\nAt tempo\n";
+
+class Lessons : public Bar {
+protected:
+    // Gives the Rebana lesson these caption and chapter files (nullptr: missing).
+    void files(const char* captions, const char* chapters, SideFile::State state = SideFile::State::Read)
+    {
+        backend.sideFiles.clear();
+        if (captions)
+            backend.sideFiles[kVideoDir + "/Rebana.vtt"] = {state, captions};
+        if (chapters)
+            backend.sideFiles[kVideoDir + "/Rebana.chapters.vtt"] = {state, chapters};
+    }
+};
+
+TEST_F(Lessons, CaptionsComeFromTheLessonsFileAndFollowThePosition)
+{
+    files("WEBVTT\n\n00:01.000 --> 00:03.000\nHold it so.\n", nullptr);
+    enter("RebanaVideo");
+    EXPECT_EQ(players.captionNow(), "");
+    backend.state.positionS = 2;
+    EXPECT_EQ(players.captionNow(), "Hold it so.");
+    players.key("C");
+    EXPECT_EQ(players.captionNow(), "") << "captions off";
+    players.key("C");
+    backend.state.positionS = 3;
+    EXPECT_EQ(players.captionNow(), "");
+    EXPECT_TRUE(players.bar().sections().empty()) << "no chapters file: no marks";
+    EXPECT_EQ(players.captionsError(), "");
+}
+
+TEST_F(Lessons, ABrokenCaptionFileGivesAClearMessageAndTheLessonStillPlays)
+{
+    files("WEBVTT\n\n00:01.000 --> 00:00.500\nBackwards\n", kChapters);
+    players.setUp("RebanaVideo");
+    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Rebana.mp4"), "captions on", "play"}));
+    EXPECT_NE(players.captionsError().find("Rebana.vtt"), std::string::npos) << players.captionsError();
+    EXPECT_NE(players.captionsError().find("line 3: a cue ends before it starts"), std::string::npos);
+    EXPECT_TRUE(players.captions().empty());
+    EXPECT_EQ(players.errorMessage(), "") << "the lesson itself plays";
+    EXPECT_EQ(players.bar().sections().size(), 3u) << "its chapters still count";
+    EXPECT_TRUE(players.bar().playing());
+}
+
+TEST_F(Lessons, FilesStillOnTheirWayAreReadOnALaterFrame)
+{
+    files(kChapters, kChapters, SideFile::State::Waiting);
+    enter("RebanaVideo");
+    EXPECT_TRUE(players.captions().empty());
+    EXPECT_TRUE(players.bar().sections().empty());
+    files("WEBVTT\n\n00:00.000 --> 00:05.000\nNow here.\n", kChapters);
+    runFor(20);
+    EXPECT_EQ(players.captions().cues().size(), 1u);
+    EXPECT_EQ(players.bar().sections(), (std::vector<double>{0, 10, 25}));
+}
+
+TEST_F(Lessons, ATapNearASectionsMarkLandsOnItsStart)
+{
+    files(nullptr, kChapters);
+    backend.loadDurationS = 40;
+    enter("RebanaVideo");
+    const BarLayout l = layout();
+    auto xOf = [&](double s) { return l.seekX(s, 40); };
+    struct Tap {
+        double x;
+        const char* sent;
+    };
+    for (const Tap& t : {Tap{xOf(10) + 6, "seek 10 absolute exact"}, Tap{xOf(25) - 8, "seek 25 absolute exact"},
+             Tap{xOf(20), "seek 20 absolute exact"}}) {
+        players.pointerDown(2, t.x, centreY(l.seekTrack));
+        players.pointerUp(2, t.x, centreY(l.seekTrack));
+        const Commands sent = backend.take();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), t.sent) << t.x;
+        runFor(200);
+    }
+}
+
+TEST_F(Lessons, TheRepeatLoopsTheSectionTheLessonIsIn)
+{
+    files(nullptr, kChapters);
+    enter("RebanaVideo");
+    backend.state.positionS = 12;
+    ASSERT_TRUE(layout().hasLoop);
+    tapAt(layout().loop.touch);
+    ASSERT_TRUE(players.bar().loop().has_value());
+    EXPECT_EQ(*players.bar().loop(), (std::pair<double, double>{10, 25}));
+    backend.state.positionS = 24.9;
+    runFor(20);
+    EXPECT_TRUE(backend.take().empty()) << "not yet at the section's end";
+    backend.state.positionS = 25.0;
+    runFor(20);
+    EXPECT_EQ(backend.take(), Commands{"seek 10 absolute exact"}) << "back to the section's start";
+    // The last section loops over the lesson's end too.
+    tapAt(layout().loop.touch);
+    EXPECT_FALSE(players.bar().loop().has_value()) << "a second tap ends the repeat";
+    backend.state.positionS = 30;
+    tapAt(layout().loop.touch);
+    EXPECT_EQ(*players.bar().loop(), (std::pair<double, double>{25, 40}));
+    backend.state.positionS = 40;
+    backend.state.ended = backend.state.paused = true;
+    runFor(20);
+    EXPECT_EQ(backend.take(), (Commands{"seek 25 absolute exact", "play"}));
+}
+
+TEST_F(Lessons, WithoutChaptersTheRepeatLoopsTheWholeLesson)
+{
+    files(nullptr, nullptr);
+    enter("RebanaVideo");
+    backend.state.positionS = 12;
+    players.key("R");
+    EXPECT_EQ(*players.bar().loop(), (std::pair<double, double>{0, 40}));
+}
+
+TEST_F(Lessons, SpeedStepsDownToHalfAndBackByButtonAndKey)
+{
+    enter("TamVideo");
+    ASSERT_TRUE(layout().hasSpeed);
+    tapAt(layout().speed.touch);
+    tapAt(layout().speed.touch);
+    tapAt(layout().speed.touch);
+    EXPECT_EQ(backend.take(), (Commands{"speed 0.75", "speed 0.5", "speed 1"}));
+    players.key("S");
+    EXPECT_EQ(backend.take(), Commands{"speed 0.75"});
+    EXPECT_TRUE(players.bar().playing()) << "the speed leaves playback as it was";
+}
+
+TEST_F(Lessons, KeysOfAVideoPlayer)
+{
+    backend.loadDurationS = 40;
+    enter("MarawisVideo");
+    backend.state.positionS = 20;
+    backend.state.volume = 50;
+    struct Key {
+        const char* name;
+        Commands sent;
+    };
+    const Key keys[] = {{"K", {"pause"}}, {"k", {"play"}}, {"J", {"seek -10 relative exact"}},
+        {"L", {"seek 10 relative exact"}}, {"Up", {"volume 60"}}, {"Down", {"volume 50"}},
+        {"Home", {"seek 0 absolute exact"}}, {"End", {"seek 40 absolute exact"}}, {"0", {"seek 0 absolute exact"}},
+        {"3", {"seek 12 absolute exact"}}, {"9", {"seek 36 absolute exact"}}, {"S", {"speed 0.75"}}};
+    for (const Key& k : keys) {
+        EXPECT_TRUE(players.key(k.name)) << k.name;
+        EXPECT_EQ(backend.take(), k.sent) << k.name;
+    }
+    EXPECT_FALSE(players.key("Escape")) << "not in full screen: Escape is the Back key's";
+    players.key("F");
+    EXPECT_TRUE(players.key("Escape"));
+    EXPECT_FALSE(players.bar().fullScreen()) << "Escape leaves full screen";
+    backend.state.muted = true;
+    players.key("Up");
+    EXPECT_EQ(backend.take(), (Commands{"volume 60", "mute off"})) << "louder unmutes";
+}
+
+TEST_F(Lessons, ADoubleTapOnASideThirdSeeksTheMiddleDoesNot)
+{
+    enter("IcikVideo");
+    const Rect p = layout().picture;
+    const double y = p.y + 30;
+    struct Case {
+        double x;
+        Commands sent;
+    };
+    for (const Case& c : {Case{p.x + p.w * 0.1, {"seek -10 relative exact"}},
+             Case{p.x + p.w * 0.9, {"seek 10 relative exact"}}, Case{p.x + p.w / 2, {}}}) {
+        const bool shown = players.bar().shown();
+        tap(c.x, y);
+        runFor(ControlBar::kDoubleTapMs - 50);
+        tap(c.x, y);
+        EXPECT_EQ(backend.take(), c.sent) << c.x;
+        if (!c.sent.empty()) {
+            EXPECT_EQ(players.bar().shown(), shown) << "a double tap leaves the bar as it was";
+        }
+        runFor(1000);
+    }
+    // Two taps too far apart are two single taps.
+    tap(p.x + 10, y);
+    runFor(ControlBar::kDoubleTapMs + 50);
+    tap(p.x + 10, y);
+    EXPECT_TRUE(backend.take().empty());
+}
+
+TEST_F(Lessons, TheMouseShowsTheBarAndTheBarStaysUnderARestingPointer)
+{
+    enter("JidorVideo");
+    runTo(ControlBar::kHideAfterMs + 50);
+    ASSERT_FALSE(players.bar().shown());
+    const Rect p = layout().picture;
+    EXPECT_FALSE(players.pointerMove(0, p.x + 40, p.y + 40)) << "a hover is not a drag";
+    EXPECT_TRUE(players.bar().shown()) << "a mouse moving over the picture shows the bar";
+    const Rect bar = layout().bar;
+    players.pointerMove(0, centreX(bar), centreY(bar));
+    runFor(3 * ControlBar::kHideAfterMs);
+    EXPECT_TRUE(players.bar().shown()) << "resting on the bar keeps it";
+    players.pointerMove(0, p.x + 40, p.y + 40);
+    runFor(ControlBar::kHideAfterMs + 50);
+    EXPECT_FALSE(players.bar().shown()) << "off the bar it hides again";
+    players.pointerMove(0, 20, 20);
+    EXPECT_FALSE(players.bar().shown()) << "a mouse beside the player shows nothing";
+    EXPECT_TRUE(backend.take().empty());
+}
+
+TEST_F(Lessons, TheFirstHideSaysHowToBringTheBarBackOnce)
+{
+    enter("JidorVideo");
+    EXPECT_FALSE(players.bar().hintShown());
+    runTo(ControlBar::kHideAfterMs + 50);
+    EXPECT_TRUE(players.bar().hintShown());
+    runFor(ControlBar::kHintMs);
+    EXPECT_FALSE(players.bar().hintShown()) << "it goes by itself";
+    tapAt(layout().picture);
+    runFor(ControlBar::kHideAfterMs + 50);
+    ASSERT_FALSE(players.bar().shown());
+    EXPECT_FALSE(players.bar().hintShown()) << "only the first time";
+}
+
+TEST_F(Lessons, AtTheNaturalEndTheBarShowsWithReplayAndThePads)
+{
+    enter("TamVideo");
+    runTo(ControlBar::kHideAfterMs + 50);
+    ASSERT_FALSE(players.bar().shown());
+    backend.state.positionS = backend.state.durationS;
+    backend.state.ended = backend.state.paused = true;
+    runFor(20);
+    EXPECT_TRUE(players.bar().shown()) << "the end brings the bar back";
+    EXPECT_TRUE(players.bar().atEnd());
+    tapAt(layout().picture);
+    EXPECT_TRUE(players.bar().shown()) << "and it stays at the end";
+    tapAt(layout().pads.touch);
+    EXPECT_EQ(players.takeScreenRequest(), std::optional<std::string>("TamPadsB"));
+    EXPECT_EQ(players.takeScreenRequest(), std::nullopt) << "asked once";
+    tapAt(layout().replay.touch);
+    EXPECT_EQ(backend.take(), (Commands{"seek 0 absolute exact", "play"}));
+    EXPECT_FALSE(players.bar().atEnd());
+}
+
+TEST_F(Lessons, AStillPlayerKeepsItsLookCountAndEveryChangeMovesIt)
+{
+    enter("MediumMarawisChoice");  // waits paused
+    runFor(100);
+    const long still = players.lookSerial();
+    runFor(10000);
+    EXPECT_EQ(players.lookSerial(), still) << "paused: nothing to redraw";
+    EXPECT_FALSE(players.moving()) << "and nothing to wake for";
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a new picture", [&] { backend.pictureWaiting = true; }},
+        {"the bar hides", [&] { tapAt(layout().picture); }},
+        {"the position's second", [&] { backend.state.positionS += 1; }},
+        {"mute", [&] { backend.state.muted = !backend.state.muted; }},
+    };
+    for (const Change& c : changes) {
+        const long before = players.lookSerial();
+        c.make();
+        runFor(20);
+        EXPECT_GT(players.lookSerial(), before) << c.what;
+        backend.pictureWaiting = false;
+        runFor(2000);
+        const long after = players.lookSerial();
+        runFor(2000);
+        EXPECT_EQ(players.lookSerial(), after) << "still again after " << c.what;
+    }
+}
+
+TEST(PlayersInTheApp, TheLessonsSectionWarmsTheBackendTheMenusDoNot)
+{
+    AppWithVideo f;
+    f.finishIntro();
+    for (const char* role : {"game", "Medium", "back", "home", "info", "home"})
+        ASSERT_TRUE(f.app.tapRole(role)) << role;
+    EXPECT_EQ(f.backend.warms, 0) << "the menus leave the video player alone";
+    ASSERT_TRUE(f.app.tapRole("videos"));
+    EXPECT_EQ(f.backend.warms, 1) << "entering the lessons warms it";
+    ASSERT_TRUE(f.app.tapRole("next"));
+    f.app.showScreen("MediumMarawisChoice");
+    EXPECT_GE(f.backend.warms, 2) << "so does the game screen with a player";
+    EXPECT_TRUE(lessonsNear("TamVideo"));
+    EXPECT_FALSE(lessonsNear("MediumMenu"));
+}
+
+TEST(PlayersInTheApp, ThePadsButtonAtTheEndShowsTheInstrumentsPads)
+{
+    AppWithVideo f;
+    f.toVideoMenu();
+    ASSERT_TRUE(f.app.tapRole("Ketipung"));
+    f.backend.state.positionS = f.backend.state.durationS;
+    f.backend.state.ended = f.backend.state.paused = true;
+    f.app.runFrames(2);
+    const Rect pads = f.players.bar().layout().pads.touch;
+    f.app.pointerDown(1, centreX(pads), centreY(pads));
+    f.app.pointerUp(1, centreX(pads), centreY(pads));
+    EXPECT_EQ(f.screen(), "KetipungPadsA");
+    EXPECT_TRUE(videoJson(f.players).is_null()) << "the lesson was left";
 }
 
 }  // namespace

@@ -9,28 +9,42 @@ constexpr Rect kChoiceScreen{20, 90, 464, 261};
 
 // clang-format off
 constexpr std::array<PlayerSettings, 11> kPlayers{{
-    // screen                 video                 autostart  stage          bar colour
-    {"BalasikVideo",         "Balasik.mp4",         true,     kVideoScreen,  0x7A4722},
-    {"KetipungVideo",        "Ketipung.mp4",        true,     kVideoScreen,  0x8C5A2B},
-    {"BasBanjariVideo",      "BasBanjari.mp4",      true,     kVideoScreen,  0xB5452F},
-    {"BasStealVideo",        "BasSteal.mp4",        true,     kVideoScreen,  0x2F4A8C},
-    {"JidorVideo",           "Jidor.mp4",           true,     kVideoScreen,  0x9A3B2E},
-    {"MarawisVideo",         "Marawis.mp4",         true,     kVideoScreen,  0x6B4A2A},
-    {"TamVideo",             "Tam.mp4",             true,     kVideoScreen,  0x1F7A6B},
-    {"IcikVideo",            "Icik.mp4",            true,     kVideoScreen,  0x5A6475},
-    {"TamborinVideo",        "Tamborin.mp4",        true,     kVideoScreen,  0xC0503A},
-    {"RebanaVideo",          "Rebana.mp4",          true,     kVideoScreen,  0x573483},
-    {"MediumMarawisChoice",  "Marawis.mp4",         false,    kChoiceScreen, 0x2E3A7A},
+    // screen                 video                 autostart  stage          bar colour  pads
+    {"BalasikVideo",         "Balasik.mp4",         true,     kVideoScreen,  0x7A4722,   "BalasikPadsA"},
+    {"KetipungVideo",        "Ketipung.mp4",        true,     kVideoScreen,  0x8C5A2B,   "KetipungPadsA"},
+    {"BasBanjariVideo",      "BasBanjari.mp4",      true,     kVideoScreen,  0xB5452F,   "BasBanjariPadsB"},
+    {"BasStealVideo",        "BasSteal.mp4",        true,     kVideoScreen,  0x2F4A8C,   "BasStealPadsB"},
+    {"JidorVideo",           "Jidor.mp4",           true,     kVideoScreen,  0x9A3B2E,   "JidorPadsA"},
+    {"MarawisVideo",         "Marawis.mp4",         true,     kVideoScreen,  0x6B4A2A,   "MarawisPadsB"},
+    {"TamVideo",             "Tam.mp4",             true,     kVideoScreen,  0x1F7A6B,   "TamPadsB"},
+    {"IcikVideo",            "Icik.mp4",            true,     kVideoScreen,  0x5A6475,   "IcikPadsA"},
+    {"TamborinVideo",        "Tamborin.mp4",        true,     kVideoScreen,  0xC0503A,   "TamborinPadsA"},
+    {"RebanaVideo",          "Rebana.mp4",          true,     kVideoScreen,  0x573483,   "RebanaPadsA"},
+    {"MediumMarawisChoice",  "Marawis.mp4",         false,    kChoiceScreen, 0x2E3A7A,   "MarawisPadsB"},
 }};
 // clang-format on
 
 }  // namespace
 
-std::string PlayerSettings::captions() const
+namespace {
+
+// The video's name without its extension.
+std::string stem(std::string_view video)
 {
     const std::string v(video);
     const auto dot = v.rfind('.');
-    return (dot == std::string::npos ? v : v.substr(0, dot)) + ".vtt";
+    return dot == std::string::npos ? v : v.substr(0, dot);
+}
+
+}  // namespace
+
+std::string PlayerSettings::captions() const { return stem(video) + ".vtt"; }
+
+std::string PlayerSettings::chapters() const { return stem(video) + ".chapters.vtt"; }
+
+bool lessonsNear(std::string_view screen)
+{
+    return screen == "VideoIntro" || screen == "VideoMenu" || playerSettingsFor(screen) != nullptr;
 }
 
 const std::array<PlayerSettings, 11>& playerSettings() { return kPlayers; }

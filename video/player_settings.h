@@ -17,9 +17,12 @@ struct PlayerSettings {
     bool autostart;           // playback starts on entry
     Rect stage;               // position and size in stage units
     std::uint32_t barColour;  // 0xRRGGBB
+    std::string_view pads;    // the instrument's pads screen, offered at the lesson's end
 
     // The lesson's caption file beside it (same name, .vtt).
     std::string captions() const;
+    // The lesson's chapters file beside it (same name, .chapters.vtt).
+    std::string chapters() const;
 };
 
 // The table of the eleven players: ten video screens and MediumMarawisChoice.
@@ -27,3 +30,7 @@ const std::array<PlayerSettings, 11>& playerSettings();
 
 // The settings of a screen's player, or nullptr if the screen has none.
 const PlayerSettings* playerSettingsFor(std::string_view screen);
+
+// Whether entering a screen brings a lesson near (the lessons' section, or
+// a screen with a player), so that the video player is made ready.
+bool lessonsNear(std::string_view screen);

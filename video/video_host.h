@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 // The video players as the app shell sees them: a screen's player is set up
@@ -7,14 +9,22 @@
 class VideoHost {
 public:
     virtual ~VideoHost() = default;
+    // A screen was entered (any screen): the players get ready when a lesson is near.
+    virtual void screenEntered(std::string_view screen) = 0;
     // Applies the player settings of the screen being entered.
     virtual void setUp(std::string_view screen) = 0;
     // The player's screen is left: its playback stops.
     virtual void leave() = 0;
     // One display frame (the control bar's timing, the picture's refresh).
     virtual void frame() = 0;
-    // Whether a shown player's picture may change by itself (its frames arrive on their own).
+    // Whether a shown player may bring a new picture by itself soon (it
+    // plays, opens its file or has just been told to seek): the loop then
+    // looks at every display frame.
     virtual bool moving() const = 0;
+    // A count that goes up whenever the shown player's picture or look
+    // changes (a new video picture, the bar, the captions): a picture drawn
+    // at one count needs no redraw for the player until it moves on.
+    virtual long lookSerial() const = 0;
     // A finger or the mouse went down at stage coordinates; true if the player took it.
     virtual bool pointerDown(int finger, double x, double y) = 0;
     // A finger or the mouse moved; true if the player took it (a seek-bar drag).
@@ -23,4 +33,6 @@ public:
     virtual bool pointerUp(int finger, double x, double y) = 0;
     // A key other than Back went down (desktop shortcuts); true if taken.
     virtual bool key(std::string_view name) = 0;
+    // A screen the player asks the app to show (its pads button), once; none if it asks nothing.
+    virtual std::optional<std::string> takeScreenRequest() = 0;
 };

@@ -1,8 +1,18 @@
 #include "video/video_players.h"
 
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
 VideoPlayers::VideoPlayers(VideoBackend& backend, const Clock& clock, std::string videoDir)
-    : backend_(backend), videoDir_(std::move(videoDir)), bar_(backend, clock)
+    : backend_(backend), clock_(clock), videoDir_(std::move(videoDir)), bar_(backend, clock)
 {
+}
+
+void VideoPlayers::screenEntered(std::string_view screen)
+{
+    if (lessonsNear(screen))
+        backend_.warm();
 }
 
 void VideoPlayers::setUp(std::string_view screen)
@@ -11,14 +21,49 @@ void VideoPlayers::setUp(std::string_view screen)
     if (!current_)
         return;
     ++setups_[std::string(screen)];
-    backend_.load(videoDir_ + "/" + std::string(current_->video), videoDir_ + "/" + current_->captions());
+    backend_.load(videoDir_ + "/" + std::string(current_->video));
     backend_.setCaptionsVisible(true);
     if (current_->autostart)
         backend_.play();
     bar_.reset(current_->stage);
-    lift_ = -1;
-    liftCaptions();
+    captions_ = chapters_ = CaptionTrack{};
+    captionsError_.clear();
+    captionsWaiting_ = chaptersWaiting_ = true;
+    readSideFiles();
     backend_.update();
+    commanded();
+    ++serial_;
+}
+
+void VideoPlayers::readSideFiles()
+{
+    if (captionsWaiting_) {
+        const std::string name = current_->captions();
+        const SideFile f = backend_.sideFile(videoDir_ + "/" + name);
+        captionsWaiting_ = f.state == SideFile::State::Waiting;
+        if (f.state == SideFile::State::Read) {
+            try {
+                captions_ = CaptionTrack::parse(f.text);
+            } catch (const std::runtime_error& e) {
+                captionsError_ = "no captions: " + name + " " + e.what();
+            }
+        }
+    }
+    if (chaptersWaiting_) {
+        const SideFile f = backend_.sideFile(videoDir_ + "/" + current_->chapters());
+        chaptersWaiting_ = f.state == SideFile::State::Waiting;
+        if (f.state == SideFile::State::Read) {
+            try {
+                chapters_ = CaptionTrack::parse(f.text);
+            } catch (const std::runtime_error&) {
+                chapters_ = CaptionTrack{};  // sections are a help, not the lesson: none then
+            }
+            std::vector<double> starts;
+            for (const auto& c : chapters_.cues())
+                starts.push_back(c.startS);
+            bar_.setSections(std::move(starts));
+        }
+    }
 }
 
 void VideoPlayers::leave()
@@ -27,6 +72,8 @@ void VideoPlayers::leave()
         return;
     backend_.close();
     current_ = nullptr;
+    lastLook_.reset();
+    ++serial_;
 }
 
 void VideoPlayers::frame()
@@ -34,24 +81,47 @@ void VideoPlayers::frame()
     if (!current_)
         return;
     backend_.update();
+    if (captionsWaiting_ || chaptersWaiting_)
+        readSideFiles();
     bar_.frame();
-    liftCaptions();
+    const Look now = look();
+    if (backend_.newPicture() || !lastLook_ || !(*lastLook_ == now))
+        ++serial_;
+    lastLook_ = now;
 }
 
-void VideoPlayers::liftCaptions()
+VideoPlayers::Look VideoPlayers::look() const
 {
+    const VideoStatus& s = backend_.status();
     const BarLayout l = bar_.layout();
-    const double lift = bar_.shown() ? (l.picture.y + l.picture.h - l.bar.y) / l.picture.h : 0.0;
-    if (lift != lift_)
-        backend_.setCaptionLift(lift);
-    lift_ = lift;
+    const double pos = bar_.shownPositionS();
+    const double f = s.durationS > 0 ? std::clamp(pos / s.durationS, 0.0, 1.0) : 0.0;
+    const std::string caption = captionNow();
+    return Look{bar_.shown(), bar_.fullScreen(), bar_.playing(), bar_.atEnd(), bar_.seeking(), s.loaded, s.buffering,
+        s.muted, s.captionsVisible, bar_.hintShown(), bar_.loop().has_value(), int(pos + 0.25), int(s.durationS + 0.25),
+        s.captionsVisible ? captions_.indexAt(s.positionS) : -1, int(bar_.held()), std::lround(f * l.seekTrack.w * 4),
+        std::lround(s.volume), std::lround(s.cacheFill * 100), std::lround(s.speed * 100),
+        std::hash<std::string>{}(s.error)};
 }
+
+std::string VideoPlayers::captionNow() const
+{
+    const VideoStatus& s = backend_.status();
+    if (!current_ || !s.captionsVisible || !s.loaded)
+        return "";
+    const int i = captions_.indexAt(s.positionS);
+    return i < 0 ? "" : captions_.cues()[std::size_t(i)].text;
+}
+
+void VideoPlayers::commanded() { commandedMs_ = clock_.nowMs(); }
 
 bool VideoPlayers::moving() const
 {
-    // A shown player is redrawn every frame: its pictures arrive from mpv's
-    // threads, also after a load or a seek while paused.
-    return current_ != nullptr;
+    if (!current_)
+        return false;
+    const VideoStatus& s = backend_.status();
+    const bool opening = !s.loaded && s.error.empty();
+    return bar_.playing() || opening || s.buffering || clock_.nowMs() - commandedMs_ < kSettleMs || bar_.hintShown();
 }
 
 bool VideoPlayers::working() const { return current_ && backend_.status().error.empty(); }
@@ -60,17 +130,26 @@ bool VideoPlayers::pointerDown(int finger, double x, double y)
 {
     const bool taken = working() && bar_.pointerDown(finger, x, y);
     if (taken)
-        liftCaptions();
+        commanded();
     return taken;
 }
 
-bool VideoPlayers::pointerMove(int finger, double x, double y) { return working() && bar_.pointerMove(finger, x, y); }
+bool VideoPlayers::pointerMove(int finger, double x, double y)
+{
+    if (!working())
+        return false;
+    const bool wasShown = bar_.shown();
+    const bool taken = bar_.pointerMove(finger, x, y);
+    if (taken || bar_.shown() != wasShown)
+        commanded();
+    return taken;
+}
 
 bool VideoPlayers::pointerUp(int finger, double x, double y)
 {
     const bool taken = working() && bar_.pointerUp(finger, x, y);
     if (taken)
-        liftCaptions();
+        commanded();
     return taken;
 }
 
@@ -78,8 +157,15 @@ bool VideoPlayers::key(std::string_view name)
 {
     const bool taken = working() && bar_.key(name);
     if (taken)
-        liftCaptions();
+        commanded();
     return taken;
+}
+
+std::optional<std::string> VideoPlayers::takeScreenRequest()
+{
+    if (!current_ || !bar_.takePadsRequest())
+        return std::nullopt;
+    return std::string(current_->pads);
 }
 
 int VideoPlayers::setups(std::string_view screen) const

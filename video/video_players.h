@@ -1,26 +1,38 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "platform/video_backend.h"
+#include "video/caption_track.h"
 #include "video/control_bar.h"
 #include "video/player_settings.h"
 #include "video/video_host.h"
 
 // The app's video players: on entry of a screen with a player it applies
-// that player's settings from the table (the lesson and its captions,
-// autostart, where the player stands, the bar's colour), counting every
-// set-up per screen; on leaving it stops the playback and closes the file.
-// Between the two it forwards frames, fingers and keys to the control bar.
-// There is one backend: only one screen, and so one player, shows at a time.
+// that player's settings from the table (the lesson, autostart, where the
+// player stands, the bar's colour), counting every set-up per screen, and
+// reads the lesson's captions and chapters (WebVTT files beside it, read
+// through the backend; a missing chapters file gives no sections, a
+// caption file that cannot be read gives no captions and a message in
+// their place, and the lesson plays either way); on leaving it stops the
+// playback and closes the file. Between the two it forwards frames,
+// fingers and keys to the control bar and keeps count of every change of
+// what the player shows, so that a still player costs no redraws. Entering
+// the lessons' section warms the backend. There is one backend: only one
+// screen, and so one player, shows at a time.
 class VideoPlayers : public VideoHost {
 public:
+    // How long after a command the player counts as moving (the picture it asked for may come late).
+    static constexpr double kSettleMs = 1000;
+
     // videoDir is the folder that holds the lessons and their caption files.
     VideoPlayers(VideoBackend& backend, const Clock& clock, std::string videoDir);
 
+    void screenEntered(std::string_view screen) override;
     void setUp(std::string_view screen) override;
     void leave() override;
     void frame() override;
@@ -29,6 +41,8 @@ public:
     bool pointerUp(int finger, double x, double y) override;
     bool key(std::string_view name) override;
     bool moving() const override;
+    long lookSerial() const override { return serial_; }
+    std::optional<std::string> takeScreenRequest() override;
 
     // The shown player's settings, or nullptr.
     const PlayerSettings* current() const { return current_; }
@@ -40,17 +54,42 @@ public:
     VideoBackend& backend() const { return backend_; }
     // The message shown in place of the picture when the lesson cannot play ("" when it plays).
     std::string errorMessage() const;
+    // The shown lesson's captions (empty until read, or when there are none).
+    const CaptionTrack& captions() const { return captions_; }
+    // The shown lesson's sections (empty: no chapters file).
+    const CaptionTrack& chapters() const { return chapters_; }
+    // Why the captions cannot be shown ("" when they can, or there are none).
+    const std::string& captionsError() const { return captionsError_; }
+    // The caption to show now ("" between cues, when off, or with none).
+    std::string captionNow() const;
 
 private:
+    // What the player shows, as far as a redraw depends on it.
+    struct Look {
+        bool shown, fullScreen, playing, atEnd, seeking, loaded, buffering, muted, captionsOn, hint, looping;
+        int clock, total, caption, held;
+        long seekFill, volume, cache, speed;
+        std::size_t error;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
     // Whether the shown player can take input (set up, and its file plays).
     bool working() const;
-    // Keeps the captions clear of the bar while it shows.
-    void liftCaptions();
+    // Reads what is still missing of the captions and the chapters.
+    void readSideFiles();
+    // Notes a command: the player counts as moving for a while.
+    void commanded();
 
     VideoBackend& backend_;
+    const Clock& clock_;
     std::string videoDir_;
     ControlBar bar_;
     const PlayerSettings* current_ = nullptr;
     std::map<std::string, int, std::less<>> setups_;
-    double lift_ = -1;  // the lift last sent to the backend
+    CaptionTrack captions_, chapters_;
+    std::string captionsError_;
+    bool captionsWaiting_ = false, chaptersWaiting_ = false;
+    long serial_ = 0;
+    std::optional<Look> lastLook_;
+    double commandedMs_ = -1e9;
 };

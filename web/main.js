@@ -188,7 +188,6 @@ async function start() {
   };
   const painter = new Painter(canvas, pictures, FONT);
   const video = new WebVideo();
-  painter.setCaptions(video);
   const { default: createTabuh } = await import('./tabuh-web.js');
   app = await createTabuh({
     tabuhPaint: (bytes) => {

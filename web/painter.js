@@ -314,7 +314,6 @@ export class Painter {
     this.setter = new TextSetter(fontFamily);
     this.viewport = fitStage(canvas.width || STAGE_WIDTH, canvas.height || STAGE_HEIGHT);
     this.videoSource = null;
-    this.captions = null;
     this.videoRect = null;
     this.layer = null;
     this.layerKey = '';
@@ -325,13 +324,6 @@ export class Painter {
   // the video's box is left as a hole (transparent) for the page to fill.
   setVideoSource(source) {
     this.videoSource = source;
-  }
-
-  // Where the video's captions come from: an object with caption() (the
-  // text of the moment, '' for none) and lift (how far above the picture's
-  // foot, as a fraction of its height); null: none drawn.
-  setCaptions(source) {
-    this.captions = source;
   }
 
   // Forgets the keyed part, as when the pictures changed.
@@ -533,45 +525,6 @@ export class Painter {
     ctx.fillStyle = '#000';
     ctx.fillRect(dst.x, dst.y, dst.w, dst.h);
     ctx.drawImage(src, dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h);
-    if (this.captions) this.caption(ctx, { x: dst.x + (dst.w - w) / 2, y: dst.y + (dst.h - h) / 2, w, h });
-  }
-
-  // The caption of the moment, white on a dark band, centred near the
-  // picture's foot and raised by the captions' lift; wrapped to the picture.
-  caption(ctx, pic) {
-    const text = this.captions.caption();
-    if (!text) return;
-    ctx.save();
-    const size = Math.max(8, pic.h / 16);
-    ctx.font = `${Math.round(size)}px "${this.setter.fontFamily}"`;
-    const maxW = pic.w * 0.9;
-    const lines = [];
-    for (const para of text.split('\n')) {
-      let line = '';
-      for (const word of para.split(/\s+/)) {
-        const next = line ? `${line} ${word}` : word;
-        if (line && ctx.measureText(next).width > maxW) {
-          lines.push(line);
-          line = word;
-        } else {
-          line = next;
-        }
-      }
-      if (line) lines.push(line);
-    }
-    const lineH = size * 1.25, pad = size * 0.3;
-    const foot = pic.y + pic.h * (1 - (this.captions.lift || 0)) - size * 0.6;
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'alphabetic';
-    lines.forEach((l, i) => {
-      const y = foot - (lines.length - 1 - i) * lineH;
-      const lw = ctx.measureText(l).width;
-      ctx.fillStyle = 'rgba(0,0,0,0.7)';
-      ctx.fillRect(pic.x + pic.w / 2 - lw / 2 - pad, y - size - pad * 0.2, lw + 2 * pad, lineH);
-      ctx.fillStyle = '#fff';
-      ctx.fillText(l, pic.x + pic.w / 2, y);
-    });
-    ctx.restore();
   }
 
   // ---- Texts

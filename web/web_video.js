@@ -1,37 +1,23 @@
 // The lessons' player on the page: one <video> element that the app's video
 // backend drives (load, play, pause, stop, close, seeks, volume, mute,
-// captions) and reads back once a frame. A lesson is fetched whole when its
-// screen loads it, in the format this browser plays (WebM with VP9/Opus
-// first, else MP4 with H.264/AAC), through the service worker, which keeps
-// a copy for offline use; a lesson that cannot be fetched or played gives
-// the player's error state with its reason. The captions come from the
-// lesson's WebVTT file; the painter draws the cue of the moment over the
-// picture, raised by the lift the app sets (clear of its control bar).
+// speed, the captions setting) and reads back once a frame. A lesson is
+// fetched whole when its screen loads it, in the format this browser plays
+// (WebM with VP9/Opus first, else MP4 with H.264/AAC), through the service
+// worker, which keeps a copy for offline use; a lesson that cannot be
+// fetched or played gives the player's error state with its reason. The
+// small files beside a lesson (its captions and chapters) are fetched when
+// the app asks for them and handed over as text: the app reads the cues
+// and draws the captions itself, as on the desktop.
 
 const FORMATS = [
   { ext: '.webm', type: 'video/webm; codecs="vp9, opus"' },
   { ext: '.mp4', type: 'video/mp4; codecs="avc1.42E01E, mp4a.40.2"' },
 ];
 
-// "hh:mm:ss.mmm" or "mm:ss.mmm" in seconds.
-function cueTime(text) {
-  const parts = text.trim().split(':').map(Number);
-  return parts.reduce((t, p) => t * 60 + p, 0);
-}
-
-// The cues of a WebVTT text: [{ start, end, text }].
-export function parseVtt(text) {
-  const cues = [];
-  for (const block of text.replace(/\r/g, '').split(/\n\n+/)) {
-    const lines = block.split('\n');
-    const at = lines.findIndex((l) => l.includes('-->'));
-    if (at < 0) continue;
-    const [from, to] = lines[at].split('-->');
-    const start = cueTime(from), end = cueTime(to.trim().split(/\s+/)[0]);
-    if (!Number.isFinite(start) || !Number.isFinite(end)) continue;
-    cues.push({ start, end, text: lines.slice(at + 1).join('\n').replace(/<[^>]*>/g, '') });
-  }
-  return cues;
+// The volume slider's 0..100 as the element's gain: even steps of loudness
+// (a quarter of the slider is about -20 dB), the same curve as the desktop's.
+export function sliderGain(volume) {
+  return Math.pow(Math.max(0, Math.min(1, volume / 100)), 1.66);
 }
 
 export class WebVideo {
@@ -48,6 +34,8 @@ export class WebVideo {
       FORMATS.find((f) => v.canPlayType(f.type) !== '') || null;
     this.generation = 0;
     this.url = null;
+    this.volume = 100;
+    this.side = new Map(); // path -> { state: 0 waiting | 1 missing | 2 read, text }
     this.reset();
     v.addEventListener('waiting', () => { this.waiting = true; });
     for (const e of ['playing', 'canplay', 'seeked', 'pause']) v.addEventListener(e, () => { this.waiting = false; });
@@ -64,13 +52,11 @@ export class WebVideo {
     this.fill = 0;
     this.wantPlay = false;
     this.waiting = false;
-    this.cues = [];
     this.captionsVisible = true;
-    this.lift = 0;
   }
 
-  // Opens a lesson (its native file name; the format played is chosen here) and its captions, paused at the start.
-  load(file, captions) {
+  // Opens a lesson (its native file name; the format played is chosen here), paused at the start.
+  load(file) {
     this.close();
     const generation = this.generation;
     if (!this.format) {
@@ -91,11 +77,6 @@ export class WebVideo {
       this.fetching = false;
       this.error = e.message;
     });
-    if (captions) {
-      fetch(captions).then((r) => (r.ok ? r.text() : '')).then((text) => {
-        if (generation === this.generation) this.cues = parseVtt(text);
-      }).catch(() => {}); // no captions: the lesson plays without them
-    }
   }
 
   // The whole file, its progress kept in fill; throws with the reason it cannot be had.
@@ -161,21 +142,35 @@ export class WebVideo {
     else v.currentTime = target;
   }
 
-  setVolume(volume) { this.element.volume = Math.max(0, Math.min(1, volume / 100)); }
+  setVolume(volume) {
+    this.volume = Math.max(0, Math.min(100, volume));
+    this.element.volume = sliderGain(this.volume);
+  }
   setMuted(muted) { this.element.muted = muted; }
   setCaptionsVisible(visible) { this.captionsVisible = visible; }
-  setCaptionLift(fraction) { this.lift = fraction; }
+  // The playback rate; the pitch stays (the element keeps it by default).
+  setSpeed(speed) {
+    const v = this.element;
+    v.preservesPitch = true;
+    v.defaultPlaybackRate = v.playbackRate = Math.max(0.25, Math.min(2, speed));
+  }
+
+  // A small text file beside a lesson: { state: 0 still on its way, 1 missing, 2 read; text }.
+  sideFile(path) {
+    let f = this.side.get(path);
+    if (!f) {
+      f = { state: 0, text: '' };
+      this.side.set(path, f);
+      fetch(path).then((r) => (r.ok ? r.text() : null)).then((text) => {
+        f.state = text === null ? 1 : 2;
+        f.text = text || '';
+      }).catch(() => { f.state = 1; });
+    }
+    return f;
+  }
 
   // Whether there is a picture to draw.
   hasPicture() { return !!this.url && this.element.readyState >= 2; }
-
-  // The caption of the moment ('' when hidden or none).
-  caption() {
-    if (!this.captionsVisible || !this.url) return '';
-    const t = this.element.currentTime;
-    const cue = this.cues.find((c) => t >= c.start && t < c.end);
-    return cue ? cue.text : '';
-  }
 
   status() {
     const v = this.element;
@@ -188,9 +183,10 @@ export class WebVideo {
       ended: loaded && v.ended,
       buffering: !this.error && (this.fetching || (this.url && (v.readyState < 3 && (this.waiting || !loaded)))),
       fill: this.fetching ? this.fill : loaded ? 1 : 0,
-      volume: v.volume * 100,
+      volume: this.volume,
       muted: v.muted,
       captionsVisible: this.captionsVisible,
+      speed: v.playbackRate,
       error: this.error,
     };
   }

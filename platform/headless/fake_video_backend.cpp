@@ -129,55 +129,12 @@ std::string clockText(double s)
     return buf;
 }
 
-// Splits a caption into lines of at most n characters, at spaces.
-std::vector<std::string> wrapWords(const std::string& text, std::size_t n)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string word, line;
-    while (in >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > n) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 std::uint64_t readBig(const std::vector<std::uint8_t>& b, std::size_t at, int bytes)
 {
     std::uint64_t v = 0;
     for (int i = 0; i < bytes; ++i)
         v = (v << 8) | b[at + std::size_t(i)];
     return v;
-}
-
-// Parses "hh:mm:ss.mmm" or "mm:ss.mmm"; negative on a fault.
-double vttTime(const std::string& s)
-{
-    double parts[3] = {0, 0, 0};
-    int n = 0;
-    std::size_t start = 0;
-    while (n < 3) {
-        const std::size_t colon = s.find(':', start);
-        const std::string piece = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        try {
-            parts[n++] = std::stod(piece);
-        } catch (...) {
-            return -1;
-        }
-        if (colon == std::string::npos)
-            break;
-        start = colon + 1;
-    }
-    if (n == 2)
-        return parts[0] * 60 + parts[1];
-    if (n == 3)
-        return parts[0] * 3600 + parts[1] * 60 + parts[2];
-    return -1;
 }
 
 }  // namespace
@@ -225,57 +182,19 @@ double FakeVideoBackend::mp4DurationS(const std::vector<std::uint8_t>& b)
     return double(duration) / double(timescale);
 }
 
-std::vector<FakeVideoBackend::Cue> FakeVideoBackend::readCaptions(const std::string& path)
-{
-    std::vector<Cue> cues;
-    std::ifstream in(path);
-    if (!in)
-        return cues;
-    std::string line;
-    Cue cue{0, 0, ""};
-    bool inCue = false;
-    auto finish = [&] {
-        if (inCue && !cue.text.empty())
-            cues.push_back(cue);
-        inCue = false;
-        cue.text.clear();
-    };
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t arrow = line.find("-->");
-        if (arrow != std::string::npos) {
-            finish();
-            std::istringstream a(line.substr(0, arrow)), z(line.substr(arrow + 3));
-            std::string from, to;
-            a >> from;
-            z >> to;
-            const double s = vttTime(from), e = vttTime(to);
-            if (s >= 0 && e > s) {
-                cue = Cue{s, e, ""};
-                inCue = true;
-            }
-        } else if (line.empty()) {
-            finish();
-        } else if (inCue) {
-            cue.text += (cue.text.empty() ? "" : " ") + line;
-        }
-    }
-    finish();
-    return cues;
-}
-
 // ---- [SECTION] Transport --------------------------------------------------
 
-void FakeVideoBackend::load(const std::string& file, const std::string& captionsFile)
+void FakeVideoBackend::load(const std::string& file)
 {
     const VideoStatus keep = status_;
     status_ = VideoStatus{};
     status_.volume = keep.volume;
     status_.muted = keep.muted;
     status_.captionsVisible = keep.captionsVisible;
+    status_.speed = keep.speed;
     file_ = file;
-    cues_.clear();
+    frameKey_.clear();
+    shownPicture_ = -1;
     lastMs_ = clock_.nowMs();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -290,15 +209,13 @@ void FakeVideoBackend::load(const std::string& file, const std::string& captions
     }
     status_.loaded = true;
     status_.durationS = d;
-    if (!captionsFile.empty())
-        cues_ = readCaptions(captionsFile);
 }
 
 void FakeVideoBackend::advance()
 {
     const double now = clock_.nowMs();
     if (status_.loaded && !status_.paused && !status_.buffering) {
-        status_.positionS += (now - lastMs_) / 1000.0;
+        status_.positionS += (now - lastMs_) / 1000.0 * status_.speed;
         if (status_.positionS >= status_.durationS) {
             status_.positionS = status_.durationS;
             status_.ended = true;
@@ -343,7 +260,6 @@ void FakeVideoBackend::close()
     status_.positionS = status_.durationS = 0;
     status_.error.clear();
     file_.clear();
-    cues_.clear();
 }
 
 void FakeVideoBackend::seek(double seconds, SeekMode mode, bool)
@@ -365,7 +281,11 @@ void FakeVideoBackend::setMuted(bool muted) { status_.muted = muted; }
 
 void FakeVideoBackend::setCaptionsVisible(bool visible) { status_.captionsVisible = visible; }
 
-void FakeVideoBackend::setCaptionLift(double fraction) { lift_ = std::clamp(fraction, 0.0, 0.9); }
+void FakeVideoBackend::setSpeed(double speed)
+{
+    advance();
+    status_.speed = std::clamp(speed, 0.25, 2.0);
+}
 
 void FakeVideoBackend::update() { advance(); }
 
@@ -383,14 +303,11 @@ void FakeVideoBackend::endBuffering()
     status_.cacheFill = 0.0;
 }
 
-std::string FakeVideoBackend::captionNow() const
+int FakeVideoBackend::pictureIndex() const { return int(status_.positionS * 30); }
+
+bool FakeVideoBackend::newPicture() const
 {
-    if (!status_.captionsVisible || !status_.loaded)
-        return "";
-    for (const auto& c : cues_)
-        if (status_.positionS >= c.startS && status_.positionS < c.endS)
-            return c.text;
-    return "";
+    return status_.loaded && (frameKey_.empty() || shownPicture_ != pictureIndex());
 }
 
 // ---- [SECTION] Picture ----------------------------------------------------
@@ -399,11 +316,9 @@ VideoFrame FakeVideoBackend::frame(int w, int h)
 {
     if (!status_.loaded || w <= 0 || h <= 0)
         return {};
-    const std::string caption = plainText(captionNow());
     const std::string name = plainText(file_.substr(file_.find_last_of('/') + 1));
     const std::string time = clockText(status_.positionS) + " / " + clockText(status_.durationS);
-    const std::string key = std::to_string(w) + "x" + std::to_string(h) + "|" +
-                            std::to_string(int(status_.positionS * 30)) + "|" + caption + "|" + std::to_string(lift_);
+    const std::string key = std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(pictureIndex());
     const bool fresh = key != frameKey_;
     if (fresh) {
         frameKey_ = key;
@@ -430,18 +345,7 @@ VideoFrame FakeVideoBackend::frame(int w, int h)
         c.text(time, px + (pw - c.textWidth(time, small)) / 2, py + ph / 3 + 12 * scale, small, 170, 170, 190);
         const double f = status_.durationS > 0 ? status_.positionS / status_.durationS : 0.0;
         c.fill(px, py + ph - 3 * small, px + int(pw * f), py + ph, 244, 177, 53);
-        if (!caption.empty()) {
-            const auto lines = wrapWords(caption, std::size_t(std::max(8, pw / (6 * small) - 4)));
-            const int lineH = 9 * small;
-            int y = py + ph - int(lift_ * ph) - 8 * small - lineH * int(lines.size());
-            for (const auto& l : lines) {
-                const int tw = c.textWidth(l, small);
-                const int x = px + (pw - tw) / 2;
-                c.fill(x - 2 * small, y - small, x + tw + 2 * small, y + 8 * small, 0, 0, 0);
-                c.text(l, x, y, small, 255, 255, 255);
-                y += lineH;
-            }
-        }
     }
+    shownPicture_ = pictureIndex();
     return {pixels_.data(), frameW_, frameH_, std::size_t(frameW_) * 4, fresh};
 }

@@ -9,16 +9,17 @@
 
 // A video backend with no decoder, for tests and the test driver: it reads
 // the file's length from its MP4 header, then lets the position run with
-// the app's clock while playing, so every playback is exact on a virtual
-// clock. Its picture is generated: a dark frame with the file's name, the
-// time, a progress line and the current caption (read from the WebVTT
-// file), enough for a screenshot to show what plays. Buffering happens only
-// when a test asks for it.
+// the app's clock (times its speed) while playing, so every playback is
+// exact on a virtual clock. Its picture is generated: a dark frame with the
+// file's name, the time and a progress line, enough for a screenshot to
+// show what plays, new 30 times a second of the video. Like every backend
+// it draws no captions (the app does). Buffering happens only when a test
+// asks for it.
 class FakeVideoBackend : public VideoBackend {
 public:
     explicit FakeVideoBackend(const Clock& clock) : clock_(clock) {}
 
-    void load(const std::string& file, const std::string& captionsFile) override;
+    void load(const std::string& file) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -27,9 +28,10 @@ public:
     void setVolume(double volume) override;
     void setMuted(bool muted) override;
     void setCaptionsVisible(bool visible) override;
-    void setCaptionLift(double fraction) override;
+    void setSpeed(double speed) override;
     void update() override;
     const VideoStatus& status() const override { return status_; }
+    bool newPicture() const override;
     VideoFrame frame(int w, int h) override;
 
     // Waits for the cache from now on, with the cache this full (0..1); the position holds still.
@@ -38,34 +40,25 @@ public:
     void endBuffering();
     // The file that load() was last given ("" after close()).
     const std::string& file() const { return file_; }
-    // The caption text shown at the current position ("" between cues or when hidden).
-    std::string captionNow() const;
     // Number of seek commands received (a drag seeks as it goes).
     int seeks() const { return seeks_; }
-    // How far the captions are raised (a fraction of the picture's height).
-    double captionLift() const { return lift_; }
     // Reads the length in seconds from an MP4 file's movie header; negative if it has none.
     static double mp4DurationS(const std::vector<std::uint8_t>& bytes);
 
 private:
-    struct Cue {
-        double startS, endS;
-        std::string text;
-    };
     // Moves the position on to the clock's time.
     void advance();
-    // Parses WebVTT cues; a file that cannot be read gives none.
-    static std::vector<Cue> readCaptions(const std::string& path);
+    // The picture of the video's 30 per second that the position stands on.
+    int pictureIndex() const;
 
     const Clock& clock_;
     VideoStatus status_;
     std::string file_;
-    std::vector<Cue> cues_;
     double lastMs_ = 0.0;
     int seeks_ = 0;
-    double lift_ = 0.0;
 
     std::vector<std::uint8_t> pixels_;
     int frameW_ = 0, frameH_ = 0;
-    std::string frameKey_;  // what the last generated picture showed
+    std::string frameKey_;   // what the last generated picture showed
+    int shownPicture_ = -1;  // the picture index frame() last returned
 };

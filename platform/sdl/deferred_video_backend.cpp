@@ -8,29 +8,42 @@ using Factory = VideoBackend* (*)(char*, std::size_t);
 
 }  // namespace
 
-DeferredVideoBackend::Module DeferredVideoBackend::openModule(const std::string& path)
+DeferredVideoBackend::Started DeferredVideoBackend::start(const std::string& path)
 {
-    Module m;
-    m.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m.handle) {
+    Started s;
+    s.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!s.handle) {
         const char* why = dlerror();
-        m.error = why ? why : path + ": no reason given";
+        s.error = "the video player cannot be loaded: " + (why ? std::string(why) : path + ": no reason given");
+        return s;
     }
-    return m;
+    dlerror();  // clears an older error, so that a missing symbol's reason is its own
+    auto create = reinterpret_cast<Factory>(dlsym(s.handle, "tabuhCreateMpvBackend"));
+    if (!create) {
+        const char* why = dlerror();
+        s.error = "the video player cannot be loaded: " + path + " has no backend" +
+                  (why ? std::string(" (") + why + ")" : "");
+        return s;
+    }
+    char error[512] = "";
+    s.backend.reset(create(error, sizeof error));
+    if (!s.backend)
+        s.error = std::string("the video player cannot start: ") + error;
+    return s;
 }
 
 DeferredVideoBackend::~DeferredVideoBackend()
 {
-    // The backend goes first; the module stays loaded until the process
-    // ends, since some of libmpv's libraries do not unload cleanly. (A load
-    // still under way is waited for by the future's own destructor.)
+    // A start still under way is waited for, and its backend goes first.
+    if (started_.valid())
+        started_.get();
     real_.reset();
 }
 
-void DeferredVideoBackend::startLoading()
+void DeferredVideoBackend::warm()
 {
-    if (!module_.valid() && !tried_)
-        module_ = std::async(std::launch::async, openModule, path_);
+    if (!started_.valid() && !tried_)
+        started_ = std::async(std::launch::async, start, path_);
 }
 
 VideoBackend* DeferredVideoBackend::backend()
@@ -38,32 +51,19 @@ VideoBackend* DeferredVideoBackend::backend()
     if (real_ || tried_)
         return real_.get();
     tried_ = true;
-    const Module m = module_.valid() ? module_.get() : openModule(path_);
-    handle_ = m.handle;
-    if (!handle_) {
-        failed_.error = "the video player cannot be loaded: " + m.error;
-        return nullptr;
-    }
-    dlerror();  // clears an older error, so that a missing symbol's reason is its own
-    auto create = reinterpret_cast<Factory>(dlsym(handle_, "tabuhCreateMpvBackend"));
-    if (!create) {
-        const char* why = dlerror();
-        failed_.error = "the video player cannot be loaded: " + path_ + " has no backend" +
-                        (why ? std::string(" (") + why + ")" : "");
-        return nullptr;
-    }
-    char error[512] = "";
-    real_.reset(create(error, sizeof error));
+    Started s = started_.valid() ? started_.get() : start(path_);
+    handle_ = s.handle;
+    real_ = std::move(s.backend);
     if (!real_)
-        failed_.error = std::string("the video player cannot start: ") + error;
+        failed_.error = s.error;
     return real_.get();
 }
 
 // Every command goes to the real backend, once there is one.
-void DeferredVideoBackend::load(const std::string& file, const std::string& captionsFile)
+void DeferredVideoBackend::load(const std::string& file)
 {
     if (auto* b = backend())
-        b->load(file, captionsFile);
+        b->load(file);
 }
 void DeferredVideoBackend::play()
 {
@@ -105,10 +105,10 @@ void DeferredVideoBackend::setCaptionsVisible(bool visible)
     if (auto* b = backend())
         b->setCaptionsVisible(visible);
 }
-void DeferredVideoBackend::setCaptionLift(double fraction)
+void DeferredVideoBackend::setSpeed(double speed)
 {
     if (auto* b = backend())
-        b->setCaptionLift(fraction);
+        b->setSpeed(speed);
 }
 void DeferredVideoBackend::update()
 {
@@ -117,5 +117,7 @@ void DeferredVideoBackend::update()
 }
 
 const VideoStatus& DeferredVideoBackend::status() const { return real_ ? real_->status() : failed_; }
+
+bool DeferredVideoBackend::newPicture() const { return real_ && real_->newPicture(); }
 
 VideoFrame DeferredVideoBackend::frame(int w, int h) { return real_ ? real_->frame(w, h) : VideoFrame{}; }

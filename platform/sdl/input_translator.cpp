@@ -27,8 +27,10 @@ Action InputTranslator::translate(const SDL_Event& e, const PointerMapping& mapp
         if (e.key.repeat)
             return {};
         const SDL_Scancode code = e.key.keysym.scancode;
-        if (code == SDL_SCANCODE_AC_BACK || (escapeIsBack_ && code == SDL_SCANCODE_ESCAPE))
+        if (code == SDL_SCANCODE_AC_BACK)
             return only(Kind::Back);
+        if (escapeIsBack_ && code == SDL_SCANCODE_ESCAPE)
+            return {Kind::Back, 0, 0.0, 0.0, "Escape"};  // a player in full screen takes it first
         return {Kind::Key, 0, 0.0, 0.0, SDL_GetKeyName(e.key.keysym.sym)};
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -84,7 +86,8 @@ void InputTranslator::deliver(const Action& a, App& app)
         app.pointerLeft();
         break;
     case Kind::Back:
-        app.backKey();
+        if (a.key.empty() || !app.keyDown(a.key))
+            app.backKey();
         break;
     case Kind::Key:
         app.keyDown(a.key);

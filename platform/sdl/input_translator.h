@@ -25,7 +25,7 @@ public:
         Kind kind = Kind::None;
         int finger = 0;
         double x = 0.0, y = 0.0;  // stage units
-        std::string key;          // the key's name (Kind::Key)
+        std::string key;          // the key's name (Kind::Key; Kind::Back from Escape: "Escape")
     };
 
     // escapeIsBack: whether Escape is the Back key too (a desktop).

@@ -4,6 +4,7 @@
 #include <mpv/render.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -21,11 +22,15 @@ enum Observed : std::uint64_t {
     kCacheState,
     kVolume,
     kMute,
-    kSubVisible
+    kSubVisible,
+    kSpeed
 };
 
 constexpr int kMaxFrameW = 1920, kMaxFrameH = 1080;
-constexpr int kCaptionMargin = 22;  // mpv's own bottom margin for captions
+// Within this of the file's length the picture counts as standing at the
+// end: after a seek past the end mpv holds the last picture, a frame short
+// of the length, and clears eof-reached.
+constexpr double kEndToleranceS = 0.1;
 
 }  // namespace
 
@@ -44,14 +49,15 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
         {"terminal", "no"},
         {"keep-open", "yes"},
         {"sub-auto", "no"},
+        // The app draws the captions itself, above its control bar.
+        {"sid", "no"},
+        {"sub-visibility", "no"},
         {"audio-file-auto", "no"},
         {"idle", "yes"},
         {"vo", "libmpv"},
         {"hwdec", "no"},
         {"osd-level", "0"},
         {"pause", "yes"},
-        {"sub-font-size", "38"},
-        {"sub-border-size", "2.5"},
         // A lesson is a small local file: a few decoding threads and a
         // modest demuxer queue are plenty, and each would cost memory.
         {"vd-lavc-threads", "2"},
@@ -93,7 +99,7 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
     mpv_observe_property(mpv_, kCacheState, "cache-buffering-state", MPV_FORMAT_INT64);
     mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, kSubVisible, "sub-visibility", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, kSpeed, "speed", MPV_FORMAT_DOUBLE);
 }
 
 MpvVideoBackend::~MpvVideoBackend()
@@ -129,14 +135,16 @@ void MpvVideoBackend::setDouble(const char* name, double value)
 
 // ---- [SECTION] Transport --------------------------------------------------
 
-void MpvVideoBackend::load(const std::string& file, const std::string& captionsFile)
+void MpvVideoBackend::load(const std::string& file)
 {
     const VideoStatus keep = status_;
     status_ = VideoStatus{};
     fileLoaded_ = false;
+    eofReached_ = false;
     status_.volume = keep.volume;
     status_.muted = keep.muted;
     status_.captionsVisible = keep.captionsVisible;
+    status_.speed = keep.speed;
     haveFrame_ = false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -147,20 +155,19 @@ void MpvVideoBackend::load(const std::string& file, const std::string& captionsF
     // pause outlives loadfile: every file starts paused until play().
     setFlag("pause", true);
     awaitingStart_ = true;
-    std::string opts;
-    if (!captionsFile.empty() && std::filesystem::is_regular_file(captionsFile, ec))
-        opts = "sub-files=" + captionsFile;
-    if (opts.empty())
-        command({"loadfile", file.c_str(), "replace"});
-    else
-        command({"loadfile", file.c_str(), "replace", opts.c_str()});
+    command({"loadfile", file.c_str(), "replace"});
+}
+
+bool MpvVideoBackend::atEnd() const
+{
+    return status_.durationS > 0 && status_.positionS >= status_.durationS - kEndToleranceS;
 }
 
 void MpvVideoBackend::play()
 {
     if (!status_.error.empty())
         return;
-    if (status_.ended)
+    if (status_.ended || (status_.loaded && atEnd()))
         command({"seek", "0", "absolute+exact"});
     setFlag("pause", false);
 }
@@ -181,9 +188,11 @@ void MpvVideoBackend::close()
     const VideoStatus keep = status_;
     status_ = VideoStatus{};
     fileLoaded_ = false;
+    eofReached_ = false;
     status_.volume = keep.volume;
     status_.muted = keep.muted;
     status_.captionsVisible = keep.captionsVisible;
+    status_.speed = keep.speed;
     awaitingStart_ = false;
     haveFrame_ = false;
 }
@@ -198,20 +207,23 @@ void MpvVideoBackend::seek(double seconds, SeekMode mode, bool exact)
     command({"seek", amount.c_str(), how});
 }
 
-void MpvVideoBackend::setVolume(double volume) { setDouble("volume", std::clamp(volume, 0.0, 100.0)); }
+// mpv's own volume is cubic (its gain is (volume/100)^3): the slider's
+// position is turned into that scale and back.
+void MpvVideoBackend::setVolume(double volume) { setDouble("volume", 100.0 * std::cbrt(sliderGain(volume))); }
 
 void MpvVideoBackend::setMuted(bool muted) { setFlag("mute", muted); }
 
-void MpvVideoBackend::setCaptionsVisible(bool visible) { setFlag("sub-visibility", visible); }
+void MpvVideoBackend::setCaptionsVisible(bool visible)
+{
+    // Only a setting: mpv shows no captions, the app draws them.
+    status_.captionsVisible = visible;
+}
+
+void MpvVideoBackend::setSpeed(double speed) { setDouble("speed", std::clamp(speed, 0.25, 2.0)); }
+
+bool MpvVideoBackend::newPicture() const { return redraw_.load(); }
 
 // ---- [SECTION] Events -----------------------------------------------------
-
-void MpvVideoBackend::setCaptionLift(double fraction)
-{
-    // mpv measures caption margins in pixels of a 720-line picture.
-    const std::string margin = std::to_string(int(kCaptionMargin + std::clamp(fraction, 0.0, 0.9) * 720.0));
-    mpv_set_property_string(mpv_, "sub-margin-y", margin.c_str());
-}
 
 void MpvVideoBackend::update()
 {
@@ -257,7 +269,7 @@ void MpvVideoBackend::update()
                 pauseProperty_ = flag();
                 break;
             case kEof:
-                status_.ended = flag();
+                eofReached_ = flag();
                 break;
             case kPausedForCache:
                 status_.buffering = flag();
@@ -267,13 +279,15 @@ void MpvVideoBackend::update()
                 break;
             case kVolume:
                 if (!none)
-                    status_.volume = number();
+                    status_.volume =
+                        std::round(100.0 * std::pow(std::clamp(number() / 100.0, 0.0, 1.0), 3.0 / 1.66) * 1000) / 1000;
                 break;
             case kMute:
                 status_.muted = flag();
                 break;
-            case kSubVisible:
-                status_.captionsVisible = flag();
+            case kSpeed:
+                if (!none)
+                    status_.speed = number();
                 break;
             default:
                 break;
@@ -286,6 +300,9 @@ void MpvVideoBackend::update()
     }
     // A file counts as loaded once mpv has opened it and told its length.
     status_.loaded = fileLoaded_ && status_.durationS > 0;
+    // mpv's eof-reached goes back to 0 after a seek past the end, while the
+    // picture stays on the last frame: a paused player there is at the end too.
+    status_.ended = status_.loaded && (eofReached_ || (pauseProperty_ && atEnd()));
     // At the end of a file mpv holds the last picture without setting pause.
     status_.paused = pauseProperty_ || status_.ended;
     if (!status_.buffering)

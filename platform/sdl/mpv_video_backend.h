@@ -13,8 +13,8 @@ struct mpv_handle;
 struct mpv_render_context;
 
 // The real video backend: libmpv decodes, keeps audio and video in step,
-// seeks, sets volume and mute and draws the WebVTT captions into the
-// picture; its software render API paints each new picture into our own
+// seeks, sets volume, mute and speed (keeping the pitch); it shows no
+// captions (the app draws them). Its software render API paints each new picture into our own
 // 64-byte aligned buffer on the app's thread. mpv is started so that it
 // reads nothing outside the app (no config, no scripts, no key bindings,
 // no files found beside the video) and stays off the terminal; its errors
@@ -29,7 +29,7 @@ public:
     MpvVideoBackend(const MpvVideoBackend&) = delete;
     MpvVideoBackend& operator=(const MpvVideoBackend&) = delete;
 
-    void load(const std::string& file, const std::string& captionsFile) override;
+    void load(const std::string& file) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -38,9 +38,10 @@ public:
     void setVolume(double volume) override;
     void setMuted(bool muted) override;
     void setCaptionsVisible(bool visible) override;
-    void setCaptionLift(double fraction) override;
+    void setSpeed(double speed) override;
     void update() override;
     const VideoStatus& status() const override { return status_; }
+    bool newPicture() const override;
     VideoFrame frame(int w, int h) override;
 
     // Pictures rendered so far (for measurements).
@@ -54,12 +55,15 @@ private:
     void command(std::initializer_list<const char*> args);
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
+    // Whether the position stands at the file's end (by position, whatever mpv's eof flag says).
+    bool atEnd() const;
 
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* render_ = nullptr;
     std::atomic<bool> redraw_{false};
     VideoStatus status_;
     bool pauseProperty_ = true;   // mpv's own pause property
+    bool eofReached_ = false;     // mpv's own eof-reached property
     bool awaitingStart_ = false;  // end-of-file events before the new file's start belong to the old one
     bool fileLoaded_ = false;     // mpv has opened the file (its length may still be on its way)
     std::unique_ptr<std::uint8_t, FreeDeleter> buffer_;

@@ -78,9 +78,8 @@ void runApp()
         stage.draw(w, h);  // throws on a picture that cannot be decoded
         SDL_RenderPresent(sdl.renderer());
     };
-    display.firstShown = [&] {
-        videoBackend.startLoading();
-    };  // the video player's libraries load after the first frame
+    // The video player's libraries load when the lessons come near (the
+    // players warm the backend), never at start-up.
     loop.run(display);
 }
 

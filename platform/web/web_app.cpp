@@ -109,8 +109,9 @@ const std::vector<std::uint8_t>* WebApp::frame()
         return nullptr;
     DrawList list = SceneBuilder::build(app(), &videos_);
     pacer_.drawn();
-    if (!resized_ && list == last_ && !videos_.moving())
-        return nullptr;  // the same picture, and no video frames: nothing to paint
+    if (!resized_ && list == last_ && videos_.lookSerial() == lastVideoLook_)
+        return nullptr;  // the same picture, and no new video picture: nothing to paint
+    lastVideoLook_ = videos_.lookSerial();
     resized_ = false;
     bytes_ = encodeDrawList(list);
     last_ = std::move(list);
@@ -158,7 +159,7 @@ std::string WebApp::player() const
     if (!videos_.current())
         return {};
     const VideoStatus& st = videos_.backend().status();
-    const Rect r = videos_.bar().layout().playPause;
+    const Rect r = videos_.bar().layout().playPause.touch;
     char line[200];
     std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.2f %.2f %.2f %.2f\n", videos_.bar().shown() ? 1 : 0,
         st.paused ? 1 : 0, st.positionS, st.durationS, r.x, r.y, r.w, r.h);

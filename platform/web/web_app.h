@@ -80,5 +80,6 @@ private:
     int pixelsW_ = 0, pixelsH_ = 0;
     bool resized_ = true;
     DrawList last_;
+    long lastVideoLook_ = -1;  // the players' look count at the last paint
     std::vector<std::uint8_t> bytes_;
 };

@@ -7,8 +7,7 @@
 namespace {
 
 // The page's side (web/web_video.js): every call goes to Module.tabuhVideo.
-EM_JS(void, tabuh_video_load, (const char* file, const char* captions),
-    { Module.tabuhVideo.load(UTF8ToString(file), UTF8ToString(captions)); });
+EM_JS(void, tabuh_video_load, (const char* file), { Module.tabuhVideo.load(UTF8ToString(file)); });
 EM_JS(void, tabuh_video_play, (), { Module.tabuhVideo.play(); });
 EM_JS(void, tabuh_video_pause, (), { Module.tabuhVideo.pause(); });
 EM_JS(void, tabuh_video_stop, (), { Module.tabuhVideo.stop(); });
@@ -18,13 +17,23 @@ EM_JS(void, tabuh_video_seek, (double seconds, int absolute, int exact),
 EM_JS(void, tabuh_video_volume, (double volume), { Module.tabuhVideo.setVolume(volume); });
 EM_JS(void, tabuh_video_muted, (int muted), { Module.tabuhVideo.setMuted(muted != 0); });
 EM_JS(void, tabuh_video_captions, (int visible), { Module.tabuhVideo.setCaptionsVisible(visible != 0); });
-EM_JS(void, tabuh_video_lift, (double fraction), { Module.tabuhVideo.setCaptionLift(fraction); });
+EM_JS(void, tabuh_video_speed, (double speed), { Module.tabuhVideo.setSpeed(speed); });
+// A side file's state (0 waiting, 1 missing, 2 read); its length in bytes into *size.
+EM_JS(int, tabuh_video_side_state, (const char* path, int* size), {
+    const f = Module.tabuhVideo.sideFile(UTF8ToString(path));
+    HEAP32[size >> 2] = f.state == 2 ? lengthBytesUTF8(f.text) : 0;
+    return f.state;
+});
+// Copies a read side file's text (UTF-8, with its terminating zero) into out.
+EM_JS(void, tabuh_video_side_text, (const char* path, char* out, int size),
+    { stringToUTF8(Module.tabuhVideo.sideFile(UTF8ToString(path)).text, out, size); });
 // Writes loaded, position, duration, paused, ended, buffering, fill, volume,
-// muted and captions shown into out[0..9]; the error (or "") into error.
+// muted, captions shown and speed into out[0..10]; the error (or "") into error.
 EM_JS(void, tabuh_video_status, (double* out, char* error, int errorSize), {
     const s = Module.tabuhVideo.status();
     const values = [
-        s.loaded, s.position, s.duration, s.paused, s.ended, s.buffering, s.fill, s.volume, s.muted, s.captionsVisible
+        s.loaded, s.position, s.duration, s.paused, s.ended, s.buffering, s.fill, s.volume, s.muted, s.captionsVisible,
+        s.speed
     ];
     for (let i = 0; i < values.length; ++i)
         HEAPF64[(out >> 3) + i] = Number(values[i]);
@@ -33,10 +42,10 @@ EM_JS(void, tabuh_video_status, (double* out, char* error, int errorSize), {
 
 }  // namespace
 
-void WebVideoBackend::load(const std::string& file, const std::string& captionsFile)
+void WebVideoBackend::load(const std::string& file)
 {
     status_ = VideoStatus{};
-    tabuh_video_load(file.c_str(), captionsFile.c_str());
+    tabuh_video_load(file.c_str());
 }
 
 void WebVideoBackend::play() { tabuh_video_play(); }
@@ -62,11 +71,31 @@ void WebVideoBackend::setMuted(bool muted) { tabuh_video_muted(muted ? 1 : 0); }
 
 void WebVideoBackend::setCaptionsVisible(bool visible) { tabuh_video_captions(visible ? 1 : 0); }
 
-void WebVideoBackend::setCaptionLift(double fraction) { tabuh_video_lift(std::clamp(fraction, 0.0, 0.9)); }
+void WebVideoBackend::setSpeed(double speed) { tabuh_video_speed(std::clamp(speed, 0.25, 2.0)); }
+
+bool WebVideoBackend::newPicture() const
+{
+    // The element's pictures are not counted here: while it plays, each frame may bring one.
+    return status_.loaded && !status_.paused;
+}
+
+SideFile WebVideoBackend::sideFile(const std::string& path)
+{
+    int size = 0;
+    const int state = tabuh_video_side_state(path.c_str(), &size);
+    if (state == 0)
+        return {SideFile::State::Waiting, ""};
+    if (state != 2)
+        return {};
+    std::string text(std::size_t(size) + 1, '\0');
+    tabuh_video_side_text(path.c_str(), text.data(), size + 1);
+    text.resize(std::size_t(size));
+    return {SideFile::State::Read, std::move(text)};
+}
 
 void WebVideoBackend::update()
 {
-    double v[10] = {};
+    double v[11] = {};
     char error[512] = {};
     tabuh_video_status(v, error, int(sizeof error));
     status_.loaded = v[0] != 0;
@@ -79,6 +108,7 @@ void WebVideoBackend::update()
     status_.volume = v[7];
     status_.muted = v[8] != 0;
     status_.captionsVisible = v[9] != 0;
+    status_.speed = v[10] > 0 ? v[10] : 1.0;
     status_.error = error;
 }
 
