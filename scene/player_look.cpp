@@ -69,12 +69,15 @@ void replayArrow(DrawList& list, const Rect& r, Rgba colour)
 // The caption of the moment (or why there are none), centred over the
 // picture with its foot at the given height, on a dark band, in at most
 // two lines that fit the picture's width.
-void addCaption(DrawList& list, const BarLayout& l, const std::string& text, double foot, bool isError)
+void addCaption(DrawList& list, const BarLayout& l, const std::string& text, double foot, bool isError, bool oneLine)
 {
     if (text.empty())
         return;
-    const double size = std::round(15 * std::max(1.0, l.picture.h / 315.0));
-    const double lineH = size * 1.3, maxW = l.picture.w - 32;
+    // Over the bar the caption keeps to one line, a little smaller, so that
+    // bar and caption together stay within the picture's lowest quarter.
+    const double scale = std::max(1.0, l.picture.h / 315.0);
+    const double size = std::round((oneLine ? 13 : 15) * scale);
+    const double lineH = size * (oneLine ? 1.2 : 1.3), maxW = l.picture.w - 32;
     // Lines as the lesson gave them, each long one split in two at the word nearest its middle.
     auto estimate = [&](const std::string& s) { return double(s.size()) * size * 0.55; };
     std::vector<std::string> lines;
@@ -82,7 +85,7 @@ void addCaption(DrawList& list, const BarLayout& l, const std::string& text, dou
     while (from <= text.size()) {
         const std::size_t nl = text.find('\n', from);
         std::string line = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-        if (estimate(line) > maxW) {
+        if (!oneLine && estimate(line) > maxW) {
             std::size_t best = std::string::npos;
             for (std::size_t i = line.find(' '); i != std::string::npos; i = line.find(' ', i + 1))
                 if (best == std::string::npos ||
@@ -98,14 +101,20 @@ void addCaption(DrawList& list, const BarLayout& l, const std::string& text, dou
             break;
         from = nl + 1;
     }
+    if (oneLine && lines.size() > 1) {
+        std::string joined;
+        for (const auto& line : lines)
+            joined += (joined.empty() ? "" : " ") + line;
+        lines = {joined};
+    }
     double widest = 0;
     for (const auto& line : lines)
         widest = std::max(widest, std::min(maxW, estimate(line)));
-    const double h = lineH * double(lines.size()) + 6;
+    const double h = lineH * double(lines.size()) + (oneLine ? 3 : 6);
     const double w = widest + 24;
     const Rect band{l.picture.x + (l.picture.w - w) / 2, foot - h, w, h};
     list.fill(band, 5, {0x14, 0x13, 0x26, 200});
-    double y = band.y + 3;
+    double y = band.y + (oneLine ? 1.5 : 3);
     for (const auto& line : lines) {
         list.text({line, {l.picture.x + 16, y, maxW, lineH}, int(size), !isError, isError ? kSaffron : kSkin,
             TextAlign::Centre, false, true});
@@ -295,9 +304,9 @@ void PlayerLook::add(DrawList& list, const VideoPlayers& players)
     // Captions stand in the band at the picture's foot, or just above the bar while it shows.
     const double foot = l.captionFoot(shown);
     if (!players.captionsError().empty() && s.captionsVisible)
-        addCaption(list, l, players.captionsError(), foot, true);
+        addCaption(list, l, players.captionsError(), foot, true, shown);
     else
-        addCaption(list, l, players.captionNow(), foot, false);
+        addCaption(list, l, players.captionNow(), foot, false, shown);
     if (bar.hintShown()) {
         const Rect hint{l.picture.x + l.picture.w / 2 - 80, l.picture.y + 12, 160, 26};
         list.fill(hint, 13, {0x14, 0x13, 0x26, 190});

@@ -8,6 +8,8 @@
 #include "app/frame_pacer.h"
 #include "app_fixture.h"
 #include "platform/finger_ids.h"
+#include "platform/headless/fake_video_backend.h"
+#include "video/video_players.h"
 
 namespace {
 
@@ -125,6 +127,52 @@ TEST_F(FramePacerTest, AStallSkipsTheFramesItMissed)
         EXPECT_EQ(g.app.introFrame(), c.introFrame) << c.stallMs;
         EXPECT_EQ(g.app.framesRun(), c.framesRun) << c.stallMs;
     }
+}
+
+// A lesson is drawn for its own pictures (30 a second), not at every
+// display frame, and not at all while it stands still, paused or ended:
+// the loop then sleeps long, as on a still menu.
+TEST(FramePacerVideo, ALessonIsDrawnForItsPicturesAndNotWhileStill)
+{
+    AppFixture f;
+    FakeVideoBackend fake(f.clock);
+    VideoPlayers players(fake, f.clock, std::string(TABUH_ASSET_DIR) + "/videos");
+    f.app.setVideoHost(&players);
+    f.finishIntro();
+    for (const char* role : {"videos", "next", "Tam"})
+        ASSERT_TRUE(f.app.tapRole(role)) << role;
+    FramePacer pacer(f.app);
+    double t = f.clock.nowMs();
+    // Runs display frames for a while; the draws made, each fetching the picture as a painter does.
+    auto drawsIn = [&](double ms) {
+        int draws = 0;
+        for (const double end = t + ms; t + 1000.0 / 60 <= end;) {
+            f.clock.setMs(t += 1000.0 / 60);
+            if (pacer.turn()) {
+                pacer.drawn();
+                fake.frame(560, 315);
+                ++draws;
+            }
+        }
+        return draws;
+    };
+    drawsIn(1000);
+    const int playing = drawsIn(2000);
+    EXPECT_GE(playing, 55) << "every picture of the video is drawn";
+    EXPECT_LE(playing, 65) << "but not every display frame";
+    struct Still {
+        const char* what;
+        const char* key;
+    };
+    for (const Still& s : {Still{"paused", "Space"}, Still{"ended", "End"}}) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(f.app.keyDown(s.key));
+        pacer.noteEvent();
+        drawsIn(VideoPlayers::kSettleMs + 100);
+        EXPECT_EQ(drawsIn(10000), 0);
+        EXPECT_DOUBLE_EQ(pacer.waitMs(), RedrawPolicy::kIdleWakeMs) << "nothing to wake for";
+    }
+    f.app.setVideoHost(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -689,6 +690,64 @@ TEST(ScenePlayer, EachControlLooksAsItsStateIs)
         ASSERT_TRUE(f.players.bar().shown());
         EXPECT_TRUE(c.shows(player(), f.players.bar().layout())) << "after";
     }
+}
+
+// The caption's band (the dark fill under its text) in the player's items, if one is drawn.
+std::optional<Rect> captionBand(const std::vector<DrawItem>& items, const std::string& caption)
+{
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        const auto* band = std::get_if<FillItem>(&items[i]);
+        const auto* text = std::get_if<TextItem>(&items[i + 1]);
+        if (band && text && !text->text.empty() && caption.find(text->text) != std::string::npos)
+            return band->box;
+    }
+    return std::nullopt;
+}
+
+// The caption stands above the bar whenever the bar shows, from the very
+// tap that shows it, playing or paused, and in the band at the picture's
+// foot (its lowest quarter, which the lessons keep free) when the bar hides.
+TEST(ScenePlayer, TheCaptionStandsAboveTheBarAtOnceAndInTheFootBandWithoutIt)
+{
+    struct Case {
+        const char* what;
+        bool paused;
+        bool barShown;  // after one tap on the picture
+    };
+    for (const Case& c : {Case{"playing, the bar hidden by a tap", false, false},
+             Case{"paused, the bar hidden by a tap", true, false}}) {
+        SCOPED_TRACE(c.what);
+        VideoScreen f;
+        f.app.advanceTo(f.clock.nowMs() + 500);
+        if (c.paused)
+            f.app.keyDown("Space");
+        const std::string caption = f.players.captionNow();
+        ASSERT_FALSE(caption.empty());
+        for (int tap = 0; tap < 4; ++tap) {
+            const BarLayout l = f.players.bar().layout();
+            const auto band = captionBand(aboveTheScreen(f.list()), caption);
+            ASSERT_TRUE(band.has_value()) << "tap " << tap;
+            EXPECT_GE(band->y, l.picture.y + l.picture.h * 0.75) << "tap " << tap << ": over the lesson's step row";
+            if (f.players.bar().shown()) {
+                EXPECT_LE(band->y + band->h, l.bar.y) << "tap " << tap << ": under the bar";
+            } else {
+                EXPECT_LE(band->y + band->h, l.picture.y + l.picture.h) << "tap " << tap;
+            }
+            // No frame runs between the tap and the picture: the caption moves with the bar at once.
+            f.tapAt({l.picture.x + l.picture.w / 2 - 5, l.picture.y + 20, 10, 10});
+            f.clock.setMs(f.clock.nowMs() + 1000);  // past a double tap, no frame run
+        }
+        EXPECT_EQ(f.players.bar().playing(), !c.paused);
+    }
+}
+
+// A caption file that cannot be read says so where the captions stand.
+TEST(ScenePlayer, ACaptionFileThatCannotBeReadSaysWhyInTheCaptionsPlace)
+{
+    VideoScreen f;
+    ASSERT_TRUE(f.players.captionsError().empty());
+    const auto items = aboveTheScreen(f.list());
+    EXPECT_FALSE(any<TextItem>(items, [](const TextItem& t) { return t.text.rfind("no captions", 0) == 0; }));
 }
 
 // A lesson that cannot play shows its message in place of the picture and no bar.

@@ -999,6 +999,7 @@ TEST_F(Lessons, AtTheNaturalEndTheBarShowsWithReplayAndThePads)
 
 TEST_F(Lessons, AStillPlayerKeepsItsLookCountAndEveryChangeMovesIt)
 {
+    backend.sideFiles[kVideoDir + "/Marawis.vtt"] = {SideFile::State::Read, "WEBVTT\n\n00:04.000 --> 00:06.000\nNow.\n"};
     enter("MediumMarawisChoice");  // waits paused
     runFor(100);
     const long still = players.lookSerial();
@@ -1011,9 +1012,10 @@ TEST_F(Lessons, AStillPlayerKeepsItsLookCountAndEveryChangeMovesIt)
     };
     const Change changes[] = {
         {"a new picture", [&] { backend.pictureWaiting = true; }},
-        {"the bar hides", [&] { tapAt(layout().picture); }},
         {"the position's second", [&] { backend.state.positionS += 1; }},
         {"mute", [&] { backend.state.muted = !backend.state.muted; }},
+        {"the bar hides", [&] { tapAt(layout().picture); }},
+        {"the caption's cue", [&] { backend.state.positionS = 5; }},
     };
     for (const Change& c : changes) {
         const long before = players.lookSerial();

@@ -26,7 +26,7 @@ BarLayout BarLayout::of(const Rect& area, bool fullScreen)
     // centred on its icon, one touch box high; the seek row's touch band is
     // as high again and ends where the buttons' begin, so it reaches above
     // the bar, over the picture.
-    const double inset = std::min(4.0, std::max(0.0, (l.picture.h - 60) / 2));
+    const double inset = std::min(fullScreen ? 4.0 : 5.0, std::max(0.0, (l.picture.h - 60) / 2));
     const double barW = l.picture.w - 2 * inset;
     const double margin = 4;
     double t = fullScreen ? kTouchFull : kTouch;
@@ -41,7 +41,7 @@ BarLayout BarLayout::of(const Rect& area, bool fullScreen)
     l.touchSize = t;
     const double icon = std::min(t, fullScreen ? 36.0 : kIcon);
     const double seekRow = fullScreen ? 28 : kSeekRow;
-    const double barH = std::min(seekRow + icon + (fullScreen ? 8 : 6), l.picture.h);
+    const double barH = std::min(seekRow + icon + (fullScreen ? 8 : 4), l.picture.h);
     l.bar = {l.picture.x + inset, l.picture.y + l.picture.h - barH - inset, barW, barH};
 
     const double x0 = l.bar.x + margin, xe = l.bar.x + l.bar.w - margin;
@@ -146,5 +146,5 @@ double BarLayout::seekX(double timeS, double durationS) const
 double BarLayout::captionFoot(bool barShown) const
 {
     // Just above the bar when it shows; near the foot of the picture when it hides.
-    return barShown ? bar.y - 2 : picture.y + picture.h - picture.h * 0.05;
+    return barShown ? bar.y : picture.y + picture.h - picture.h * 0.05;
 }

@@ -42,7 +42,7 @@ struct BarLayout {
     static constexpr double kTouch = 48;      // a control's touch box, windowed
     static constexpr double kTouchFull = 64;  // and in full screen
     static constexpr double kIcon = 30;       // a button's drawn box, windowed
-    static constexpr double kSeekRow = 22;    // the drawn seek row's height, windowed
+    static constexpr double kSeekRow = 20;    // the drawn seek row's height, windowed
 
     // One control: its drawn box and where a finger takes it.
     struct Spot {

@@ -96,12 +96,15 @@ VideoPlayers::Look VideoPlayers::look() const
     const BarLayout l = bar_.layout();
     const double pos = bar_.shownPositionS();
     const double f = s.durationS > 0 ? std::clamp(pos / s.durationS, 0.0, 1.0) : 0.0;
-    const std::string caption = captionNow();
+    // The bar's time and fill count while it shows, the fill by whole stage
+    // units, and only while the video stands: while it plays they move on
+    // with its pictures, each of which is drawn anyway.
+    const bool shown = bar_.shown() && !bar_.playing();
     return Look{bar_.shown(), bar_.fullScreen(), bar_.playing(), bar_.atEnd(), bar_.seeking(), s.loaded, s.buffering,
-        s.muted, s.captionsVisible, bar_.hintShown(), bar_.loop().has_value(), int(pos + 0.25), int(s.durationS + 0.25),
-        s.captionsVisible ? captions_.indexAt(s.positionS) : -1, int(bar_.held()), std::lround(f * l.seekTrack.w * 4),
-        std::lround(s.volume), std::lround(s.cacheFill * 100), std::lround(s.speed * 100),
-        std::hash<std::string>{}(s.error)};
+        s.muted, s.captionsVisible, bar_.hintShown(), bar_.loop().has_value(), shown ? int(pos + 0.25) : -1,
+        int(s.durationS + 0.25), s.captionsVisible ? captions_.indexAt(s.positionS) : -1, int(bar_.held()),
+        shown ? std::lround(f * l.seekTrack.w) : -1, std::lround(s.volume), std::lround(s.cacheFill * 100),
+        std::lround(s.speed * 100), std::hash<std::string>{}(s.error)};
 }
 
 std::string VideoPlayers::captionNow() const
