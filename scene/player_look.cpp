@@ -69,14 +69,17 @@ void replayArrow(DrawList& list, const Rect& r, Rgba colour)
 // The caption of the moment (or why there are none), centred over the
 // picture with its foot at the given height, on a dark band, in at most
 // two lines that fit the picture's width.
-void addCaption(DrawList& list, const BarLayout& l, const std::string& text, double foot, bool isError, bool oneLine)
+void addCaption(DrawList& list, const BarLayout& l, const std::string& text, double foot, bool isError, bool overBar)
 {
     if (text.empty())
         return;
-    // Over the bar the caption keeps to one line, a little smaller, so that
-    // bar and caption together stay within the picture's lowest quarter.
+    // Over the bar the caption is a little smaller and keeps to one line, so
+    // that bar and caption together stay within the picture's lowest
+    // quarter; a caption too long for one line there takes two rather than
+    // shrink out of reading.
     const double scale = std::max(1.0, l.picture.h / 315.0);
-    const double size = std::round((oneLine ? 13 : 15) * scale);
+    const double size = std::round((overBar ? 13 : 15) * scale);
+    const bool oneLine = overBar && double(text.size()) * size * 0.55 <= l.picture.w - 32;
     const double lineH = size * (oneLine ? 1.2 : 1.3), maxW = l.picture.w - 32;
     // Lines as the lesson gave them, each long one split in two at the word nearest its middle.
     auto estimate = [&](const std::string& s) { return double(s.size()) * size * 0.55; };

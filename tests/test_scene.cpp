@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -704,35 +708,57 @@ std::optional<Rect> captionBand(const std::vector<DrawItem>& items, const std::s
     return std::nullopt;
 }
 
+// A videos folder with the Rebana lesson and a caption file of one's own.
+std::string lessonWithCaptions(const std::string& name, const std::string& vtt)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("tabuh-captions-" + std::to_string(::getpid()) + name);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(kVideoDir + "/Rebana.mp4", dir / "Rebana.mp4",
+        std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "Rebana.vtt") << vtt;
+    return dir.string();
+}
+
 // The caption stands above the bar whenever the bar shows, from the very
 // tap that shows it, playing or paused, and in the band at the picture's
 // foot (its lowest quarter, which the lessons keep free) when the bar hides.
+// A caption too long for one line over the bar takes two, still readable.
 TEST(ScenePlayer, TheCaptionStandsAboveTheBarAtOnceAndInTheFootBandWithoutIt)
 {
+    const std::string shortCue = "Strike the middle and let it ring.";
+    const std::string longCue = "This is the rebana, the frame drum that leads the ensemble. You hold it in one "
+                                "hand and play it with the other.";
     struct Case {
         const char* what;
         bool paused;
-        bool barShown;  // after one tap on the picture
+        const std::string& cue;
+        bool inFootBand;  // also over the bar
     };
-    for (const Case& c : {Case{"playing, the bar hidden by a tap", false, false},
-             Case{"paused, the bar hidden by a tap", true, false}}) {
+    for (const Case& c : {Case{"playing", false, shortCue, true}, Case{"paused", true, shortCue, true},
+             Case{"a long caption", false, longCue, false}}) {
         SCOPED_TRACE(c.what);
-        VideoScreen f;
+        VideoScreen f(lessonWithCaptions(c.what, "WEBVTT\n\n00:00.000 --> 00:09.000\n" + c.cue + "\n"));
         f.app.advanceTo(f.clock.nowMs() + 500);
         if (c.paused)
             f.app.keyDown("Space");
-        const std::string caption = f.players.captionNow();
-        ASSERT_FALSE(caption.empty());
+        ASSERT_EQ(f.players.captionNow(), c.cue);
         for (int tap = 0; tap < 4; ++tap) {
             const BarLayout l = f.players.bar().layout();
-            const auto band = captionBand(aboveTheScreen(f.list()), caption);
+            const auto items = aboveTheScreen(f.list());
+            const auto band = captionBand(items, c.cue);
             ASSERT_TRUE(band.has_value()) << "tap " << tap;
-            EXPECT_GE(band->y, l.picture.y + l.picture.h * 0.75) << "tap " << tap << ": over the lesson's step row";
+            if (c.inFootBand || !f.players.bar().shown()) {
+                EXPECT_GE(band->y, l.picture.y + l.picture.h * 0.75) << "tap " << tap << ": over the step row";
+            }
             if (f.players.bar().shown()) {
                 EXPECT_LE(band->y + band->h, l.bar.y) << "tap " << tap << ": under the bar";
             } else {
                 EXPECT_LE(band->y + band->h, l.picture.y + l.picture.h) << "tap " << tap;
             }
+            EXPECT_TRUE(any<TextItem>(items, [&](const TextItem& t) {
+                return t.pointSize >= 13 && !t.text.empty() && c.cue.find(t.text) != std::string::npos &&
+                       double(t.text.size()) * t.pointSize * 0.55 <= t.box.w;
+            })) << "tap " << tap << ": set at a size that reads, within the picture";
             // No frame runs between the tap and the picture: the caption moves with the bar at once.
             f.tapAt({l.picture.x + l.picture.w / 2 - 5, l.picture.y + 20, 10, 10});
             f.clock.setMs(f.clock.nowMs() + 1000);  // past a double tap, no frame run
@@ -741,13 +767,19 @@ TEST(ScenePlayer, TheCaptionStandsAboveTheBarAtOnceAndInTheFootBandWithoutIt)
     }
 }
 
-// A caption file that cannot be read says so where the captions stand.
+// A caption file that cannot be read says why where the captions stand; the lesson plays on.
 TEST(ScenePlayer, ACaptionFileThatCannotBeReadSaysWhyInTheCaptionsPlace)
 {
-    VideoScreen f;
-    ASSERT_TRUE(f.players.captionsError().empty());
-    const auto items = aboveTheScreen(f.list());
-    EXPECT_FALSE(any<TextItem>(items, [](const TextItem& t) { return t.text.rfind("no captions", 0) == 0; }));
+    VideoScreen f(lessonWithCaptions("broken", "WEBVTT\n\n00:02.000 --> 00:01.000\nBackwards\n"));
+    const std::string why = f.players.captionsError();
+    EXPECT_NE(why.find("line 3"), std::string::npos) << why;
+    EXPECT_TRUE(any<TextItem>(aboveTheScreen(f.list()),
+        [&](const TextItem& t) { return !t.text.empty() && why.find(t.text) != std::string::npos; }));
+    EXPECT_TRUE(f.players.bar().playing());
+    f.app.keyDown("C");
+    EXPECT_FALSE(any<TextItem>(aboveTheScreen(f.list()),
+        [&](const TextItem& t) { return !t.text.empty() && why.find(t.text) != std::string::npos; }))
+        << "captions off: no message either";
 }
 
 // A lesson that cannot play shows its message in place of the picture and no bar.
