@@ -98,7 +98,8 @@ public:
         return {SideFile::State::Read,
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     }
-    // The latest picture, scaled to fit w x h pixels (letterboxed); the
-    // buffer stays valid until the next call.
+    // The latest picture, fitted to w x h pixels (letterboxed), or smaller
+    // in the same shape where the video itself is smaller (the drawing side
+    // stretches it into its box); the buffer stays valid until the next call.
     virtual VideoFrame frame(int w, int h) = 0;
 };

@@ -131,6 +131,27 @@ TEST_F(MpvBackend, LoadsPausedAtTheStartWithTheFileLength)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(f.pixels) % 64, 0u);
 }
 
+TEST_F(MpvBackend, NeverRendersLargerThanTheVideoItself)
+{
+    // A bigger box gets the video's own size in the box's shape; the renderer stretches it.
+    loadClip();
+    struct Box {
+        int w, h, gotW, gotH;
+    };
+    for (const Box& box :
+        {Box{kW * 2, kH * 2, kW, kH}, Box{kW * 3, kH, kW * 3, kH}, Box{kW / 2, kH / 2, kW / 2, kH / 2}}) {
+        VideoFrame f;
+        for (int i = 0; i < 200 && !(f.pixels && f.width == box.gotW); ++i) {
+            b.update();
+            f = b.frame(box.w, box.h);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_NE(f.pixels, nullptr) << box.w << "x" << box.h;
+        EXPECT_EQ(f.width, box.gotW) << box.w << "x" << box.h;
+        EXPECT_EQ(f.height, box.gotH) << box.w << "x" << box.h;
+    }
+}
+
 TEST_F(MpvBackend, PlaysAndPauses)
 {
     loadClip();

@@ -23,7 +23,9 @@ enum Observed : std::uint64_t {
     kVolume,
     kMute,
     kSubVisible,
-    kSpeed
+    kSpeed,
+    kVideoW,
+    kVideoH
 };
 
 constexpr int kMaxFrameW = 1920, kMaxFrameH = 1080;
@@ -100,6 +102,8 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
     mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, kVideoW, "video-params/dw", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_, kVideoH, "video-params/dh", MPV_FORMAT_INT64);
 }
 
 MpvVideoBackend::~MpvVideoBackend()
@@ -285,6 +289,12 @@ void MpvVideoBackend::update()
             case kMute:
                 status_.muted = flag();
                 break;
+            case kVideoW:
+                videoW_ = none ? 0 : int(*static_cast<std::int64_t*>(p->data));
+                break;
+            case kVideoH:
+                videoH_ = none ? 0 : int(*static_cast<std::int64_t*>(p->data));
+                break;
             case kSpeed:
                 if (!none)
                     status_.speed = number();
@@ -315,10 +325,15 @@ VideoFrame MpvVideoBackend::frame(int w, int h)
 {
     if (!status_.loaded || w <= 0 || h <= 0)
         return {};
-    if (w > kMaxFrameW || h > kMaxFrameH) {
-        const double s = std::min(double(kMaxFrameW) / w, double(kMaxFrameH) / h);
-        w = std::max(1, int(w * s));
-        h = std::max(1, int(h * s));
+    // Never larger than the video itself (nor than full HD): scaling up is
+    // left to the renderer, which stretches the picture into its box far more
+    // cheaply than mpv's software scaler does.
+    double cap = std::min(double(kMaxFrameW) / w, double(kMaxFrameH) / h);
+    if (videoW_ > 0 && videoH_ > 0)
+        cap = std::min(cap, std::max(double(videoW_) / w, double(videoH_) / h));
+    if (cap < 1) {
+        w = std::max(1, int(w * cap));
+        h = std::max(1, int(h * cap));
     }
     bool draw = redraw_.exchange(false) && (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME);
     if (w != bufW_ || h != bufH_ || !buffer_) {

@@ -68,6 +68,7 @@ private:
     bool fileLoaded_ = false;     // mpv has opened the file (its length may still be on its way)
     std::unique_ptr<std::uint8_t, FreeDeleter> buffer_;
     int bufW_ = 0, bufH_ = 0;
+    int videoW_ = 0, videoH_ = 0;  // the video's own picture size (0 until known)
     std::size_t stride_ = 0;
     bool haveFrame_ = false;
     long framesRendered_ = 0;
