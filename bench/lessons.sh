@@ -84,7 +84,7 @@ for r in $(seq "$repeats"); do
   done
 done
 lesson_kb=$(awk '/VmHWM/{print $2}' "/proc/$app/status")
-kill -INT "$app" 2>/dev/null || true
+kill -TERM "$app" 2>/dev/null || true  # a background job of a script ignores SIGINT
 wait "$timed" || true
 
 echo

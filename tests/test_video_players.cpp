@@ -1062,3 +1062,21 @@ TEST(PlayersInTheApp, ThePadsButtonAtTheEndShowsTheInstrumentsPads)
 }
 
 }  // namespace
+
+namespace {
+
+// The volume slider moves in even steps of loudness: a quarter of it is
+// about -20 dB (a quarter as loud), half -10 dB, none silence, all of it full.
+TEST(VolumeSlider, StepsOfLoudnessNotOfAmplitude)
+{
+    const std::pair<double, double> points[] = {{100, 0}, {75, -4.15}, {50, -10}, {25, -20}, {10, -33.2}};
+    for (const auto& [slider, dB] : points)
+        EXPECT_NEAR(20 * std::log10(sliderGain(slider)), dB, 0.1) << slider;
+    EXPECT_EQ(sliderGain(0), 0.0);
+    EXPECT_EQ(sliderGain(-5), 0.0);
+    EXPECT_EQ(sliderGain(250), 1.0);
+    for (int v = 1; v <= 100; ++v)
+        EXPECT_GT(sliderGain(v), sliderGain(v - 1)) << v;
+}
+
+}  // namespace

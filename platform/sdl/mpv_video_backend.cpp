@@ -44,6 +44,10 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"},
         {"load-scripts", "no"},
+        // Nor its built-in scripts: each would start a Lua interpreter of its own.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"osc", "no"},
