@@ -726,8 +726,9 @@ std::string lessonWithCaptions(const std::string& name, const std::string& vtt)
 TEST(ScenePlayer, TheCaptionStandsAboveTheBarAtOnceAndInTheFootBandWithoutIt)
 {
     const std::string shortCue = "Strike the middle and let it ring.";
-    const std::string longCue = "This is the rebana, the frame drum that leads the ensemble. You hold it in one "
-                                "hand and play it with the other.";
+    const std::string longCue =
+        "This is the rebana, the frame drum that leads the ensemble. You hold it in one "
+        "hand and play it with the other.";
     struct Case {
         const char* what;
         bool paused;
@@ -755,10 +756,12 @@ TEST(ScenePlayer, TheCaptionStandsAboveTheBarAtOnceAndInTheFootBandWithoutIt)
             } else {
                 EXPECT_LE(band->y + band->h, l.picture.y + l.picture.h) << "tap " << tap;
             }
-            EXPECT_TRUE(any<TextItem>(items, [&](const TextItem& t) {
-                return t.pointSize >= 13 && !t.text.empty() && c.cue.find(t.text) != std::string::npos &&
-                       double(t.text.size()) * t.pointSize * 0.55 <= t.box.w;
-            })) << "tap " << tap << ": set at a size that reads, within the picture";
+            EXPECT_TRUE(any<TextItem>(items,
+                [&](const TextItem& t) {
+                    return t.pointSize >= 13 && !t.text.empty() && c.cue.find(t.text) != std::string::npos &&
+                           double(t.text.size()) * t.pointSize * 0.55 <= t.box.w;
+                }))
+                << "tap " << tap << ": set at a size that reads, within the picture";
             // No frame runs between the tap and the picture: the caption moves with the bar at once.
             f.tapAt({l.picture.x + l.picture.w / 2 - 5, l.picture.y + 20, 10, 10});
             f.clock.setMs(f.clock.nowMs() + 1000);  // past a double tap, no frame run
@@ -777,9 +780,9 @@ TEST(ScenePlayer, ACaptionFileThatCannotBeReadSaysWhyInTheCaptionsPlace)
         [&](const TextItem& t) { return !t.text.empty() && why.find(t.text) != std::string::npos; }));
     EXPECT_TRUE(f.players.bar().playing());
     f.app.keyDown("C");
-    EXPECT_FALSE(any<TextItem>(aboveTheScreen(f.list()),
-        [&](const TextItem& t) { return !t.text.empty() && why.find(t.text) != std::string::npos; }))
-        << "captions off: no message either";
+    EXPECT_FALSE(any<TextItem>(aboveTheScreen(f.list()), [&](const TextItem& t) {
+        return !t.text.empty() && why.find(t.text) != std::string::npos;
+    })) << "captions off: no message either";
 }
 
 // A lesson that cannot play shows its message in place of the picture and no bar.

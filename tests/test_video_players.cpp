@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -685,7 +685,8 @@ const VttCase kVttCases[] = {
     {"TwoCues", "WEBVTT\n\n00:00.000 --> 00:01.500\nHold the drum.\n\n00:01.500 --> 00:03.000\nStrike.\n",
         {{0, 1.5, "Hold the drum."}, {1.5, 3, "Strike."}}, ""},
     {"HoursIdsSettingsAndCrLf",
-        "\xEF\xBB\xBFWEBVTT - lesson\r\nKind: captions\r\n\r\nintro\r\n01:00:02.250 --> 01:00:04.000 line:80% align:center\r\n"
+        "\xEF\xBB\xBFWEBVTT - lesson\r\nKind: captions\r\n\r\nintro\r\n01:00:02.250 --> 01:00:04.000 line:80% "
+        "align:center\r\n"
         "One\r\ntwo\r\n",
         {{3602.25, 3604, "One\ntwo"}}, ""},
     {"NotesStyleAndTags",
@@ -760,8 +761,9 @@ TEST(CaptionFiles, EveryShippedLessonsCaptionsAndChaptersAreRead)
     }
 }
 
-const char* kChapters = "WEBVTT\n\n00:00.000 --> 00:10.000\nDung\n\n00:10.000 --> 00:25.000\nSlow pattern\n\n"
-                        "00:25.000 --> 00:40.000\nAt tempo\n";
+const char* kChapters =
+    "WEBVTT\n\n00:00.000 --> 00:10.000\nDung\n\n00:10.000 --> 00:25.000\nSlow pattern\n\n"
+    "00:25.000 --> 00:40.000\nAt tempo\n";
 
 class Lessons : public Bar {
 protected:
@@ -999,7 +1001,8 @@ TEST_F(Lessons, AtTheNaturalEndTheBarShowsWithReplayAndThePads)
 
 TEST_F(Lessons, AStillPlayerKeepsItsLookCountAndEveryChangeMovesIt)
 {
-    backend.sideFiles[kVideoDir + "/Marawis.vtt"] = {SideFile::State::Read, "WEBVTT\n\n00:04.000 --> 00:06.000\nNow.\n"};
+    backend.sideFiles[kVideoDir + "/Marawis.vtt"] = {SideFile::State::Read,
+        "WEBVTT\n\n00:04.000 --> 00:06.000\nNow.\n"};
     enter("MediumMarawisChoice");  // waits paused
     runFor(100);
     const long still = players.lookSerial();
