@@ -856,6 +856,11 @@ TEST_F(Lessons, TheRepeatLoopsTheSectionTheLessonIsIn)
     backend.state.positionS = 25.0;
     runFor(20);
     EXPECT_EQ(backend.take(), Commands{"seek 10 absolute exact"}) << "back to the section's start";
+    runFor(ControlBar::kLoopSettleMs - 50);
+    EXPECT_TRUE(backend.take().empty()) << "once, while the seek is on its way";
+    runFor(100);
+    EXPECT_EQ(backend.take(), Commands{"seek 10 absolute exact"}) << "again if the position never came back";
+    backend.state.positionS = 10;
     // The last section loops over the lesson's end too.
     tapAt(layout().loop.touch);
     EXPECT_FALSE(players.bar().loop().has_value()) << "a second tap ends the repeat";

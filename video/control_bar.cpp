@@ -15,6 +15,7 @@ void ControlBar::reset(const Rect& playerArea)
     drag_.reset();
     pressed_.clear();
     loop_.reset();
+    loopSeekMs_ = -1e9;
     lastTap_.reset();
     mouseOnBar_ = false;
     hintUntilMs_ = -1;
@@ -84,12 +85,15 @@ void ControlBar::frame()
         drag_->pending = false;
     }
     const VideoStatus& s = backend_.status();
-    if (loop_ && s.loaded && !seeking()) {
-        // The repeated stretch starts over at its end (also when it ends with the lesson).
+    if (loop_ && s.loaded && !seeking() && now - loopSeekMs_ >= kLoopSettleMs) {
+        // The repeated stretch starts over at its end (also when it ends with
+        // the lesson), once: a backend's seek takes a little while to show.
         if (s.ended) {
+            loopSeekMs_ = now;
             seekTo(loop_->first);
             backend_.play();
         } else if (!s.paused && s.positionS >= loop_->second) {
+            loopSeekMs_ = now;
             seekTo(loop_->first);
         }
     } else if (atEnd()) {
@@ -144,8 +148,10 @@ void ControlBar::act(BarControl c)
     case BarControl::Loop:
         if (loop_)
             loop_.reset();
-        else if (s.loaded)
+        else if (s.loaded) {
             loop_ = sectionAt(s.positionS);
+            loopSeekMs_ = -1e9;
+        }
         break;
     case BarControl::Mute:
         backend_.setMuted(!s.muted);

@@ -36,6 +36,7 @@ public:
     static constexpr double kHintMs = 2500;          // how long the "tap for controls" hint shows
     static constexpr double kMarkSnap = 10;          // how near a mark (stage units) a tap lands on it
     static constexpr double kVolumeStep = 10;        // Up and Down keys
+    static constexpr double kLoopSettleMs = 300;     // the least time between two of the repeat's seeks
     static constexpr double kSpeeds[] = {1.0, 0.75, 0.5};
 
     ControlBar(VideoBackend& backend, const Clock& clock);
@@ -114,6 +115,7 @@ private:
     std::map<int, BarControl> pressed_;  // buttons held down, by finger
     std::vector<double> sections_;
     std::optional<std::pair<double, double>> loop_;
+    double loopSeekMs_ = -1e9;  // when the repeat last sought
     std::optional<Tap> lastTap_;
     bool mouseOnBar_ = false;  // the mouse rests over the bar
     bool hintGiven_ = false;   // the hint showed once already (in this run of the app)
