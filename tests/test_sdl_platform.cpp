@@ -8,6 +8,7 @@
 
 #include "platform/mixer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/software_rasteriser.h"
 
 namespace {
 
@@ -79,6 +80,54 @@ TEST(SdlPlatform, MapsTheWindowToTheStage)
     const PointerMapping::Point centre = sdl.pointerMapping().mouse(ww / 2.0, wh / 2.0);
     EXPECT_NEAR(centre.x, 400, 1.0);
     EXPECT_NEAR(centre.y, 240, 1.0);
+}
+
+// GL renderer strings as drivers report them: the CPU rasterisers are
+// told from GPUs, whatever their case, and a GPU whose name merely
+// contains "soft" or "pipe" is not taken for one.
+struct GlRendererCase {
+    const char* reported;
+    bool software;
+};
+
+const GlRendererCase kGlRenderers[] = {
+    {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+    {"softpipe", true},
+    {"Mesa DRI Intel(R) HD Graphics (Software Rasterizer)", true},
+    {"Software Rasterizer", true},
+    {"GDI Generic", true},
+    {"Apple Software Renderer", true},
+    {"Google SwiftShader", true},
+    {"LLVMPIPE (LLVM 11.0.1, 128 bits)", true},
+    {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+    {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+    {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+    {"Mali-G78 (Softbank edition)", false},
+    {"PowerVR Rogue GE8320 pipeline", false},
+    {"", false},
+};
+
+TEST(SoftwareRasteriser, TellsCpuRasterisersFromGpus)
+{
+    for (const auto& c : kGlRenderers) {
+        const std::string why = SoftwareRasteriser::named(c.reported);
+        EXPECT_EQ(!why.empty(), c.software) << c.reported;
+        if (c.software) {
+            EXPECT_NE(why.find(c.reported), std::string::npos) << why;
+        }
+    }
+}
+
+// Where SDL has no accelerated renderer at all (the dummy video driver),
+// the window still gets one: SDL's software renderer.
+TEST(SdlPlatform, FallsBackToTheSoftwareRenderer)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SdlPlatform sdl;
+    sdl.openWindow();
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(sdl.renderer(), &info), 0) << SDL_GetError();
+    EXPECT_STREQ(info.name, "software");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sdl/software_rasteriser.h"
 #include "platform/stage.h"
 
 SdlPlatform::SdlPlatform()
@@ -34,6 +35,12 @@ SdlPlatform::~SdlPlatform()
 
 void SdlPlatform::openAudio(Mixer& mixer) { audio_ = std::make_unique<SdlAudioDevice>(mixer); }
 
+void SdlPlatform::keepAudioUp()
+{
+    if (audio_)
+        audio_->keepUp();
+}
+
 void SdlPlatform::openWindow()
 {
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -52,11 +59,51 @@ void SdlPlatform::openWindow()
     window_ = SDL_CreateWindow("Tabuh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    std::string why;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_) {
+        why = rasteriserOf(renderer_);
+        if (!why.empty()) {
+            // A GPU emulated on the CPU costs several cores and a large
+            // compiler library for what SDL's own software path does with
+            // one thread: the window is made again without the GL surface.
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            SDL_DestroyWindow(window_);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            window_ = SDL_CreateWindow("Tabuh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+            if (!window_)
+                throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        }
+    } else {
+        why = std::string("no accelerated renderer: ") + SDL_GetError();
+    }
     if (!renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_)
         throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    std::fprintf(stderr, "tabuh: renderer %s%s%s\n", info.name ? info.name : "?", why.empty() ? "" : " (",
+        why.empty() ? "" : (why + ")").c_str());
+}
+
+std::string SdlPlatform::rasteriserOf(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name)
+        return {};
+    const std::string name = info.name;
+    if (name == "software")
+        return "software renderer";
+    if (name.rfind("opengl", 0) != 0)
+        return {};  // direct3d, metal, vulkan...: a real device
+    // SDL's GL renderers leave their context current on this thread.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
+    return SoftwareRasteriser::named(gl ? reinterpret_cast<const char*>(gl) : "");
 }
 
 void SdlPlatform::outputSize(int& w, int& h) const

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/mixer.h"
 #include "platform/pointer_mapping.h"
@@ -32,9 +33,13 @@ public:
 
     // Opens the audio device, pulling the mixer (which must outlive this); throws if none opens.
     void openAudio(Mixer& mixer);
+    // Opens the audio device again with its larger buffer if its first seconds showed it cannot keep up.
+    void keepAudioUp();
     // Opens the app's window (full screen on a phone, a window sized to the
     // display on a desktop) and a renderer for it, accelerated where it can
-    // be; throws std::runtime_error with SDL's reason.
+    // be, but on SDL's software path when the accelerated renderer turns out
+    // to rasterise on the CPU itself; names the renderer chosen in one line
+    // on stderr; throws std::runtime_error with SDL's reason.
     void openWindow();
 
     SDL_Renderer* renderer() const { return renderer_; }
@@ -44,6 +49,9 @@ public:
     PointerMapping pointerMapping() const;
 
 private:
+    // Why a renderer draws on the CPU (its name, or its GL renderer's), or empty for a real GPU.
+    static std::string rasteriserOf(SDL_Renderer* renderer);
+
     std::unique_ptr<SdlAudioDevice> audio_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
