@@ -1,7 +1,9 @@
 // Tap-to-sound latency on a real SDL audio device thread, ours against
-// SDL_mixer's, with the same 256-frame buffer on the same driver in the
-// same run. "To buffer" is the time from the input event's arrival (for us
-// App::pointerDown on a pad; for SDL_mixer Mix_PlayChannel) until the
+// SDL_mixer's, with the same buffer (the one the app asks for first) on the
+// same driver in the same run. "To buffer" is the time from the input
+// event (for us a mouse press on a pad pushed into SDL's event queue, then
+// taken out, translated and handed to the app as its loop does; for
+// SDL_mixer Mix_PlayChannel) until the
 // callback that rendered the stroke's first sample has returned; the
 // buffer then takes its own length to play out, which the "with_buffer"
 // figure adds. The phase of the tap against the callback is spread
@@ -12,26 +14,44 @@
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/app_core.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/mixer.h"
+#include "platform/sdl/input_translator.h"
 #include "platform/sdl/sdl_audio_device.h"
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr int kFrames = 256;
+constexpr int kFrames = SdlAudioDevice::kRequestedFrames;
 constexpr double kBufferMs = 1000.0 * kFrames / Mixer::kRate;
 
-double g_oursMs = 0, g_peerMs = 0;
+double g_oursMs = 0, g_peerMs = 0;  // medians, to the buffer
+
+// The median and 90th percentile of the samples (sorted in place).
+void percentiles(benchmark::State& state, std::vector<double>& ms, double& median)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    median = ms[ms.size() / 2];
+    const double p90 = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+    state.counters["to_buffer_ms"] = median;
+    state.counters["to_buffer_p90_ms"] = p90;
+    state.counters["buffer_ms"] = kBufferMs;
+    state.counters["with_buffer_ms"] = median + kBufferMs;
+    state.counters["with_buffer_p90_ms"] = p90 + kBufferMs;
+}
 
 // Busy-waits a random part of one period so taps land at every phase of the callback.
 void randomPhase(std::mt19937& rng)
@@ -59,13 +79,32 @@ void BM_TapToSound_Ours(benchmark::State& state)
         app.tapRole(role);
     const auto pad = app.buttonRect("Cik");
     if (!pad || device.bufferFrames() != kFrames) {
-        state.SkipWithError("no Cik pad, or the device did not give 256 frames");
+        state.SkipWithError("no Cik pad, or the device did not give the frames asked for");
         core.audio().attach(nullptr);
         return;
     }
-    const double px = pad->x + pad->w / 2, py = pad->y + pad->h / 2;
+    // A window of the stage's own size: stage units are pixels.
+    const int sw = int(kStageWidth), sh = int(kStageHeight);
+    const PointerMapping mapping(sw, sh, sw, sh);
+    InputTranslator input(true);
+    const int px = int(pad->x + pad->w / 2), py = int(pad->y + pad->h / 2);
+    auto mouse = [&](Uint32 type) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = px;
+        e.button.y = py;
+        SDL_PushEvent(&e);
+    };
+    auto takeEvents = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            InputTranslator::deliver(input.translate(e, mapping), app);
+    };
     std::mt19937 rng(7);
-    double sum = 0;
+    std::vector<double> samples;
     for (auto _ : state) {
         // Silence, then a callback or two so nothing is left of the last tap.
         core.audio().stopAll();
@@ -74,19 +113,18 @@ void BM_TapToSound_Ours(benchmark::State& state)
         }
         randomPhase(rng);
         const auto t0 = Steady::now();
-        app.pointerDown(1, px, py);
+        mouse(SDL_MOUSEBUTTONDOWN);
+        takeEvents();
         while (mixer.activeVoices() == 0) {
         }
         const double ms = std::chrono::duration<double, std::milli>(Steady::now() - t0).count();
         state.SetIterationTime(ms / 1000.0);
-        sum += ms;
-        app.pointerUp(1, px, py);
+        samples.push_back(ms);
+        mouse(SDL_MOUSEBUTTONUP);
+        takeEvents();
     }
     core.audio().attach(nullptr);
-    g_oursMs = sum / double(state.iterations());
-    state.counters["to_buffer_ms"] = g_oursMs;
-    state.counters["buffer_ms"] = kBufferMs;
-    state.counters["with_buffer_ms"] = g_oursMs + kBufferMs;
+    percentiles(state, samples, g_oursMs);
     state.counters["overruns"] = double(device.overruns());
     state.SetLabel(device.describe());
 }
@@ -135,7 +173,7 @@ void BM_TapToSound_SdlMixer(benchmark::State& state)
     Mix_QuerySpec(&freq, &format, &channels);
     Mix_SetPostMix(postMix, nullptr);
     std::mt19937 rng(7);
-    double sum = 0;
+    std::vector<double> samples;
     for (auto _ : state) {
         Mix_HaltChannel(-1);
         g_probe.armed.store(false);
@@ -151,17 +189,14 @@ void BM_TapToSound_SdlMixer(benchmark::State& state)
         const auto t1 = Steady::time_point(Steady::duration(g_probe.heardAt.load()));
         const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
         state.SetIterationTime(ms / 1000.0);
-        sum += ms;
+        samples.push_back(ms);
     }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    g_peerMs = sum / double(state.iterations());
-    state.counters["to_buffer_ms"] = g_peerMs;
-    state.counters["buffer_ms"] = kBufferMs;
-    state.counters["with_buffer_ms"] = g_peerMs + kBufferMs;
+    percentiles(state, samples, g_peerMs);
     char label[96];
     std::snprintf(label, sizeof label, "SDL_mixer %d Hz, %d channels, %d-frame chunk", freq, channels, kFrames);
     state.SetLabel(label);
@@ -172,7 +207,7 @@ BENCHMARK(BM_TapToSound_SdlMixer)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (SDL_Init(0) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
@@ -189,8 +224,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (g_oursMs > 0 && g_peerMs > 0)
         std::printf(
-            "tap-to-sound with the 256-frame buffer: ours %.2f ms, SDL_mixer %.2f ms, ratio ours/SDL_mixer %.2f\n",
-            g_oursMs + kBufferMs, g_peerMs + kBufferMs, (g_oursMs + kBufferMs) / (g_peerMs + kBufferMs));
+            "tap-to-sound with the %d-frame buffer, medians: ours %.2f ms, SDL_mixer %.2f ms, ratio ours/SDL_mixer "
+            "%.2f\n",
+            kFrames, g_oursMs + kBufferMs, g_peerMs + kBufferMs, (g_oursMs + kBufferMs) / (g_peerMs + kBufferMs));
     SDL_Quit();
     return 0;
 }

@@ -13,7 +13,10 @@ void FrameLoop::run(const Display& display)
             SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
             backTrapSet_ = true;
         }
-        if (!pacer_.turn())
+        const bool draw = pacer_.turn();
+        if (display.eachTurn)
+            display.eachTurn();
+        if (!draw)
             continue;
         display.show();
         if (pacer_.drawn() && display.firstShown)

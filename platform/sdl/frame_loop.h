@@ -23,6 +23,8 @@ public:
         std::function<void()> show;
         // Called once, after the first picture is shown (may be empty).
         std::function<void()> firstShown;
+        // Called after every turn of the loop, drawn or not (may be empty).
+        std::function<void()> eachTurn;
     };
 
     FrameLoop(App& app, InputTranslator input) : app_(app), input_(std::move(input)), pacer_(app) {}

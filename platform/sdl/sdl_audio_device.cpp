@@ -4,10 +4,11 @@
 #include <cstring>
 #include <stdexcept>
 
-SdlAudioDevice::SdlAudioDevice(Mixer& mixer) : mixer_(mixer), freq_(SDL_GetPerformanceFrequency())
+SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames)
+    : mixer_(mixer), freq_(SDL_GetPerformanceFrequency())
 {
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (started && open())
+    if (started && open(frames))
         return;
     const std::string why = SDL_GetError();
     // No sound card (or no sound server): run on with the dummy driver's silence.
@@ -15,34 +16,60 @@ SdlAudioDevice::SdlAudioDevice(Mixer& mixer) : mixer_(mixer), freq_(SDL_GetPerfo
     if (started)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !open())
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !open(frames))
         throw std::runtime_error(std::string("cannot open even the dummy audio driver: ") + SDL_GetError());
     fallback_ = true;
 }
 
 SdlAudioDevice::~SdlAudioDevice()
 {
-    if (dev_)
-        SDL_CloseAudioDevice(dev_);
+    close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudioDevice::open()
+void SdlAudioDevice::close()
 {
+    if (dev_)
+        SDL_CloseAudioDevice(dev_);
+    dev_ = 0;
+}
+
+bool SdlAudioDevice::keepUp()
+{
+    if (!tooSmall_.load(std::memory_order_acquire) || asked_ >= kFallbackFrames || !dev_)
+        return false;
+    const int overran = watch_.overruns();  // the callback is done with it once it decided
+    close();
+    if (!open(kFallbackFrames))
+        throw std::runtime_error(std::string("cannot open the audio device again: ") + SDL_GetError());
+    std::fprintf(stderr, "tabuh: the audio device fell behind %d times at %d frames; now %s\n", overran,
+        kRequestedFrames, describe().c_str());
+    return true;
+}
+
+bool SdlAudioDevice::open(int frames)
+{
+    asked_ = frames;
+    tooSmall_ = false;
     SDL_AudioSpec want{};
     want.freq = Mixer::kRate;
     want.format = AUDIO_F32SYS;
     want.channels = Mixer::kChannels;
-    want.samples = kRequestedFrames;
+    want.samples = Uint16(frames);
     want.callback = &SdlAudioDevice::callback;
     want.userdata = this;
     // Rate, format and channels are the mixer's (SDL converts if the
-    // hardware differs); the buffer may be what the device prefers.
+    // hardware differs); the buffer may be what the device prefers, but a
+    // larger one than asked is said out loud: it is latency the learner hears.
     dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (!dev_)
         return false;
     const char* d = SDL_GetCurrentAudioDriver();
     driver_ = d ? d : "";
+    watch_ = AudioBufferWatch(have_.samples, have_.freq);  // before the callback first runs
+    if (have_.samples > frames)
+        std::fprintf(stderr, "tabuh: the audio driver %s gave a %d-frame buffer for the %d asked for\n",
+            driver_.c_str(), int(have_.samples), frames);
     SDL_PauseAudioDevice(dev_, 0);  // runs from now on, silent until a voice starts
     return true;
 }
@@ -68,6 +95,12 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len)
     const std::uint64_t period = std::uint64_t(frames) * d->freq_ / std::uint64_t(Mixer::kRate);
     if (took > period)
         d->overruns_.fetch_add(1, std::memory_order_relaxed);
+    if (!d->watch_.over()) {
+        const double toMs = 1000.0 / double(d->freq_);
+        d->watch_.callback(double(start) * toMs, double(took) * toMs);
+        if (d->watch_.tooSmall())
+            d->tooSmall_.store(true, std::memory_order_release);
+    }
     if (took > d->maxTicks_.load(std::memory_order_relaxed))
         d->maxTicks_.store(took, std::memory_order_relaxed);
 }

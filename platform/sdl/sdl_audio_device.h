@@ -6,23 +6,30 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio_buffer_watch.h"
 #include "platform/mixer.h"
 
 // The app's audio output: one SDL audio device, opened once at start-up
-// (48 kHz, float32 stereo, a 256-frame buffer asked for) and kept running
+// (48 kHz, float32 stereo, a 128-frame buffer asked for) and kept running
 // for the whole run, playing silence between sounds, so that no play waits
-// for a device to start. Its callback pulls the Mixer. Where no device can
-// be opened with the default driver, it falls back to SDL's "dummy" driver
-// with one line on stderr and the app runs on. It counts callbacks that
-// took longer than their own period (overruns), for soak tests.
+// for a device to start. Its callback pulls the Mixer. A device that
+// cannot keep up with 128 frames in its first seconds (callbacks late or
+// slow, see AudioBufferWatch) is opened again with 256, once, with one line
+// on stderr; a driver that gives a larger buffer than asked is named on
+// stderr too, never taken silently. Where no device can be opened with the
+// default driver, it falls back to SDL's "dummy" driver with one line on
+// stderr and the app runs on. It counts callbacks that took longer than
+// their own period (overruns), for soak tests.
 class SdlAudioDevice {
 public:
-    // Frames per callback asked for.
-    static constexpr int kRequestedFrames = 256;
+    // Frames per callback asked for first.
+    static constexpr int kRequestedFrames = 128;
+    // Frames per callback where the first size cannot keep up.
+    static constexpr int kFallbackFrames = 256;
 
     // Opens and starts the device (initialising SDL's audio subsystem);
     // throws std::runtime_error only if even the dummy driver fails.
-    explicit SdlAudioDevice(Mixer& mixer);
+    explicit SdlAudioDevice(Mixer& mixer, int frames = kRequestedFrames);
     // Closes the device (waits for a callback under way to end).
     ~SdlAudioDevice();
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -40,6 +47,10 @@ public:
     bool isFallback() const { return fallback_; }
     // One line describing what SDL gave, for logs and reports.
     std::string describe() const;
+    // Called from the app's thread now and then: opens the device again with
+    // the larger buffer if the first seconds showed the small one cannot keep
+    // up; true if it did.
+    bool keepUp();
 
     // Callbacks run so far.
     std::uint64_t callbacks() const { return callbacks_.load(std::memory_order_relaxed); }
@@ -50,9 +61,13 @@ public:
 
 private:
     static void callback(void* self, Uint8* stream, int len);
-    bool open();
+    bool open(int frames);
+    void close();
 
     Mixer& mixer_;
+    int asked_ = kRequestedFrames;
+    AudioBufferWatch watch_{kRequestedFrames, Mixer::kRate};  // the callback's own
+    std::atomic<bool> tooSmall_{false};                      // what the watch decided
     SDL_AudioDeviceID dev_ = 0;
     SDL_AudioSpec have_{};
     std::string driver_;
