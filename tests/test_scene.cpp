@@ -24,6 +24,7 @@
 #include "scene/intro_look.h"
 #include "scene/level_look.h"
 #include "scene/scene_builder.h"
+#include "scene/stage_change.h"
 #include "video/video_players.h"
 
 namespace {
@@ -563,6 +564,78 @@ TEST(SceneButtons, AButtonShowsAHeldFingerAndTheMouseOverIt)
     }
     // Still on the main menu: nothing fired while the fingers were held.
     EXPECT_EQ(f.screen(), "MainMenu");
+}
+
+// A level's picture changes while its notes fall and only then: once it
+// is lost and its notes are cleared, frame after frame describes the same
+// stage, so a painter that draws only a changed stage draws nothing more.
+TEST(SceneLevels, ALostLevelsStageStaysTheSameFromFrameToFrame)
+{
+    AppFixture f;
+    f.finishIntro();
+    for (const char* role : {"game", "Easy", "Icik"})
+        ASSERT_TRUE(f.app.tapRole(role)) << role;
+    f.app.setPointerX(-400);  // far from every lane: every note is missed
+    ASSERT_EQ(f.core.game().levels().size(), 1u);
+    const CatchLevel& level = *f.core.game().levels().front();
+    StageChange change;
+    int changed = 0, framesWithNotes = 0, changedWithNotes = 0;
+    for (int i = 0; i < 60 * 120 && level.state() == CatchLevel::State::Playing; ++i) {
+        f.app.runFrames(1);
+        const DrawList list = build(f.app);
+        const bool differs = change.differs(list, 800, 480, false);
+        changed += differs;
+        if (!level.objects.empty()) {
+            ++framesWithNotes;
+            changedWithNotes += differs;
+        }
+        change.shown(list, 800, 480);
+    }
+    ASSERT_EQ(level.state(), CatchLevel::State::Lost);
+    EXPECT_GT(framesWithNotes, 0);
+    EXPECT_EQ(changedWithNotes, framesWithNotes) << "a falling note moves every frame";
+    EXPECT_GT(changed, 0);
+
+    ASSERT_TRUE(f.app.animating()) << "the level still runs its frames";
+    int changedAfter = 0;
+    for (int i = 0; i < 600; ++i) {
+        f.app.runFrames(1);
+        const DrawList list = build(f.app);
+        changedAfter += change.differs(list, 800, 480, false);
+        change.shown(list, 800, 480);
+    }
+    EXPECT_LE(changedAfter, 1) << "at most the frame the overlay settles";
+}
+
+// What counts as a change of the shown picture: its list, its size, or what the caller knows.
+TEST(SceneChange, DiffersOnlyWhenTheListTheSizeOrTheCallerSaySo)
+{
+    DrawList a;
+    a.fill({0, 0, 800, 480}, 0, {1, 2, 3, 255});
+    a.picture("Catcher", {10, 20, 100, 24});
+    DrawList moved = a, b;
+    b.fill({0, 0, 800, 480}, 0, {1, 2, 3, 255});
+    b.picture("Catcher", {11, 20, 100, 24});
+    struct Case {
+        const char* name;
+        const DrawList* next;
+        int w, h;
+        bool otherwise, differs;
+    };
+    const Case cases[] = {
+        {"TheSameListAtTheSameSize", &moved, 800, 480, false, false},
+        {"APictureMovedOneUnit", &b, 800, 480, false, true},
+        {"TheOutputResized", &moved, 1600, 960, false, true},
+        {"TheCallerKnowsOfANewVideoFrame", &moved, 800, 480, true, true},
+    };
+    for (const Case& c : cases) {
+        StageChange change;
+        EXPECT_TRUE(change.differs(a, 800, 480, false)) << c.name << ": nothing shown yet";
+        change.shown(a, 800, 480);
+        EXPECT_EQ(change.differs(*c.next, c.w, c.h, c.otherwise), c.differs) << c.name;
+        change.forget();
+        EXPECT_TRUE(change.differs(a, 800, 480, false)) << c.name << ": forgotten";
+    }
 }
 
 // ---- [SECTION] The video player ----------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -70,16 +71,33 @@ void runApp()
     stage.preload(Viewport::fit(w, h).scale);
     stage.setVideoPlayers(&videos);
 
+    // A window shown again, uncovered or resized has lost its picture,
+    // though the stage did not change: it is drawn again.
+    std::atomic<bool> lost{false};
+    const SDL_EventFilter noteLoss = [](void* flag, SDL_Event* e) {
+        if (e->type == SDL_WINDOWEVENT && e->window.event != SDL_WINDOWEVENT_MOVED)
+            static_cast<std::atomic<bool>*>(flag)->store(true);
+        return 0;
+    };
+    SDL_AddEventWatch(noteLoss, &lost);
+    struct Unwatch {
+        SDL_EventFilter f;
+        void* flag;
+        ~Unwatch() { SDL_DelEventWatch(f, flag); }
+    } unwatch{noteLoss, &lost};
+
     FrameLoop loop(app, InputTranslator(!SdlPlatform::kMobile));
     FrameLoop::Display display;
     display.pointerMapping = [&] { return sdl.pointerMapping(); };
     display.show = [&] {
         sdl.outputSize(w, h);
-        stage.draw(w, h);  // throws on a picture that cannot be decoded
-        SDL_RenderPresent(sdl.renderer());
+        // Only a stage that changed is drawn and presented; throws on a picture that cannot be decoded.
+        if (stage.drawIfChanged(w, h, lost.exchange(false)))
+            SDL_RenderPresent(sdl.renderer());
     };
     // The video player's libraries load when the lessons come near (the
     // players warm the backend), never at start-up.
+    display.eachTurn = [&] { sdl.keepAudioUp(); };
     loop.run(display);
 }
 

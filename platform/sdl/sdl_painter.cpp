@@ -270,12 +270,28 @@ void SdlPainter::paint(const GroundItem& g)
     clipTo(nullptr);
 }
 
+bool SdlPainter::takeVideoFrame(const DrawList& list, int w, int h)
+{
+    videoTaken_ = false;
+    if (!video_)
+        return false;
+    for (const DrawItem& item : list.items())
+        if (const auto* v = std::get_if<VideoItem>(&item)) {
+            const SDL_FRect dst = Viewport::fit(w, h).toPixels(v->box);
+            videoFrame_ = video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
+            videoTaken_ = true;
+            return videoFrame_.fresh;
+        }
+    return false;
+}
+
 void SdlPainter::paint(const VideoItem& item)
 {
     if (!video_)
         return;
     const SDL_FRect dst = vp_.toPixels(item.box);
-    const VideoFrame f = video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
+    const VideoFrame f = videoTaken_ ? videoFrame_ : video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
+    videoTaken_ = false;
     if (!f.pixels)
         return;
     bool upload = f.fresh;

@@ -37,6 +37,9 @@ public:
     void setVideoSource(VideoBackend* video) { video_ = video; }
     // Paints the list into an output of w x h pixels; throws naming a picture that cannot be decoded.
     void paint(const DrawList& list, int w, int h);
+    // Takes the video's latest picture for the list's video box at that
+    // output size, to be painted by the next paint; true if it is a new one.
+    bool takeVideoFrame(const DrawList& list, int w, int h);
     // The viewport of the last paint.
     const Viewport& viewport() const { return vp_; }
 
@@ -72,6 +75,8 @@ private:
     SDL_Rect stageClip_{0, 0, 0, 0};  // the stage's pixels in the output
     SDL_Texture* layer_ = nullptr;    // the last reusable part, drawn once
     std::string layerKey_;            // the key of the part the layer holds
+    VideoFrame videoFrame_;           // taken before the paint, or none
+    bool videoTaken_ = false;
     SDL_Texture* videoTexture_ = nullptr;
     int videoW_ = 0, videoH_ = 0;
 };

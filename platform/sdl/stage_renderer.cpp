@@ -25,4 +25,20 @@ void StageRenderer::preload(double pixelsPerUnit)
     painter_.preload(pixelsPerUnit, std::move(order));
 }
 
-void StageRenderer::draw(int w, int h) { painter_.paint(SceneBuilder::build(app_, players_), w, h); }
+void StageRenderer::draw(int w, int h)
+{
+    DrawList list = SceneBuilder::build(app_, players_);
+    painter_.paint(list, w, h);
+    change_.shown(std::move(list), w, h);
+}
+
+bool StageRenderer::drawIfChanged(int w, int h, bool mustPaint)
+{
+    DrawList list = SceneBuilder::build(app_, players_);
+    const bool newFrame = painter_.takeVideoFrame(list, w, h);
+    if (!change_.differs(list, w, h, mustPaint || newFrame))
+        return false;
+    painter_.paint(list, w, h);
+    change_.shown(std::move(list), w, h);
+    return true;
+}

@@ -6,6 +6,7 @@
 #include "platform/asset_reader.h"
 #include "platform/sdl/sdl_painter.h"
 #include "platform/sdl/viewport.h"
+#include "scene/stage_change.h"
 
 class VideoPlayers;
 
@@ -26,6 +27,10 @@ public:
     void preloadAll() { painter_.preloadAll(); }
     // Draws the whole stage into an output of w x h pixels; throws naming a picture that cannot be decoded.
     void draw(int w, int h);
+    // Draws it only if it differs from what was drawn last (its draw list,
+    // the output's size, a new video frame) or mustPaint says the output
+    // lost it; true if it drew.
+    bool drawIfChanged(int w, int h, bool mustPaint);
     // The viewport of the last draw.
     const Viewport& viewport() const { return painter_.viewport(); }
 
@@ -33,4 +38,5 @@ private:
     const App& app_;
     const VideoPlayers* players_ = nullptr;
     SdlPainter painter_;
+    StageChange change_;
 };
