@@ -35,6 +35,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const 
 SdlPainter::~SdlPainter()
 {
     dropLayer();
+    for (auto& [k, t] : corners_)
+        SDL_DestroyTexture(t);
     if (videoTexture_)
         SDL_DestroyTexture(videoTexture_);
 }
@@ -149,27 +151,73 @@ void SdlPainter::clipTo(const SDL_Rect* r)
 
 void SdlPainter::paint(const FillItem& f)
 {
-    const SDL_Color c = sdl(f.colour);
+    // Snapped to whole pixels: four cached corner pictures and three
+    // rectangles that do not overlap (so a translucent fill blends once
+    // everywhere), which the software renderer fills as spans instead of
+    // rasterising triangle fans.
     const SDL_FRect p = vp_.toPixels(f.box);
-    const float rad = float(std::min<double>(f.radius * vp_.scale, std::min(p.w, p.h) / 2));
-    constexpr int kSeg = 8;  // segments a quarter circle
-    const SDL_FPoint centre{p.x + p.w / 2, p.y + p.h / 2};
-    const SDL_FPoint corners[4] = {{p.x + p.w - rad, p.y + rad}, {p.x + rad, p.y + rad}, {p.x + rad, p.y + p.h - rad},
-        {p.x + p.w - rad, p.y + p.h - rad}};
-    std::vector<SDL_FPoint> ring;
-    for (int q = 0; q < 4; ++q)
-        for (int i = 0; i <= kSeg; ++i) {
-            const double a = (q * 90.0 + 90.0 * i / kSeg) * M_PI / 180.0;
-            ring.push_back({corners[q].x + rad * float(std::cos(a)), corners[q].y - rad * float(std::sin(a))});
-        }
-    std::vector<SDL_Vertex> v;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const SDL_FPoint a = ring[i], b = ring[(i + 1) % ring.size()];
-        v.push_back({centre, c, {0, 0}});
-        v.push_back({a, c, {0, 0}});
-        v.push_back({b, c, {0, 0}});
+    const int x0 = int(std::lround(p.x)), y0 = int(std::lround(p.y));
+    const int x1 = int(std::lround(p.x + p.w)), y1 = int(std::lround(p.y + p.h));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return;
+    const int rad = std::clamp(int(std::lround(f.radius * vp_.scale)), 0, std::min(w, h) / 2);
+    SDL_SetRenderDrawColor(r_, f.colour.r, f.colour.g, f.colour.b, f.colour.a);
+    if (rad == 0) {
+        const SDL_Rect all{x0, y0, w, h};
+        SDL_RenderFillRect(r_, &all);
+        return;
     }
-    SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+    const SDL_Rect spans[3] = {{x0 + rad, y0, w - 2 * rad, h}, {x0, y0 + rad, rad, h - 2 * rad},
+        {x1 - rad, y0 + rad, rad, h - 2 * rad}};
+    SDL_RenderFillRects(r_, spans, 3);
+    const SDL_Rect at[4] = {{x0, y0, rad, rad}, {x1 - rad, y0, rad, rad}, {x0, y1 - rad, rad, rad},
+        {x1 - rad, y1 - rad, rad, rad}};
+    for (int q = 0; q < 4; ++q) {
+        SDL_Texture* c = corner(rad, q);
+        if (!c)
+            return;
+        SDL_SetTextureColorMod(c, f.colour.r, f.colour.g, f.colour.b);
+        SDL_SetTextureAlphaMod(c, f.colour.a);
+        SDL_RenderCopy(r_, c, nullptr, &at[q]);
+    }
+}
+
+SDL_Texture* SdlPainter::corner(int radius, int quadrant)
+{
+    const int key = radius * 4 + quadrant;
+    auto it = corners_.find(key);
+    if (it != corners_.end())
+        return it->second;
+    // A quarter of a disc in white, each pixel's alpha the share of it that
+    // the disc covers (4 x 4 samples), its round side facing the quadrant's
+    // corner: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return nullptr;
+    const double r = radius;
+    for (int y = 0; y < radius; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < radius; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    // Distance from the disc's centre, which lies at the corner piece's inner corner.
+                    const double px = (quadrant % 2 == 0 ? r - (x + (sx + 0.5) / 4) : x + (sx + 0.5) / 4);
+                    const double py = (quadrant / 2 == 0 ? r - (y + (sy + 0.5) / 4) : y + (sy + 0.5) / 4);
+                    inside += px * px + py * py <= r * r;
+                }
+            const Uint32 a = Uint32(inside * 255 / 16);
+            row[x] = (a << 24) | 0xFFFFFFu;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (!t)
+        return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    corners_[key] = t;
+    return t;
 }
 
 void SdlPainter::paint(const BandItem& b)

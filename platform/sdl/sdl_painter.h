@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@
 // (see GroundItem) drawn outside it,
 // pictures from their textures (unscaled on whole pixels when within a
 // pixel of the texture's size), texts at the output's pixel size (a score
-// composed from cached digits), shapes as triangles, the video's latest
+// composed from cached digits), rounded fills as spans and cached
+// corner pieces, other shapes as triangles, the video's latest
 // picture through a streaming texture, and a list's reusable part kept in
 // a texture of its own for as long as its key stays the same. It decides
 // nothing about what is drawn or how it looks: the list does.
@@ -50,6 +52,8 @@ private:
     void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
     void dropLayer();
     void paint(const FillItem& f);
+    // The cached corner piece of a rounded fill: white, its alpha the disc's coverage.
+    SDL_Texture* corner(int radius, int quadrant);
     void paint(const BandItem& b);
     void paint(const PolygonItem& p);
     void paint(const PictureItem& p);
@@ -77,6 +81,7 @@ private:
     std::string layerKey_;            // the key of the part the layer holds
     VideoFrame videoFrame_;           // taken before the paint, or none
     bool videoTaken_ = false;
+    std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant
     SDL_Texture* videoTexture_ = nullptr;
     int videoW_ = 0, videoH_ = 0;
 };
