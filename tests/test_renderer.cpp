@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app_fixture.h"
 #include "platform/sdl/sdl_painter.h"
 #include "platform/sdl/stage_renderer.h"
+#include "scene/scene_builder.h"
 
 namespace {
 
@@ -333,6 +336,47 @@ TEST(Painter, TheBarsShowTheStagesGroundMirroredAtItsEdges)
         }
         EXPECT_EQ(checked, 5);
     }
+}
+
+// Only the shown screen's pictures are held, besides the game's and the
+// notes': entering another screen lets the last one's go, and coming back
+// decodes them again. Every picture drawn is held while its screen shows.
+TEST(Renderer, HoldsOnlyTheShownScreensPictures)
+{
+    AppFixture f;
+    Offscreen out(800, 480);
+    StageRenderer stage(out.renderer, f.reader, f.app);
+    stage.preload(1.0);
+    f.finishIntro();
+    const std::vector<std::vector<std::string>> tour = {{}, {"ensembles"}, {"next"}, {"page A"}, {"Icik"},
+        {"page B"}, {"back", "home"}, {"game"}, {"Easy", "Icik"}};
+    auto isGames = [](const std::string& n) {
+        for (const auto* list : {&AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
+            if (std::find(list->begin(), list->end(), n) != list->end())
+                return true;
+        return false;
+    };
+    std::set<std::string> everShown;
+    for (const auto& taps : tour) {
+        for (const auto& role : taps)
+            ASSERT_TRUE(f.app.tapRole(role)) << role << " on " << f.screen();
+        f.app.runFrames(1);
+        stage.draw(800, 480);
+        SCOPED_TRACE(f.screen());
+        std::set<std::string> drawn;
+        const DrawList list = SceneBuilder::build(f.app, nullptr);
+        for (const auto& item : list.items())
+            if (const auto* p = std::get_if<PictureItem>(&item))
+                drawn.insert(p->asset);
+        const auto held = stage.picturesHeld();
+        const std::set<std::string> heldSet(held.begin(), held.end());
+        for (const auto& n : drawn)
+            EXPECT_TRUE(heldSet.count(n)) << n << " is drawn, so held";
+        for (const auto& n : held)
+            EXPECT_TRUE(drawn.count(n) || isGames(n)) << n << " is held though its screen is gone";
+        everShown.insert(drawn.begin(), drawn.end());
+    }
+    EXPECT_GE(everShown.size(), 5u) << "the tour shows several screens' pictures";
 }
 
 }  // namespace

@@ -102,3 +102,17 @@ std::vector<std::string> PictureDecoder::ready()
         out.push_back(n);
     return out;
 }
+
+void PictureDecoder::drop(const std::function<bool(const std::string&)>& keep)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = done_.begin(); it != done_.end();) {
+        if (keep(it->first)) {
+            ++it;
+            continue;
+        }
+        SDL_FreeSurface(it->second);
+        claimed_[it->first] = false;
+        it = done_.erase(it);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ public:
     SDL_Surface* take(const std::string& name);
     // The names whose surfaces are ready and not yet taken.
     std::vector<std::string> ready();
+    // Frees the ready surfaces of the pictures `keep` says no to (they are decoded again if asked for).
+    void drop(const std::function<bool(const std::string&)>& keep);
     // Decodes one picture file at the given scale; throws std::runtime_error naming a bad file.
     static SDL_Surface* decode(const AssetReader& reader, const std::string& name, double pixelsPerUnit);
 

@@ -19,17 +19,57 @@ void PictureTextures::clear()
     textures_.clear();
 }
 
-void PictureTextures::preload(double pixelsPerUnit, std::vector<std::string> order)
+double PictureTextures::scaleFor(double pixelsPerUnit)
 {
     // Pictures are kept only as large as the output needs, so a phone-sized
     // window does not hold textures four times its resolution.
-    scale_ = std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+    return std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+}
+
+void PictureTextures::preload(double pixelsPerUnit, std::vector<std::string> order)
+{
+    scale_ = scaleFor(pixelsPerUnit);
     clear();
-    for (const auto& n : assets_.pictureNames())
-        if (std::find(order.begin(), order.end(), n) == order.end())
-            order.push_back(n);
+    std::erase_if(order, [&](const std::string& n) { return !assets_.hasPicture(n); });
     order_ = order;
     decoder_ = std::make_unique<PictureDecoder>(reader_, std::move(order), scale_);
+}
+
+void PictureTextures::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit,
+    std::vector<std::string> order)
+{
+    clear();
+    scale_ = scaleFor(pixelsPerUnit);
+    order_ = std::move(order);
+    decoder_ = std::move(decoder);
+}
+
+void PictureTextures::keepOnly(const std::vector<std::string>& names)
+{
+    auto kept = [&](const std::string& n) {
+        for (const auto* list : {&names, &AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
+            if (std::find(list->begin(), list->end(), n) != list->end())
+                return true;
+        return false;
+    };
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (kept(it->first)) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second);
+        it = textures_.erase(it);
+    }
+    if (decoder_)
+        decoder_->drop(kept);
+}
+
+std::vector<std::string> PictureTextures::held() const
+{
+    std::vector<std::string> out;
+    for (const auto& [n, t] : textures_)
+        out.push_back(n);
+    return out;
 }
 
 void PictureTextures::preloadAll()

@@ -47,9 +47,14 @@ void runApp()
 {
     const InstallLayout layout =
         InstallLayout::find(executableFolder(), TABUH_INSTALL_DATA_REL, TABUH_INSTALL_MODULE_REL);
+    SdlAssetReader reader(layout.assetRoot());
+    // The intro's pictures need no renderer to be decoded: they start now,
+    // at the scale a desktop window usually has (a window of another size
+    // has them decoded again at its own).
+    constexpr double kExpectedScale = 2.0;
+    std::unique_ptr<PictureDecoder> early = StageRenderer::startDecoding(reader, kExpectedScale);
     Mixer mixer;  // outlives the audio device and the core
     RealClock clock;
-    SdlAssetReader reader(layout.assetRoot());
     DeferredVideoBackend videoBackend(layout.modulePath());  // the players outlive the core too
     VideoPlayers videos(videoBackend, clock, layout.assetRoot() + "videos");
     SdlPlatform sdl;
@@ -67,8 +72,7 @@ void runApp()
 
     StageRenderer stage(sdl.renderer(), reader, app);
     int w = 0, h = 0;
-    sdl.outputSize(w, h);
-    stage.preload(Viewport::fit(w, h).scale);
+    stage.adopt(std::move(early), kExpectedScale);
     stage.setVideoPlayers(&videos);
 
     // A window shown again, uncovered or resized has lost its picture,

@@ -49,6 +49,21 @@ void SdlPainter::preload(double pixelsPerUnit, std::vector<std::string> order)
 
 void SdlPainter::preloadAll() { pictures_.preloadAll(); }
 
+void SdlPainter::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order)
+{
+    pictures_.adopt(std::move(decoder), pixelsPerUnit, std::move(order));
+    dropLayer();
+}
+
+void SdlPainter::keepPicturesOf(const DrawList& list)
+{
+    std::vector<std::string> names;
+    for (const DrawItem& item : list.items())
+        if (const auto* p = std::get_if<PictureItem>(&item))
+            names.push_back(p->asset);
+    pictures_.keepOnly(names);
+}
+
 void SdlPainter::dropLayer()
 {
     if (layer_)

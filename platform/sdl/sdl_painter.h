@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,14 @@ public:
     SdlPainter(const SdlPainter&) = delete;
     SdlPainter& operator=(const SdlPainter&) = delete;
 
-    // Starts decoding every picture, those named in order first, at (at most) the given pixels per stage unit.
+    // Starts decoding the pictures named, in order, at (at most) the given pixels per stage unit.
     void preload(double pixelsPerUnit, std::vector<std::string> order);
+    // Takes over a picture decoder started before the renderer (see PictureTextures::adopt).
+    void adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order);
+    // Lets go of every picture the list does not draw, but the game's and the notes'.
+    void keepPicturesOf(const DrawList& list);
+    // The names of the pictures held as textures now.
+    std::vector<std::string> picturesHeld() const { return pictures_.held(); }
     // Waits until every picture is a texture; throws naming a bad file.
     void preloadAll();
     // Where the video's pictures come from (nullptr: none; a video item then shows nothing).

@@ -15,22 +15,39 @@ void StageRenderer::setVideoPlayers(const VideoPlayers* players)
     painter_.setVideoSource(players ? &players->backend() : nullptr);
 }
 
-void StageRenderer::preload(double pixelsPerUnit)
+std::vector<std::string> StageRenderer::preloadOrder()
 {
-    // Decoded while the intro plays: the intro's pictures first, then the
-    // game's, then the screens' artwork.
+    // The intro's pictures first (its last frames are the main menu's), then the game's.
     std::vector<std::string> order = AppCore::introPictures();
     for (const auto* names : {&AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
         order.insert(order.end(), names->begin(), names->end());
-    painter_.preload(pixelsPerUnit, std::move(order));
+    return order;
 }
 
-void StageRenderer::draw(int w, int h)
+void StageRenderer::preload(double pixelsPerUnit) { painter_.preload(pixelsPerUnit, preloadOrder()); }
+
+std::unique_ptr<PictureDecoder> StageRenderer::startDecoding(const AssetReader& reader, double expectedPixelsPerUnit)
 {
-    DrawList list = SceneBuilder::build(app_, players_);
+    return std::make_unique<PictureDecoder>(reader, preloadOrder(), PictureTextures::scaleFor(expectedPixelsPerUnit));
+}
+
+void StageRenderer::adopt(std::unique_ptr<PictureDecoder> decoder, double expectedPixelsPerUnit)
+{
+    painter_.adopt(std::move(decoder), expectedPixelsPerUnit, preloadOrder());
+}
+
+void StageRenderer::paint(DrawList list, int w, int h)
+{
     painter_.paint(list, w, h);
+    const long entries = app_.shell().entries();
+    if (entries != entriesKept_ && !app_.introFrame()) {
+        painter_.keepPicturesOf(list);
+        entriesKept_ = entries;
+    }
     change_.shown(std::move(list), w, h);
 }
+
+void StageRenderer::draw(int w, int h) { paint(SceneBuilder::build(app_, players_), w, h); }
 
 bool StageRenderer::drawIfChanged(int w, int h, bool mustPaint)
 {
@@ -38,7 +55,6 @@ bool StageRenderer::drawIfChanged(int w, int h, bool mustPaint)
     const bool newFrame = painter_.takeVideoFrame(list, w, h);
     if (!change_.differs(list, w, h, mustPaint || newFrame))
         return false;
-    painter_.paint(list, w, h);
-    change_.shown(std::move(list), w, h);
+    paint(std::move(list), w, h);
     return true;
 }
