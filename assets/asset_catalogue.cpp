@@ -9,6 +9,9 @@
 
 namespace {
 
+// The signature and the IHDR chunk up to the image's size, all a size needs.
+constexpr std::size_t kPngHeaderBytes = 33;
+
 // Reads a PNG's pixel size from its header; throws naming the file if the
 // bytes are not a PNG.
 std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>& b, const std::string& where)
@@ -100,7 +103,7 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         if (pictures_.count(name))
             return;
         const std::string path = picturePath(name);
-        const auto [w, h] = pngSize(reader.read(path), reader.describe(path));
+        const auto [w, h] = pngSize(reader.readStart(path, kPngHeaderBytes), reader.describe(path));
         const double z = rasterScale(name);
         pictures_[name] = {double(w) / z, double(h) / z};
     };

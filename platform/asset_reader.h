@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@ public:
     virtual ~AssetReader() = default;
     // The whole file's bytes.
     virtual std::vector<std::uint8_t> read(const std::string& relativePath) const = 0;
+    // The file's first bytes, up to n (fewer if the file is shorter): a
+    // header, read without the rest. By default the whole file is read.
+    virtual std::vector<std::uint8_t> readStart(const std::string& relativePath, std::size_t n) const
+    {
+        auto bytes = read(relativePath);
+        if (bytes.size() > n)
+            bytes.resize(n);
+        return bytes;
+    }
     // Where the files are read from, for messages.
     virtual std::string describe(const std::string& relativePath) const = 0;
 };

@@ -18,3 +18,17 @@ std::vector<std::uint8_t> FileAssetReader::read(const std::string& relativePath)
         throw std::runtime_error("cannot read asset file " + path);
     return bytes;
 }
+
+std::vector<std::uint8_t> FileAssetReader::readStart(const std::string& relativePath, std::size_t n) const
+{
+    const std::string path = describe(relativePath);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open asset file " + path);
+    std::vector<std::uint8_t> bytes(n);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(n));
+    if (in.bad())
+        throw std::runtime_error("cannot read asset file " + path);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}

@@ -22,3 +22,16 @@ std::vector<std::uint8_t> SdlAssetReader::read(const std::string& relativePath) 
         throw std::runtime_error("cannot read asset file " + path + " (short read)");
     return bytes;
 }
+
+std::vector<std::uint8_t> SdlAssetReader::readStart(const std::string& relativePath, std::size_t n) const
+{
+    const std::string path = describe(relativePath);
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw)
+        throw std::runtime_error("cannot open asset file " + path + ": " + SDL_GetError());
+    std::vector<std::uint8_t> bytes(n);
+    const std::size_t got = n > 0 ? SDL_RWread(rw, bytes.data(), 1, n) : 0;
+    SDL_RWclose(rw);
+    bytes.resize(got);
+    return bytes;
+}

@@ -10,6 +10,7 @@ class SdlAssetReader : public AssetReader {
 public:
     explicit SdlAssetReader(std::string root) : root_(std::move(root)) {}
     std::vector<std::uint8_t> read(const std::string& relativePath) const override;
+    std::vector<std::uint8_t> readStart(const std::string& relativePath, std::size_t n) const override;
     std::string describe(const std::string& relativePath) const override { return root_ + relativePath; }
 
 private:
