@@ -1,0 +1,100 @@
+// The mixer's cost per device callback with the sounds the app ships: a
+// level's song and strokes, each voice at its own place in its own sound
+// (so that the voices read memory apart, as in play, and not one cached
+// stretch of one sound), loud enough together for the limiter to work.
+// At the app's buffer (128 frames, 2.67 ms) and its fallback (256).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_core.h"
+#include "platform/headless/file_asset_reader.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/mixer.h"
+
+namespace {
+
+// The shipped sounds, loaded once.
+struct Shipped {
+    VirtualClock clock;
+    FileAssetReader reader{TABUH_ASSET_DIR};
+    AppCore core{clock, reader};
+    std::vector<std::shared_ptr<const SoundData>> strokes, songs;
+    Shipped()
+    {
+        // The catalogue holds the sounds for the whole run: the voices point at them without owning them.
+        auto hold = [&](const std::string& name) {
+            const SoundData& d = core.assets().newSound(name).data();
+            return std::shared_ptr<const SoundData>(std::shared_ptr<const SoundData>{}, &d);
+        };
+        for (const auto& n : AssetCatalogue::strokeNames())
+            strokes.push_back(hold(n));
+        for (const auto& n : AssetCatalogue::songNames())
+            songs.push_back(hold(n));
+    }
+};
+
+Shipped& shipped()
+{
+    static Shipped s;
+    return s;
+}
+
+// Arguments: frames per callback, voices (one of them the song).
+void BM_MixerShippedSounds(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    const auto voices = std::size_t(state.range(1));
+    Shipped& s = shipped();
+    Mixer m;
+    std::vector<float> out(2 * std::size_t(std::max(frames, 256)));
+    std::mt19937 rng(11);
+    VoiceId id = 1;
+    std::size_t next = 0;
+    // Starts voices until there are enough, each followed by a random
+    // stretch of rendering so that every voice stands at its own offset.
+    auto fill = [&] {
+        if (m.activeVoices() == 0)
+            m.startVoice(id++, s.songs[next++ % s.songs.size()], 1);
+        while (m.activeVoices() < voices) {
+            m.startVoice(id++, s.strokes[rng() % s.strokes.size()], 2);
+            m.render(out.data(), int(rng() % 256));
+        }
+    };
+    fill();
+    using Steady = std::chrono::steady_clock;
+    Steady::duration refills{};
+    float lowestGain = 1.0f;
+    const auto start = Steady::now();
+    for (auto _ : state) {
+        m.render(out.data(), frames);
+        benchmark::DoNotOptimize(out.data());
+        lowestGain = std::min(lowestGain, m.limiterGain());
+        if (m.activeVoices() < voices) {
+            state.PauseTiming();
+            const auto t = Steady::now();
+            fill();
+            refills += Steady::now() - t;
+            state.ResumeTiming();
+        }
+    }
+    const double spent = std::chrono::duration<double>(Steady::now() - start - refills).count();
+    const double period = double(frames) / Mixer::kRate;
+    state.counters["pct_of_period"] = 100.0 * spent / double(state.iterations()) / period;
+    // Below 1: the limiter worked during the run.
+    state.counters["limiter_gain_min"] = lowestGain;
+}
+BENCHMARK(BM_MixerShippedSounds)
+    ->ArgNames({"frames", "voices"})
+    ->Args({128, 8})
+    ->Args({128, 16})
+    ->Args({128, 64})
+    ->Args({256, 64});
+
+}  // namespace
