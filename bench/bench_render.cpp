@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/app_core.h"
@@ -18,6 +19,7 @@
 #include "game/game.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stage_renderer.h"
 #include "scene/scene_builder.h"
 #include "sim/autoplayer.h"
@@ -110,6 +112,90 @@ void BM_LevelFrame(benchmark::State& state)
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(2000)->Arg(1)->Arg(2);
 
+// The same frame in the app's own window, on the renderer the app picks
+// there (its label names it), the present included: under a display
+// server this is what the app pays per frame; under SDL's dummy video
+// driver the present only copies into a framebuffer in memory. Every
+// frame is drawn, as while notes fall. SDL queues the draw's commands and
+// runs them at the present, so the frame (draw + present) is the figure.
+// Argument 1 instead keeps SDL's accelerated renderer whatever it is (a GPU
+// emulated on the CPU included), as the app did before it looked: the peer.
+void BM_LevelFrameInWindow(benchmark::State& state)
+{
+    SdlPlatform sdl;
+    SDL_Window* own = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (state.range(0) == 0) {
+        sdl.openWindow();
+        renderer = sdl.renderer();
+    } else {
+        own = SDL_CreateWindow("Tabuh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1600, 960, 0);
+        renderer = own ? SDL_CreateRenderer(own, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (!renderer) {
+            state.SkipWithError("no accelerated renderer here");
+            if (own)
+                SDL_DestroyWindow(own);
+            return;
+        }
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    auto stage = std::make_unique<StageRenderer>(renderer, reader, app);
+    stage->preload(Viewport::fit(w, h).scale);
+    app.runFrames(kIntroFrames);
+    std::vector<double> logic, draw, present, frame;
+    for (auto _ : state) {
+        Game& game = core.game();
+        if (game.levels().empty() || game.levels().back()->state() != CatchLevel::State::Playing) {
+            state.PauseTiming();
+            app.tapRole("home");
+            for (const char* role : {"game", "Hard", "Tam"})
+                app.tapRole(role);
+            state.ResumeTiming();
+        }
+        Autoplayer player(app, *game.levels().back());
+        auto t0 = Clock::now();
+        player.steer();
+        app.runFrames(1);
+        logic.push_back(msSince(t0));
+        t0 = Clock::now();
+        stage->draw(w, h);
+        draw.push_back(msSince(t0));
+        t0 = Clock::now();
+        SDL_RenderPresent(renderer);
+        present.push_back(msSince(t0));
+        frame.push_back(draw.back() + present.back());
+        SDL_PumpEvents();
+    }
+    state.counters["logic_p99_ms"] = percentile(logic, 0.99);
+    state.counters["draw_p50_ms"] = percentile(draw, 0.5);
+    state.counters["draw_p99_ms"] = percentile(draw, 0.99);
+    state.counters["present_p50_ms"] = percentile(present, 0.5);
+    state.counters["present_p99_ms"] = percentile(present, 0.99);
+    state.counters["frame_p50_ms"] = percentile(frame, 0.5);
+    state.counters["frame_p99_ms"] = percentile(frame, 0.99);
+    state.counters["output_w"] = w;
+    state.counters["output_h"] = h;
+    state.SetLabel(std::string("renderer ") + (info.name ? info.name : "?"));
+    stage.reset();
+    if (own) {
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(own);
+    }
+}
+BENCHMARK(BM_LevelFrameInWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1200)
+    ->ArgName("accelerated_kept")
+    ->Arg(0)
+    ->Arg(1);
+
 // Describing the stage of a Hard level in play as a draw list, the part of
 // every draw that any painter shares.
 void BM_DescribeLevelFrame(benchmark::State& state)
@@ -134,8 +220,11 @@ BENCHMARK(BM_DescribeLevelFrame)->Unit(benchmark::kMicrosecond);
 
 // The first draw of each screen with a fresh text cache: texts are set in
 // the font at the output's size on first sight.
+// Argument 1: every picture decoded beforehand; 0: as the app does, each
+// screen's pictures decoded as it is first drawn.
 void BM_FirstDrawOfEachScreen(benchmark::State& state)
 {
+    const bool decodedBefore = state.range(0) != 0;
     Target t;
     VirtualClock clock;
     FileAssetReader reader(TABUH_ASSET_DIR);
@@ -147,7 +236,8 @@ void BM_FirstDrawOfEachScreen(benchmark::State& state)
         state.PauseTiming();
         StageRenderer stage(t.renderer, reader, app);
         stage.preload(2.0);
-        stage.preloadAll();  // as by the intro's end: every picture decoded
+        if (decodedBefore)
+            stage.preloadAll();
         state.ResumeTiming();
         for (const ScreenDef& s : ScreenMap::all()) {
             if (!s.level.empty())
@@ -161,7 +251,7 @@ void BM_FirstDrawOfEachScreen(benchmark::State& state)
     state.counters["first_draw_p50_ms"] = percentile(first, 0.5);
     state.counters["first_draw_max_ms"] = percentile(first, 1.0);
 }
-BENCHMARK(BM_FirstDrawOfEachScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstDrawOfEachScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("decoded_before")->Arg(0)->Arg(1);
 
 // Peak memory after every one of the 74 screens has been shown and drawn
 // at 1600 x 960 (a level screen starts its level; it is drawn for a second).
