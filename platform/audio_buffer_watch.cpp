@@ -1,5 +1,7 @@
 #include "platform/audio_buffer_watch.h"
 
+#include <algorithm>
+
 AudioBufferWatch::AudioBufferWatch(int frames, int rate) : periodMs_(rate > 0 ? 1000.0 * frames / rate : 0.0) {}
 
 void AudioBufferWatch::callback(double startMs, double tookMs)
@@ -12,8 +14,9 @@ void AudioBufferWatch::callback(double startMs, double tookMs)
     // periods and more between them and what it had queued ran out.
     const bool late = lastMs_ >= 0 && startMs - lastMs_ > 2.0 * periodMs_;
     const bool slow = tookMs > periodMs_;
-    if (late || slow)
+    const bool settling = startMs - firstMs_ < kSettleMs;
+    if ((late || slow) && !settling)
         ++overruns_;
     lastMs_ = startMs;
-    watched_ = startMs - firstMs_;
+    watched_ = std::max(0.0, startMs - firstMs_ - kSettleMs);
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-// Watches an audio device's callbacks during its first seconds to decide
+// Watches an audio device's callbacks during its first seconds (after a
+// second of settling, while the app's start-up still competes for the
+// CPU) to decide
 // whether its smallest buffer can be kept: a callback that comes more
 // than a whole period late means the device ran dry (a click the learner
 // hears), and a callback that takes longer than its own period will make
@@ -13,7 +15,9 @@
 // asks it (the counts it reads are the callback's, read once a frame).
 class AudioBufferWatch {
 public:
-    // How long after the device opens the callbacks are watched.
+    // From the first callback, how long before the watch begins...
+    static constexpr double kSettleMs = 1000.0;
+    // ...and how long it then lasts.
     static constexpr double kWatchMs = 3000.0;
     // Late or slow callbacks within the watch that make the buffer too small.
     static constexpr int kMaxOverruns = 3;
@@ -34,6 +38,6 @@ private:
     double periodMs_;
     double firstMs_ = -1;  // the first callback's start
     double lastMs_ = -1;   // the latest callback's start
-    double watched_ = 0;   // ms from the first callback to the latest
+    double watched_ = 0;   // ms watched so far, settling not counted
     int overruns_ = 0;
 };

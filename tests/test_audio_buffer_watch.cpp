@@ -19,14 +19,19 @@ struct WatchCase {
     std::vector<Stretch> stretches;
     int overruns;
     bool tooSmall, over;
+    bool settledFirst = true;  // the stretches follow a settling second on time
 };
 
 constexpr double kP128 = 128 * 1000.0 / 48000;  // 2.67 ms
 constexpr double kP256 = 256 * 1000.0 / 48000;
 
+// The settling second, on time.
+const Stretch kSettle{400, kP128, 0.1};
+
 const WatchCase kCases[] = {
     {"OnTimeForTheWholeWatchKeepsTheBuffer", 128, {{1200, kP128, 0.1}}, 0, false, true},
     {"OnTimeButNotYetWatchedLongEnough", 128, {{100, kP128, 0.1}}, 0, false, false},
+    {"LateWhileSettlingIsNotCounted", 128, {{5, 4 * kP128, kP128 * 2}, {1500, kP128, 0.1}}, 0, false, true, false},
     {"JitterWithinTwoPeriodsIsNoOverrun", 128, {{600, kP128 * 0.4, 0.1}, {600, kP128 * 1.9, 0.1}}, 0, false, true},
     {"ThreeLateCallbacksGiveItUp", 128, {{50, kP128, 0.1}, {1, 3 * kP128, 0.1}, {50, kP128, 0.1}, {2, 2.5 * kP128, 0.1}},
         3, true, true},
@@ -47,7 +52,10 @@ TEST_P(AudioBufferWatchCases, DecidesWhetherTheBufferKeepsUp)
     AudioBufferWatch w(c.frames, 48000);
     double t = 1000.0;  // the clock's value at the first callback: any
     bool first = true;
-    for (const Stretch& r : c.stretches)
+    std::vector<Stretch> all = c.stretches;
+    if (c.settledFirst)
+        all.insert(all.begin(), kSettle);
+    for (const Stretch& r : all)
         for (int i = 0; i < r.count; ++i) {
             if (!first)
                 t += r.gapMs;

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 #include "platform/mixer.h"
@@ -116,6 +119,43 @@ TEST(SoftwareRasteriser, TellsCpuRasterisersFromGpus)
             EXPECT_NE(why.find(c.reported), std::string::npos) << why;
         }
     }
+}
+
+// A device folder tells whether a GPU may be there: a DRM node or the
+// NVIDIA driver's, and nothing else, counts.
+TEST(SoftwareRasteriser, TellsAGpuDeviceFolderFromOneWithout)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool gpu;
+    };
+    const Case cases[] = {
+        {"NoDriFolder", {}, false},
+        {"AnEmptyDriFolder", {"dri/"}, false},
+        {"OnlyTheByPathLinks", {"dri/by-path/"}, false},
+        {"ACard", {"dri/card0"}, true},
+        {"ARenderNode", {"dri/renderD128"}, true},
+        {"TheNvidiaDriver", {"nvidia0"}, true},
+        {"OtherDevices", {"null", "snd/", "dri_like"}, false},
+    };
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tabuh_gpu_devices";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        for (const std::string& f : c.files) {
+            const auto path = root / f;
+            if (f.back() == '/') {
+                std::filesystem::create_directories(path);
+            } else {
+                std::filesystem::create_directories(path.parent_path());
+                std::ofstream(path).put('x');
+            }
+        }
+        const std::string why = SoftwareRasteriser::noGpuDevice(root.string());
+        EXPECT_EQ(why.empty(), c.gpu) << c.name << ": " << why;
+    }
+    std::filesystem::remove_all(root);
 }
 
 // Where SDL has no accelerated renderer at all (the dummy video driver),

@@ -67,6 +67,9 @@ bool SdlAudioDevice::open(int frames)
     const char* d = SDL_GetCurrentAudioDriver();
     driver_ = d ? d : "";
     watch_ = AudioBufferWatch(have_.samples, have_.freq);  // before the callback first runs
+    // The dummy and disk drivers play nowhere and pace their callbacks by
+    // sleeping: nothing can run dry there, so they are not watched.
+    watched_ = driver_ != "dummy" && driver_ != "disk";
     if (have_.samples > frames)
         std::fprintf(stderr, "tabuh: the audio driver %s gave a %d-frame buffer for the %d asked for\n",
             driver_.c_str(), int(have_.samples), frames);
@@ -95,7 +98,7 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len)
     const std::uint64_t period = std::uint64_t(frames) * d->freq_ / std::uint64_t(Mixer::kRate);
     if (took > period)
         d->overruns_.fetch_add(1, std::memory_order_relaxed);
-    if (!d->watch_.over()) {
+    if (d->watched_ && !d->watch_.over()) {
         const double toMs = 1000.0 / double(d->freq_);
         d->watch_.callback(double(start) * toMs, double(took) * toMs);
         if (d->watch_.tooSmall())

@@ -59,9 +59,12 @@ void SdlPlatform::openWindow()
     window_ = SDL_CreateWindow("Tabuh", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    std::string why;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_) {
+    std::string why = cpuOnlyDesktop();
+    if (why.empty())
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!why.empty()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else if (renderer_) {
         why = rasteriserOf(renderer_);
         if (!why.empty()) {
             // A GPU emulated on the CPU costs several cores and a large
@@ -86,6 +89,21 @@ void SdlPlatform::openWindow()
     SDL_GetRendererInfo(renderer_, &info);
     std::fprintf(stderr, "tabuh: renderer %s%s%s\n", info.name ? info.name : "?", why.empty() ? "" : " (",
         why.empty() ? "" : (why + ")").c_str());
+}
+
+std::string SdlPlatform::cpuOnlyDesktop()
+{
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* video = SDL_GetCurrentVideoDriver();
+    const std::string driver = video ? video : "";
+    if (driver != "x11" && driver != "wayland")
+        return {};
+    if (const char* soft = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::string(soft) != "0")
+        return "LIBGL_ALWAYS_SOFTWARE is set";
+    return SoftwareRasteriser::noGpuDevice("/dev");
+#else
+    return {};
+#endif
 }
 
 std::string SdlPlatform::rasteriserOf(SDL_Renderer* renderer)

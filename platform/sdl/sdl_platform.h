@@ -37,8 +37,9 @@ public:
     void keepAudioUp();
     // Opens the app's window (full screen on a phone, a window sized to the
     // display on a desktop) and a renderer for it, accelerated where it can
-    // be, but on SDL's software path when the accelerated renderer turns out
-    // to rasterise on the CPU itself; names the renderer chosen in one line
+    // be, but on SDL's software path where there is no GPU (on a Linux
+    // desktop: no GPU device node) or the accelerated renderer turns out to
+    // rasterise on the CPU itself; names the renderer chosen in one line
     // on stderr; throws std::runtime_error with SDL's reason.
     void openWindow();
 
@@ -49,6 +50,8 @@ public:
     PointerMapping pointerMapping() const;
 
 private:
+    // Why this desktop can only rasterise on the CPU, known before any GL driver loads, or empty.
+    static std::string cpuOnlyDesktop();
     // Why a renderer draws on the CPU (its name, or its GL renderer's), or empty for a real GPU.
     static std::string rasteriserOf(SDL_Renderer* renderer);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 std::string SoftwareRasteriser::named(std::string_view glRenderer)
 {
@@ -14,4 +15,19 @@ std::string SoftwareRasteriser::named(std::string_view glRenderer)
         if (lower.find(w) != std::string::npos)
             return "GL renderer " + std::string(glRenderer) + " rasterises on the CPU";
     return {};
+}
+
+std::string SoftwareRasteriser::noGpuDevice(const std::string& devDir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Mesa's and the open drivers' nodes, and the closed NVIDIA driver's.
+    for (fs::directory_iterator it(fs::path(devDir) / "dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.rfind("card", 0) == 0 || n.rfind("renderD", 0) == 0)
+            return {};
+    }
+    if (fs::exists(fs::path(devDir) / "nvidia0", ec))
+        return {};
+    return "no GPU device under " + devDir + "/dri";
 }

@@ -12,4 +12,8 @@ class SoftwareRasteriser {
 public:
     // Why a GL renderer string names a software rasteriser ("llvmpipe (LLVM 15...)"), or empty for a GPU.
     static std::string named(std::string_view glRenderer);
+    // On a Linux desktop, why no GPU can be there (no device node for one
+    // under devDir, normally /dev), or empty if one may be: then the GL
+    // driver, which would only load its CPU rasteriser, is not even tried.
+    static std::string noGpuDevice(const std::string& devDir);
 };
