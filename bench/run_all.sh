@@ -1,66 +1,121 @@
 #!/usr/bin/env bash
 # Runs every benchmark and the whole-process measurements, and prints one
-# table. Usage: bench/run_all.sh [BUILD_DIR]   (default: build)
-# The whole-process rows need Xvfb and xdotool (scripts/install-deps.sh).
+# table, each whole-process figure beside its target, saying when it misses.
+# Usage: bench/run_all.sh [BUILD_DIR]   (default: build)
+# The whole-process rows need Xvfb, xdotool and mpv (scripts/install-deps.sh).
 # The browser build has its own: node bench/web_bench.mjs [build-web].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-for b in tabuh-bench tabuh-bench-render tabuh-bench-latency; do
-  "$build/$b" --benchmark_format=json --benchmark_out="$tmp/$b.json" --benchmark_out_format=json >/dev/null 2>&1
+json() { "$@" --benchmark_format=json --benchmark_out="$tmp/$(basename "$1")$2.json" --benchmark_out_format=json >/dev/null 2>&1; }
+SDL_VIDEODRIVER=dummy json "$build/tabuh-bench" ""
+SDL_VIDEODRIVER=dummy json "$build/tabuh-bench-render" "" --benchmark_filter=-InWindow
+SDL_VIDEODRIVER=dummy json "$build/tabuh-bench-latency" ""
+
+# The driver's whole process, from exec to the answer that shows a won Hard
+# level: the commands are found once, then replayed into fresh processes.
+SDL_VIDEODRIVER=dummy python3 bench/won_hard_level.py "$build/tabuh-sim" "$tmp/won.txt" >"$tmp/won_level_ms"
+for _ in 1 2 3 4 5; do
+  /usr/bin/time -f "%e" -a -o "$tmp/won_s" env SDL_VIDEODRIVER=dummy "$build/tabuh-sim" <"$tmp/won.txt" >"$tmp/won_answers"
+  grep -q '"state":"Won"' "$tmp/won_answers" || echo "the replayed commands did not win the level" >&2
 done
 
-# Whole process, in a real window under Xvfb: the first frame, idle CPU on
-# the main menu, and peak memory.
-cat >"$tmp/process.sh" <<EOS
-#!/usr/bin/env bash
-first=()
-for i in 1 2 3 4 5; do
-  first+=(\$(LD_PRELOAD="$build/bench/libtabuh-first-frame-probe.so" timeout 2 "$build/tabuh" 2>&1 | sed -n 's/first frame presented \([0-9.]*\) ms.*/\1/p'))
-done
-printf '%s\n' "\${first[@]}" | sort -n | sed -n 3p >"$tmp/first_ms"
-/usr/bin/time -f "%M" -o "$tmp/peak_kb" timeout -s INT 22 "$build/tabuh" 2>/dev/null &
-sleep 5
-pid=\$(pgrep -f "^$build/tabuh\\\$" | head -1)
-t0=\$(awk '{print \$14+\$15}' /proc/\$pid/stat)
-sleep 15
-t1=\$(awk '{print \$14+\$15}' /proc/\$pid/stat)
-echo "scale=2; (\$t1 - \$t0) * 100 / \$(getconf CLK_TCK) / 15" | bc >"$tmp/idle_pct"
-wait || true
-EOS
-chmod +x "$tmp/process.sh"
+# The app in a real window under Xvfb: the level frame with its present on
+# the renderer the app picks (and its peer), then the whole-process scenarios.
 if command -v xvfb-run >/dev/null; then
-  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1600x960x24" "$tmp/process.sh" || true
+  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1600x960x24" \
+    "$build/tabuh-bench-render" --benchmark_filter=InWindow --benchmark_format=json \
+    --benchmark_out="$tmp/tabuh-bench-render-window.json" --benchmark_out_format=json >/dev/null 2>&1 || true
+  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1600x960x24" bench/process_figures.sh "$build" "$tmp/process.txt" || true
 fi
 
 python3 - "$tmp" <<'EOP'
-import json, os, sys
+import json, os, statistics, sys
 tmp = sys.argv[1]
-rows = []
 def load(name):
     p = os.path.join(tmp, name + ".json")
     return json.load(open(p))["benchmarks"] if os.path.exists(p) else []
 def ms(b): return b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-for b in load("tabuh-bench") + load("tabuh-bench-render") + load("tabuh-bench-latency"):
-    n = b["name"]
-    extra = ", ".join(f"{k}={v:.4g}" for k, v in b.items()
-                      if isinstance(v, float) and k not in ("real_time", "cpu_time", "iterations", "repetitions",
-                                                            "repetition_index", "threads", "family_index",
-                                                            "per_family_instance_index"))
-    rows.append((n, f"{ms(b):.4g} ms", extra))
-def read(f):
-    p = os.path.join(tmp, f)
-    return open(p).read().strip() if os.path.exists(p) else "n/a"
-rows.append(("process: start to first frame presented (median of 5)", read("first_ms") + " ms", "target < 300 ms"))
-rows.append(("process: CPU while idle on the main menu", read("idle_pct") + " % of a core", "target < 2 %"))
-peak = read("peak_kb").splitlines()[-1] if read("peak_kb") != "n/a" else "n/a"
-rows.append(("process: peak resident memory (intro + idle menu)", (f"{int(peak)/1024:.0f} MB" if peak.isdigit() else peak), ""))
-w = max(len(r[0]) for r in rows)
-print(f"{'measure'.ljust(w)}  {'figure':>14}  notes")
+benches = {}
+rows = []
+for f in ("tabuh-bench", "tabuh-bench-render", "tabuh-bench-render-window", "tabuh-bench-latency"):
+    for b in load(f):
+        benches[b["name"]] = b
+        extra = ", ".join(f"{k}={v:.4g}" for k, v in b.items()
+                          if isinstance(v, float) and k not in ("real_time", "cpu_time", "iterations", "repetitions",
+                                                                "repetition_index", "threads", "family_index",
+                                                                "per_family_instance_index"))
+        label = f" [{b['label']}]" if b.get("label") else ""
+        rows.append((b["name"], f"{ms(b):.4g} ms", extra + label))
+w = max(len(r[0]) for r in rows) if rows else 10
+print(f"{'benchmark'.ljust(w)}  {'time':>12}  counters")
 for r in rows:
-    print(f"{r[0].ljust(w)}  {r[1]:>14}  {r[2]}")
+    print(f"{r[0].ljust(w)}  {r[1]:>12}  {r[2]}")
+
+proc = {}
+p = os.path.join(tmp, "process.txt")
+if os.path.exists(p):
+    for line in open(p):
+        k, _, v = line.strip().partition(" ")
+        proc[k] = v
+def num(k):
+    try: return float(proc[k])
+    except (KeyError, ValueError): return None
+def counter(name, key):
+    b = benches.get(name)
+    return b.get(key) if b else None
+
+# (measure, figure text, value, target text, test)
+checks = []
+def check(what, value, unit, target, ok, shown=None):
+    figure = "n/a" if value is None else (shown or f"{value:.4g} {unit}")
+    verdict = "n/a" if value is None else ("meets" if ok(value) else "MISSES")
+    checks.append((what, figure, target, verdict))
+check("start to first intro frame presented (median of 5)", num("first_frame_ms"), "ms", "< 150 ms", lambda v: v < 150,
+      f"{proc.get('first_frame_ms')} ms ({proc.get('first_frame_all')})")
+check("peak RSS: intro + idle menu", num("idle_peak_mb"), "MB", "< 120 MB", lambda v: v < 120)
+check("peak RSS: intro + a Hard level", num("level_peak_mb"), "MB", "< 130 MB", lambda v: v < 130)
+check("peak RSS: intro + a lesson", num("lesson_peak_mb"), "MB", "< 200 MB", lambda v: v < 200)
+check("CPU: idle main menu", num("idle_cpu_pct"), "% of a core", "< 2 %", lambda v: v < 2)
+check("CPU: a Hard level, notes falling", num("level_cpu_pct"), "% of a core", "< 20 %", lambda v: v < 20)
+check("CPU: the level lost, nothing moving", num("lost_level_cpu_pct"), "% of a core", "< 20 %", lambda v: v < 20)
+mpv = num("mpv_cpu_pct")
+lesson = num("lesson_cpu_pct")
+ratio = lesson / mpv if lesson is not None and mpv else None
+check("CPU: a lesson playing / mpv on the same file and size", ratio, "", "<= 1.2x", lambda v: v <= 1.2,
+      None if ratio is None else f"{lesson:.1f} % / {mpv:.1f} % = {ratio:.2f}x")
+check("CPU: a lesson paused", num("lesson_paused_cpu_pct"), "% of a core", "< 2 %", lambda v: v < 2)
+check("lesson presents per second with the bar shown", num("lesson_bar_fps"), "fps", ">= 30 (the video's own)",
+      lambda v: v >= 29.5)
+ours = counter("BM_TapToSound_Ours", "with_buffer_ms")
+ours90 = counter("BM_TapToSound_Ours", "with_buffer_p90_ms")
+peer = counter("BM_TapToSound_SdlMixer", "with_buffer_ms")
+check("tap-to-sound from the input event, median (p90)", ours, "ms", "<= 6 ms", lambda v: v <= 6,
+      None if ours is None else f"{ours:.2f} ms ({ours90:.2f})")
+check("tap-to-sound ratio to SDL_mixer at the same buffer", None if not (ours and peer) else ours / peer, "",
+      "<= 1.0", lambda v: v <= 1.0)
+frame = benches.get("BM_LevelFrameInWindow/accelerated_kept:0/iterations:1200")
+check("level frame in the window, draw + present, p99", None if not frame else frame["frame_p99_ms"], "ms",
+      "< 16.7 ms", lambda v: v < 16.7,
+      None if not frame else f"{frame['frame_p99_ms']:.2f} ms (p50 {frame['frame_p50_ms']:.2f}, {frame.get('label', '')})")
+try:
+    level_ms = float(open(os.path.join(tmp, "won_level_ms")).read())
+    runs = [float(x) for x in open(os.path.join(tmp, "won_s")).read().split()]
+    med = statistics.median(runs)
+    speed = (level_ms + 160 * 1000 / 60) / 1000 / med  # the intro's frames and the level, virtual, over the wall
+except (OSError, ValueError):
+    speed, runs = None, []
+check("tabuh-sim process: exec to a won Hard level (median of 5)", speed, "x real time", ">= 1000x",
+      lambda v: v >= 1000, None if speed is None else f"{speed:.0f}x ({med * 1000:.0f} ms; runs "
+      + "/".join(f"{r * 1000:.0f}" for r in runs) + " ms)")
+w = max(len(c[0]) for c in checks)
+f = max(len(c[1]) for c in checks)
+print()
+print(f"{'whole process'.ljust(w)}  {'figure'.ljust(f)}  {'target':<24}  verdict")
+for c in checks:
+    print(f"{c[0].ljust(w)}  {c[1].ljust(f)}  {c[2]:<24}  {c[3]}")
 EOP

@@ -15,8 +15,9 @@ run_packages=(
   fonts-dejavu-core fontconfig librsvg2-bin ffmpeg
 )
 test_packages=(
-  # tests and benchmarks (SDL_mixer only as the latency benchmark's peer)
-  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev
+  # tests and benchmarks (SDL_mixer only as the latency benchmark's peer,
+  # the mpv player only as the lesson's peer in bench/run_all.sh)
+  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev mpv
   # clang for the fuzzer, with its sanitizer and libFuzzer runtime; the style check
   clang libclang-rt-14-dev clang-format
   # looking at and listening to the app: a virtual display, input, screenshots,
