@@ -11,7 +11,13 @@ export SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-json() { "$@" --benchmark_format=json --benchmark_out="$tmp/$(basename "$1")$2.json" --benchmark_out_format=json >/dev/null 2>&1; }
+# Runs a benchmark binary (BIN SUFFIX [ARGS...]) into $tmp/BINSUFFIX.json.
+json() {
+  local bin=$1 suffix=$2
+  shift 2
+  "$bin" "$@" --benchmark_format=json --benchmark_out="$tmp/$(basename "$bin")$suffix.json" \
+    --benchmark_out_format=json >/dev/null 2>&1 || echo "$(basename "$bin") failed" >&2
+}
 SDL_VIDEODRIVER=dummy json "$build/tabuh-bench" ""
 SDL_VIDEODRIVER=dummy json "$build/tabuh-bench-render" "" --benchmark_filter=-InWindow
 SDL_VIDEODRIVER=dummy json "$build/tabuh-bench-latency" ""
@@ -65,8 +71,10 @@ if os.path.exists(p):
 def num(k):
     try: return float(proc[k])
     except (KeyError, ValueError): return None
+def bench(prefix):
+    return next((b for n, b in benches.items() if n.startswith(prefix)), None)
 def counter(name, key):
-    b = benches.get(name)
+    b = bench(name)
     return b.get(key) if b else None
 
 # (measure, figure text, value, target text, test)
@@ -91,14 +99,14 @@ check("CPU: a lesson playing / mpv on the same file and size", ratio, "", "<= 1.
 check("CPU: a lesson paused", num("lesson_paused_cpu_pct"), "% of a core", "< 2 %", lambda v: v < 2)
 check("lesson presents per second with the bar shown", num("lesson_bar_fps"), "fps", ">= 30 (the video's own)",
       lambda v: v >= 29.5)
-ours = counter("BM_TapToSound_Ours", "with_buffer_ms")
-ours90 = counter("BM_TapToSound_Ours", "with_buffer_p90_ms")
-peer = counter("BM_TapToSound_SdlMixer", "with_buffer_ms")
+ours = counter("BM_TapToSound_Ours/", "with_buffer_ms")
+ours90 = counter("BM_TapToSound_Ours/", "with_buffer_p90_ms")
+peer = counter("BM_TapToSound_SdlMixer/", "with_buffer_ms")
 check("tap-to-sound from the input event, median (p90)", ours, "ms", "<= 6 ms", lambda v: v <= 6,
       None if ours is None else f"{ours:.2f} ms ({ours90:.2f})")
 check("tap-to-sound ratio to SDL_mixer at the same buffer", None if not (ours and peer) else ours / peer, "",
       "<= 1.0", lambda v: v <= 1.0)
-frame = benches.get("BM_LevelFrameInWindow/accelerated_kept:0/iterations:1200")
+frame = bench("BM_LevelFrameInWindow/accelerated_kept:0")
 check("level frame in the window, draw + present, p99", None if not frame else frame["frame_p99_ms"], "ms",
       "< 16.7 ms", lambda v: v < 16.7,
       None if not frame else f"{frame['frame_p99_ms']:.2f} ms (p50 {frame['frame_p50_ms']:.2f}, {frame.get('label', '')})")
