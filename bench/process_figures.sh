@@ -9,7 +9,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$2
 : >"$out"
-probe="$build/bench/libtabuh-first-frame-probe.so"
+probe=${TABUH_PROBE:-$build/bench/libtabuh-first-frame-probe.so}
 screens="$build/assets/artwork/screens.json"
 tck=$(getconf CLK_TCK)
 export SDL_AUDIODRIVER=dummy
