@@ -17,12 +17,14 @@
 #include "app/app_core.h"
 #include "app/screen_map.h"
 #include "game/game.h"
+#include "platform/headless/fake_video_backend.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/stage_renderer.h"
 #include "scene/scene_builder.h"
 #include "sim/autoplayer.h"
+#include "video/video_players.h"
 
 namespace {
 
@@ -195,6 +197,54 @@ BENCHMARK(BM_LevelFrameInWindow)
     ->ArgName("accelerated_kept")
     ->Arg(0)
     ->Arg(1);
+
+// One display frame of a lesson playing with its control bar shown, at
+// 1600 x 960 offscreen: the logic, then the draw with the video's picture
+// (from the headless backend, which makes a new picture 30 times a second
+// of the video; its making is inside the figure) and the bar. A lesson
+// plays at 30 frames a second and its bar moves at 60: this says how much
+// of a 16.7 ms frame is left.
+void BM_LessonFrame(benchmark::State& state)
+{
+    Target t;
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    FakeVideoBackend video(clock);
+    VideoPlayers players(video, clock, std::string(TABUH_ASSET_DIR) + "/videos");
+    app.setVideoHost(&players);
+    StageRenderer stage(t.renderer, reader, app);
+    stage.setVideoPlayers(&players);
+    stage.preload(2.0);
+    app.runFrames(kIntroFrames);
+    for (const char* role : {"videos", "next", "Rebana"})
+        app.tapRole(role);
+    app.runFrames(2);
+    std::vector<double> frame;
+    long barHidden = 0;
+    for (auto _ : state) {
+        if (!players.bar().shown()) {
+            ++barHidden;
+            state.PauseTiming();
+            app.runFrames(1);
+            const Rect p = players.bar().layout().picture;
+            app.pointerDown(1, p.x + p.w / 2, p.y + p.h / 2);  // a tap on the picture shows the bar again
+            app.pointerUp(1, p.x + p.w / 2, p.y + p.h / 2);
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
+        app.runFrames(1);
+        stage.draw(1600, 960);
+        SDL_RenderPresent(t.renderer);
+        frame.push_back(msSince(t0));
+    }
+    app.setVideoHost(nullptr);
+    state.counters["frame_p50_ms"] = percentile(frame, 0.5);
+    state.counters["frame_p99_ms"] = percentile(frame, 0.99);
+    state.counters["bar_reshown"] = double(barHidden);
+}
+BENCHMARK(BM_LessonFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // Describing the stage of a Hard level in play as a draw list, the part of
 // every draw that any painter shares.

@@ -251,6 +251,41 @@ TEST(Painter, AReusablePartIsRedrawnOnlyWhenItsKeyChanges)
     EXPECT_EQ(pixelAt(wide.surface, 500, 240), 0x0000ffu);
 }
 
+// What lies between the reusable part and a video's picture is kept with
+// the part while it stays the same, and drawn afresh as soon as it changes;
+// the picture itself (no video source here: nothing) never hides it.
+TEST(Painter, WhatLiesUnderAVideoIsKeptWithTheReusablePart)
+{
+    AppFixture f;
+    Offscreen out(800, 480);
+    SdlPainter painter(out.renderer, f.reader, f.app.assets());
+    auto list = [](Rgba under) {
+        DrawList l = layered("A", kGreen);
+        l.fill({100, 100, 200, 100}, 0, under);
+        l.video({100, 100, 200, 100});
+        l.fill({0, 0, 50, 50}, 0, kBlue);  // over the video: drawn every time
+        return l;
+    };
+    const struct {
+        const char* what;
+        Rgba under;
+        Uint32 shown;
+    } steps[] = {
+        {"first", kRed, 0xff0000},
+        {"the same again: reused", kRed, 0xff0000},
+        {"what lies under changed: drawn afresh", kBlue, 0x0000ff},
+        {"back: drawn afresh again", kRed, 0xff0000},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        painter.paint(list(st.under), 800, 480);
+        SDL_RenderPresent(out.renderer);
+        EXPECT_EQ(pixelAt(out.surface, 200, 150), st.shown);
+        EXPECT_EQ(pixelAt(out.surface, 400, 300), 0x00ff00u) << "the part";
+        EXPECT_EQ(pixelAt(out.surface, 20, 20), 0x0000ffu) << "over the video";
+    }
+}
+
 struct ClipCase {
     const char* what;
     int w, h;

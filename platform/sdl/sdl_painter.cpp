@@ -70,6 +70,7 @@ void SdlPainter::dropLayer()
         SDL_DestroyTexture(layer_);
     layer_ = nullptr;
     layerKey_.clear();
+    layerTail_.clear();
 }
 
 // ---- [SECTION] The list ----------------------------------------------------
@@ -105,8 +106,17 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
             std::size_t end = i + 1;
             while (end < to && !std::holds_alternative<LayerEnd>(items[end]))
                 ++end;
-            paintLayer(begin->key, items, i + 1, end);
-            i = end;
+            // What lies between the part and a video's picture drawn over
+            // it (the player's shadow and black ground) stays as it is while
+            // the video plays: it is kept in the layer too.
+            std::size_t tail = end + 1;
+            while (tail < to && !std::holds_alternative<VideoItem>(items[tail]) &&
+                   !std::holds_alternative<LayerBegin>(items[tail]))
+                ++tail;
+            if (tail >= to || !std::holds_alternative<VideoItem>(items[tail]))
+                tail = std::min(end + 1, to);
+            paintLayer(begin->key, items, i + 1, end, tail);
+            i = tail - 1;
             continue;
         }
         std::visit(
@@ -120,10 +130,15 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
 }
 
 void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from,
-    std::size_t to)
+    std::size_t to, std::size_t tailTo)
 {
-    if (key.empty() || !SDL_RenderTargetSupported(r_)) {
+    const std::size_t tailFrom = std::min(to + 1, tailTo);
+    auto paintAll = [&] {
         paintItems(items, from, to);
+        paintItems(items, tailFrom, tailTo);
+    };
+    if (key.empty() || !SDL_RenderTargetSupported(r_)) {
+        paintAll();
         return;
     }
     const int w = outW_, h = outH_;
@@ -134,18 +149,20 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
         dropLayer();
         layer_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!layer_) {
-            paintItems(items, from, to);
+            paintAll();
             return;
         }
     }
-    if (layerKey_ != key) {
+    const std::vector<DrawItem> tail(items.begin() + std::ptrdiff_t(tailFrom), items.begin() + std::ptrdiff_t(tailTo));
+    if (layerKey_ != key || tail != layerTail_) {
         SDL_Texture* previous = SDL_GetRenderTarget(r_);
         SDL_SetRenderTarget(r_, layer_);
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
-        paintItems(items, from, to);
+        paintAll();
         SDL_SetRenderTarget(r_, previous);
         layerKey_ = key;
+        layerTail_ = tail;
     }
     // The whole output, bars and all: the part may hold the ground beside the stage.
     SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);

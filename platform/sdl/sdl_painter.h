@@ -55,8 +55,10 @@ public:
 private:
     // Paints items [from, to) directly into the current target.
     void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
-    // Paints a reusable part (items after its LayerBegin up to its LayerEnd) through the layer texture.
-    void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
+    // Paints a reusable part (items [from, to): after its LayerBegin up to
+    // its LayerEnd) and the items after its LayerEnd up to tailTo through the layer texture.
+    void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to,
+        std::size_t tailTo);
     void dropLayer();
     void paint(const FillItem& f);
     // The cached corner piece of a rounded fill: white, its alpha the disc's coverage.
@@ -86,6 +88,7 @@ private:
     SDL_Rect stageClip_{0, 0, 0, 0};  // the stage's pixels in the output
     SDL_Texture* layer_ = nullptr;    // the last reusable part, drawn once
     std::string layerKey_;            // the key of the part the layer holds
+    std::vector<DrawItem> layerTail_;  // the items after the part the layer holds too
     VideoFrame videoFrame_;           // taken before the paint, or none
     bool videoTaken_ = false;
     std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant
