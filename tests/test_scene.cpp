@@ -567,8 +567,9 @@ TEST(SceneButtons, AButtonShowsAHeldFingerAndTheMouseOverIt)
 }
 
 // A level's picture changes while its notes fall and only then: once it
-// is lost and its notes are cleared, frame after frame describes the same
-// stage, so a painter that draws only a changed stage draws nothing more.
+// is lost, its notes cleared and its feedback settled, frame after frame
+// describes the same stage, so a painter that draws only a changed stage
+// draws nothing more.
 TEST(SceneLevels, ALostLevelsStageStaysTheSameFromFrameToFrame)
 {
     AppFixture f;
@@ -596,15 +597,18 @@ TEST(SceneLevels, ALostLevelsStageStaysTheSameFromFrameToFrame)
     EXPECT_EQ(changedWithNotes, framesWithNotes) << "a falling note moves every frame";
     EXPECT_GT(changed, 0);
 
+    // The level's feedback on its loss may animate for a moment; after that
+    // nothing changes, though the level still runs its frames.
     ASSERT_TRUE(f.app.animating()) << "the level still runs its frames";
-    int changedAfter = 0;
+    int lastChange = -1;
     for (int i = 0; i < 600; ++i) {
         f.app.runFrames(1);
         const DrawList list = build(f.app);
-        changedAfter += change.differs(list, 800, 480, false);
+        if (change.differs(list, 800, 480, false))
+            lastChange = i;
         change.shown(list, 800, 480);
     }
-    EXPECT_LE(changedAfter, 1) << "at most the frame the overlay settles";
+    EXPECT_LT(lastChange, 120) << "the stage still changes " << lastChange << " frames after the loss";
 }
 
 // What counts as a change of the shown picture: its list, its size, or what the caller knows.
