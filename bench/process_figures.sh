@@ -83,8 +83,9 @@ sleep 3.5
 tap MainMenu videos
 tap VideoIntro next
 t_in=$(awk 'END {print int($1 / 1000) + 1}' "$log")
-tap VideoMenu Rebana 2
-put lesson_bar_fps "$(fps "$log" $((t_in + 1)) $((t_in + 3)))"
+tap VideoMenu Rebana 4
+# Seconds 2 to 4 of the lesson: playing (past its start), the bar still shown.
+put lesson_bar_fps "$(fps "$log" $((t_in + 2)) $((t_in + 4)))"
 put lesson_cpu_pct "$(cpu $app 8)"
 xdotool key space
 sleep 1
