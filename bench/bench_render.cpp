@@ -301,7 +301,12 @@ void BM_FirstDrawOfEachScreen(benchmark::State& state)
     state.counters["first_draw_p50_ms"] = percentile(first, 0.5);
     state.counters["first_draw_max_ms"] = percentile(first, 1.0);
 }
-BENCHMARK(BM_FirstDrawOfEachScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("decoded_before")->Arg(0)->Arg(1);
+BENCHMARK(BM_FirstDrawOfEachScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->ArgName("decoded_before")
+    ->Arg(0)
+    ->Arg(1);
 
 // Peak memory after every one of the 74 screens has been shown and drawn
 // at 1600 x 960 (a level screen starts its level; it is drawn for a second).

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -383,8 +383,8 @@ TEST(Renderer, HoldsOnlyTheShownScreensPictures)
     StageRenderer stage(out.renderer, f.reader, f.app);
     stage.preload(1.0);
     f.finishIntro();
-    const std::vector<std::vector<std::string>> tour = {{}, {"ensembles"}, {"next"}, {"page A"}, {"Icik"},
-        {"page B"}, {"back", "home"}, {"game"}, {"Easy", "Icik"}};
+    const std::vector<std::vector<std::string>> tour = {{}, {"ensembles"}, {"next"}, {"page A"}, {"Icik"}, {"page B"},
+        {"back", "home"}, {"game"}, {"Easy", "Icik"}};
     auto isGames = [](const std::string& n) {
         for (const auto* list : {&AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
             if (std::find(list->begin(), list->end(), n) != list->end())

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/mixer.h"
 #include "platform/sdl/sdl_platform.h"

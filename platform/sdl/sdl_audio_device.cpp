@@ -4,8 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames)
-    : mixer_(mixer), freq_(SDL_GetPerformanceFrequency())
+SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames) : mixer_(mixer), freq_(SDL_GetPerformanceFrequency())
 {
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (started && open(frames))

@@ -67,8 +67,8 @@ private:
     Mixer& mixer_;
     int asked_ = kRequestedFrames;
     AudioBufferWatch watch_{kRequestedFrames, Mixer::kRate};  // the callback's own
-    bool watched_ = false;                                   // whether the driver's callbacks are watched
-    std::atomic<bool> tooSmall_{false};                      // what the watch decided
+    bool watched_ = false;                                    // whether the driver's callbacks are watched
+    std::atomic<bool> tooSmall_{false};                       // what the watch decided
     SDL_AudioDeviceID dev_ = 0;
     SDL_AudioSpec have_{};
     std::string driver_;

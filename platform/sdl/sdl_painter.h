@@ -83,13 +83,13 @@ private:
     TextTextures texts_;
     VideoBackend* video_ = nullptr;
     Viewport vp_;
-    int outW_ = 0, outH_ = 0;         // the output's size in pixels
-    double textScale_ = 0.0;          // the scale the text cache was made at
-    SDL_Rect stageClip_{0, 0, 0, 0};  // the stage's pixels in the output
-    SDL_Texture* layer_ = nullptr;    // the last reusable part, drawn once
-    std::string layerKey_;            // the key of the part the layer holds
+    int outW_ = 0, outH_ = 0;          // the output's size in pixels
+    double textScale_ = 0.0;           // the scale the text cache was made at
+    SDL_Rect stageClip_{0, 0, 0, 0};   // the stage's pixels in the output
+    SDL_Texture* layer_ = nullptr;     // the last reusable part, drawn once
+    std::string layerKey_;             // the key of the part the layer holds
     std::vector<DrawItem> layerTail_;  // the items after the part the layer holds too
-    VideoFrame videoFrame_;           // taken before the paint, or none
+    VideoFrame videoFrame_;            // taken before the paint, or none
     bool videoTaken_ = false;
     std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant
     SDL_Texture* videoTexture_ = nullptr;
