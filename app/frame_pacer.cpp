@@ -7,6 +7,8 @@ double FramePacer::waitMs() const
     return policy_.waitMs(app_.clock().nowMs(), app_.nextFrameMs(), app_.scheduler().nextDue(), app_.wantsFrames());
 }
 
+bool FramePacer::wantsFrames() const { return policy_.wantsFrames(app_.animating()); }
+
 bool FramePacer::turn()
 {
     const double now = app_.clock().nowMs();

@@ -21,6 +21,10 @@ public:
 
     // How long the loop may wait for input from now (0: only look).
     double waitMs() const;
+    // Whether the loop is to wake for every display frame (the picture
+    // moves, or input or a last moving picture waits to be shown); if not,
+    // only input or the next timer can change anything.
+    bool wantsFrames() const;
     // Notes an input event or a change of the output (a resize).
     void noteEvent() { policy_.noteEvent(); }
     // Runs what fell due; true if the picture is to be drawn now.

@@ -4,8 +4,7 @@
 
 double RedrawPolicy::waitMs(double nowMs, double nextFrameMs, std::optional<double> nextTimerMs, bool animating) const
 {
-    const bool frameMatters = animating || movingDrawn_ || eventsSinceDraw_;
-    double due = frameMatters ? nextFrameMs : nowMs + kIdleWakeMs;
+    double due = wantsFrames(animating) ? nextFrameMs : nowMs + kIdleWakeMs;
     if (nextTimerMs)
         due = std::min(due, *nextTimerMs);
     return std::max(0.0, due - nowMs);

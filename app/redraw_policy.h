@@ -20,6 +20,8 @@ public:
     // How long to wait for an event from nowMs (0: only look), given the
     // next display frame's and timer's times and whether the picture moves.
     double waitMs(double nowMs, double nextFrameMs, std::optional<double> nextTimerMs, bool animating) const;
+    // Whether the loop is to wake for every display frame, given whether the picture moves.
+    bool wantsFrames(bool animating) const { return animating || movingDrawn_ || eventsSinceDraw_; }
     // Notes an event (input, or a change of the window).
     void noteEvent() { eventsSinceDraw_ = true; }
     // Whether to draw now, after the logic ran `frames` display frames,

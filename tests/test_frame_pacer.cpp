@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/frame_pacer.h"
 #include "app_fixture.h"
+#include "pads/play_pad.h"
 #include "platform/finger_ids.h"
 #include "platform/headless/fake_video_backend.h"
 #include "video/video_players.h"
@@ -173,6 +175,83 @@ TEST(FramePacerVideo, ALessonIsDrawnForItsPicturesAndNotWhileStill)
         EXPECT_DOUBLE_EQ(pacer.waitMs(), RedrawPolicy::kIdleWakeMs) << "nothing to wake for";
     }
     f.app.setVideoHost(nullptr);
+}
+
+// Whether the loop wakes for every display frame, through a visit: the
+// intro moves; a still menu waits for input; input is shown on the next
+// frame; a struck pad moves while its press shows and once more as it
+// comes to rest; a level moves while it runs. A loop that asks for frames only
+// while this holds (the browser's) sleeps through everything else.
+TEST_F(FramePacerTest, WantsFramesOnlyWhileThePictureMovesOrInputWaits)
+{
+    double t = 0;
+    double struck = 0;
+    const auto drawAt = [&](double ms) {
+        f.clock.setMs(t = ms);
+        if (pacer.turn())
+            pacer.drawn();
+    };
+    const auto pad = [&](bool down) {
+        const auto r = f.app.buttonRect("Rebana_tak");
+        ASSERT_TRUE(r);
+        pacer.noteEvent();
+        if (down)
+            f.app.pointerDown(1, r->x + r->w / 2, r->y + r->h / 2);
+        else
+            f.app.pointerUp(1, r->x + r->w / 2, r->y + r->h / 2);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool wants;
+    };
+    const Step steps[] = {
+        {"the intro, before its first picture", [] {}, true},
+        {"the intro, drawn", [&] { drawAt(App::frameTimeMs(3)); }, true},
+        {"the main menu, drawn",
+            [&] {
+                f.finishIntro();
+                drawAt(App::frameTimeMs(f.app.framesRun() + 1));
+            },
+            false},
+        {"the menu, still a second later", [&] { drawAt(t + 1000); }, false},
+        {"a touch not yet shown", [&] { pacer.noteEvent(); }, true},
+        {"the touch, shown", [&] { drawAt(t + 17); }, false},
+        {"the pad screen, shown",
+            [&] {
+                pacer.noteEvent();
+                f.app.showScreen("RebanaPadsA");
+                drawAt(t + 17);
+            },
+            false},
+        {"a pad struck",
+            [&] {
+                pad(true);
+                pad(false);
+                struck = t;
+            },
+            true},
+        {"its press, drawn", [&] { drawAt(t + 17); }, true},
+        {"its press, near its end", [&] { drawAt(struck + kPadPressMs - 1); }, true},
+        {"its press, over but not yet drawn", [&] { f.clock.setMs(t = struck + kPadPressMs); }, true},
+        {"the pad at rest, drawn", [&] { drawAt(t + 17); }, false},
+        {"the pad screen, still", [&] { drawAt(t + 500); }, false},
+        {"a level, started",
+            [&] {
+                pacer.noteEvent();
+                f.app.showScreen("Easy_D_Icik");
+                drawAt(t + 17);
+            },
+            true},
+        {"the level, a second on", [&] { drawAt(t + 1000); }, true},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(pacer.wantsFrames(), s.wants) << s.what;
+        if (!s.wants) {
+            EXPECT_GT(pacer.waitMs(), 1000.0 / 60) << s.what << ": sleeps longer than a frame";
+        }
+    }
 }
 
 }  // namespace
