@@ -108,7 +108,11 @@ function onFirstTouch(audio) {
 let pixelsW = 0, pixelsH = 0;
 let firstPainted = false;
 let loadSounds = () => {};
+let canvasLeft = 0, canvasTop = 0; // where the canvas is in the window, kept from the last fit
 function fitCanvas() {
+  const r = canvas.getBoundingClientRect();
+  canvasLeft = r.left;
+  canvasTop = r.top;
   const dpr = window.devicePixelRatio || 1;
   const cssW = canvas.clientWidth, cssH = canvas.clientHeight;
   pixelsW = Math.max(1, Math.round(cssW * dpr));
@@ -127,6 +131,9 @@ function wireInput(audio) {
   for (const type of Object.keys(kinds)) {
     canvas.addEventListener(type, (e) => {
       e.preventDefault();
+      // The app first, so that a pad's sound starts before anything else is done.
+      const mouseLike = e.pointerType === 'mouse' || e.pointerType === 'pen';
+      app._tabuh_pointer(kinds[type], e.pointerId, mouseLike ? 1 : 0, e.button, e.clientX - canvasLeft, e.clientY - canvasTop);
       if (type === 'pointerdown') {
         onFirstTouch(audio);
         try {
@@ -135,9 +142,6 @@ function wireInput(audio) {
           // not an active pointer (a made-up event): nothing to capture
         }
       }
-      const r = canvas.getBoundingClientRect();
-      const mouseLike = e.pointerType === 'mouse' || e.pointerType === 'pen';
-      app._tabuh_pointer(kinds[type], e.pointerId, mouseLike ? 1 : 0, e.button, e.clientX - r.left, e.clientY - r.top);
     }, { passive: false });
   }
   for (const type of ['contextmenu', 'touchstart', 'touchmove', 'gesturestart', 'dblclick']) {

@@ -1,5 +1,6 @@
 #include "platform/web/web_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/catch_level.h"
@@ -105,6 +106,7 @@ bool WebApp::key(const std::string& name)
 
 const std::vector<std::uint8_t>* WebApp::frame()
 {
+    changed_ = false;
     if (app().quitRequested() || !pacer_.turn() || app().quitRequested())
         return nullptr;
     DrawList list = SceneBuilder::build(app(), &videos_);
@@ -113,9 +115,20 @@ const std::vector<std::uint8_t>* WebApp::frame()
         return nullptr;  // the same picture, and no new video picture: nothing to paint
     lastVideoLook_ = videos_.lookSerial();
     resized_ = false;
+    changed_ = true;
     bytes_ = encodeDrawList(list);
     last_ = std::move(list);
     return &bytes_;
+}
+
+std::optional<double> WebApp::nextFrameInMs() const
+{
+    if (changed_ || pacer_.wantsFrames())
+        return 0.0;
+    const auto due = app().scheduler().nextDue();
+    if (!due)
+        return std::nullopt;
+    return std::max(0.0, *due - app().clock().nowMs());
 }
 
 std::string WebApp::buttons() const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,10 @@
 // going to WebAudio, the page's pointer, key and history events turned
 // into the app's input, and one turn of the app's loop on each animation
 // frame that hands the page the draw list's bytes when the picture
-// changed. A pointer's position comes in CSS pixels of the canvas; the
+// changed. Like the desktop loop, it sleeps while nothing moves: the page
+// asks for animation frames only while the picture moves, changed on the
+// last frame, or input waits to be shown, and otherwise wakes for the
+// next timer or the next input. A pointer's position comes in CSS pixels of the canvas; the
 // canvas has its own device pixels, and the stage is letterboxed into
 // those exactly as on the desktop. The mouse and a pen are finger 0, each
 // touch a finger of its own from 1 on. The lessons play in the page's
@@ -47,6 +51,10 @@ public:
     // One animation frame: runs what fell due; the draw list's bytes if the
     // picture is to be painted now, else nullptr.
     const std::vector<std::uint8_t>* frame();
+    // When the page is to run the next frame, from now: 0 on the next
+    // animation frame; a time in ms for the next timer; none to wait for
+    // input (which always asks for a frame).
+    std::optional<double> nextFrameInMs() const;
 
     // Whether the app asked to end.
     bool quitRequested() const { return app().quitRequested(); }
@@ -79,6 +87,7 @@ private:
     double cssW_ = 0, cssH_ = 0;
     int pixelsW_ = 0, pixelsH_ = 0;
     bool resized_ = true;
+    bool changed_ = false;  // whether the last frame painted a new picture
     DrawList last_;
     long lastVideoLook_ = -1;  // the players' look count at the last paint
     std::vector<std::uint8_t> bytes_;

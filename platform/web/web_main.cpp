@@ -2,8 +2,12 @@
 // core reads, hands them over, starts the app and forwards its pointer,
 // key and history events; the app runs its loop on the page's animation
 // frames and hands back what to paint, what to play, and when to leave.
+// While nothing moves it asks for no frames (a page that asks for every
+// frame has its input held to the next one): it sleeps until input comes
+// or its next timer falls due.
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cstdint>
@@ -35,8 +39,45 @@ bool leaveIfQuit()
     return true;
 }
 
+bool gFrameAsked = false;  // an animation frame is on its way
+long gTimer = 0;           // the wake-up for the next timer, if one is set
+
+EM_BOOL animationFrame(double, void*);
+
+// Asks for the next animation frame, unless one is already on its way.
+void askFrame()
+{
+    if (gTimer) {
+        emscripten_clear_timeout(gTimer);
+        gTimer = 0;
+    }
+    if (gFrameAsked)
+        return;
+    gFrameAsked = true;
+    emscripten_request_animation_frame(animationFrame, nullptr);
+}
+
+void timerDue(void*)
+{
+    gTimer = 0;
+    askFrame();
+}
+
+// After a frame: the next one, a wake-up for the next timer, or sleep until input.
+void scheduleNext()
+{
+    const auto inMs = gApp->nextFrameInMs();
+    if (!inMs)
+        return;
+    if (*inMs <= 0)
+        askFrame();
+    else
+        gTimer = emscripten_set_timeout(timerDue, *inMs, nullptr);
+}
+
 EM_BOOL animationFrame(double, void*)
 {
+    gFrameAsked = false;
     if (!gApp)
         return EM_FALSE;
     try {
@@ -45,7 +86,9 @@ EM_BOOL animationFrame(double, void*)
     } catch (const std::exception& e) {
         emscripten_log(EM_LOG_ERROR, "tabuh: %s", e.what());
     }
-    return leaveIfQuit() ? EM_FALSE : EM_TRUE;
+    if (!leaveIfQuit())
+        scheduleNext();
+    return EM_FALSE;
 }
 
 }  // namespace
@@ -64,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_start()
     try {
         gApp = std::make_unique<WebApp>(std::move(gReader));
         gText.clear();
-        emscripten_request_animation_frame_loop(animationFrame, nullptr);
+        askFrame();
     } catch (const std::exception& e) {
         gText = e.what();
     }
@@ -74,8 +117,10 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_start()
 // The canvas's size in CSS pixels and in device pixels.
 EMSCRIPTEN_KEEPALIVE void tabuh_canvas(double cssW, double cssH, int pixelsW, int pixelsH)
 {
-    if (gApp)
-        gApp->setCanvas(cssW, cssH, pixelsW, pixelsH);
+    if (!gApp)
+        return;
+    gApp->setCanvas(cssW, cssH, pixelsW, pixelsH);
+    askFrame();
 }
 
 // A pointer event (kind: 0 down, 1 move, 2 up, 3 cancel, 4 leave) at CSS pixels of the canvas.
@@ -84,7 +129,8 @@ EMSCRIPTEN_KEEPALIVE void tabuh_pointer(int kind, double pointerId, int mouseLik
     if (!gApp)
         return;
     gApp->pointer(WebApp::PointerKind(kind), std::int64_t(pointerId), mouseLike != 0, button, x, y);
-    leaveIfQuit();
+    if (!leaveIfQuit())
+        askFrame();
 }
 
 // One press of Back: 1 if consumed; 0 if not (the app ends, and the page is left).
@@ -93,7 +139,8 @@ EMSCRIPTEN_KEEPALIVE int tabuh_back()
     if (!gApp)
         return 0;
     const bool consumed = gApp->back();
-    leaveIfQuit();
+    if (!leaveIfQuit())
+        askFrame();
     return consumed ? 1 : 0;
 }
 
@@ -103,7 +150,8 @@ EMSCRIPTEN_KEEPALIVE int tabuh_key(const char* name)
     if (!gApp)
         return 0;
     const bool taken = gApp->key(name);
-    leaveIfQuit();
+    if (!leaveIfQuit())
+        askFrame();
     return taken ? 1 : 0;
 }
 
@@ -133,6 +181,7 @@ EMSCRIPTEN_KEEPALIVE int tabuh_show_screen(const char* name)
     if (!gApp || !ScreenMap::find(name))
         return 0;
     gApp->showScreen(name);
+    askFrame();
     return 1;
 }
 
