@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "game/catch_level.h"
 #include "platform/pointer_mapping.h"
 #include "scene/draw_list_codec.h"
 #include "scene/scene_builder.h"
+#include "video/bar_layout.h"
 
 namespace {
 
@@ -172,9 +175,48 @@ std::string WebApp::player() const
     if (!videos_.current())
         return {};
     const VideoStatus& st = videos_.backend().status();
-    const Rect r = videos_.bar().layout().playPause.touch;
+    const std::string at = playerControl("PlayPause");
     char line[200];
-    std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.2f %.2f %.2f %.2f\n", videos_.bar().shown() ? 1 : 0,
-        st.paused ? 1 : 0, st.positionS, st.durationS, r.x, r.y, r.w, r.h);
+    std::snprintf(line, sizeof line, "%d %d %.3f %.3f %s %d\n", videos_.bar().shown() ? 1 : 0, st.paused ? 1 : 0,
+        st.positionS, st.durationS, at.empty() ? "0 0 0 0" : at.c_str(), videos_.bar().fullScreen() ? 1 : 0);
     return line + videos_.errorMessage();
+}
+
+std::string WebApp::playerControl(std::string_view name) const
+{
+    static const std::pair<std::string_view, BarControl> kNames[] = {{"PlayPause", BarControl::PlayPause},
+        {"Stop", BarControl::Stop}, {"Back", BarControl::Back}, {"Forward", BarControl::Forward},
+        {"Seek", BarControl::Seek}, {"Mute", BarControl::Mute}, {"Volume", BarControl::Volume},
+        {"Captions", BarControl::Captions}, {"FullScreen", BarControl::FullScreen}};
+    const auto it = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return n.first == name; });
+    if (it == std::end(kNames) || !videos_.current())
+        return {};
+    // Found by hit-testing the player's area, so that it is where a finger takes it.
+    const BarLayout layout = videos_.bar().layout();
+    const Rect& a = layout.area;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (double y = a.y + 0.5; y < a.y + a.h; y += 1)
+        for (double x = a.x + 0.5; x < a.x + a.w; x += 1)
+            if (layout.hit(x, y, videos_.bar().shown()) == it->second) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0)
+        return {};
+    char line[200];
+    int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f", x0, y0, x1 - x0, y1 - y0);
+    if (it->second == BarControl::Seek || it->second == BarControl::Volume) {
+        // The bar's fraction is a straight line in x: read it at two points inside the box.
+        const auto fraction = [&](double x) {
+            return it->second == BarControl::Seek ? layout.seekFraction(x) : layout.volumeFraction(x);
+        };
+        const double xa = x0 + (x1 - x0) / 3, xb = x0 + 2 * (x1 - x0) / 3;
+        const double fa = fraction(xa), fb = fraction(xb);
+        if (fb > fa)
+            std::snprintf(line + n, sizeof line - std::size_t(n), " %.2f %.2f", xa - fa * (xb - xa) / (fb - fa),
+                xa + (1 - fa) * (xb - xa) / (fb - fa));
+    }
+    return line;
 }

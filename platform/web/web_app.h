@@ -68,10 +68,17 @@ public:
     // units), oldest first; empty when no level runs.
     std::string level() const;
     // The shown lesson player, for a page that wants to watch it: a first
-    // line "SHOWN PAUSED POSITION DURATION X Y W H" (the bar shown, 0 or 1;
-    // paused, 0 or 1; seconds; the play/pause control in stage units), then
-    // the player's error message if any; empty when no player shows.
+    // line "SHOWN PAUSED POSITION DURATION X Y W H FULL" (the bar shown, 0
+    // or 1; paused, 0 or 1; seconds; where the play/pause control takes a
+    // finger, in stage units; the player over the whole stage, 0 or 1),
+    // then the player's error message if any; empty when no player shows.
     std::string player() const;
+    // Where the shown player's control of that name (PlayPause, Stop, Back,
+    // Forward, Seek, Mute, Volume, Captions, FullScreen) takes a finger:
+    // "x y w h" around every point that hits it (stage units), then, for
+    // Seek and Volume, the x where the bar's fraction is 0 and where it is
+    // 1; empty when no player shows or no such control is there.
+    std::string playerControl(std::string_view name) const;
     App& app() { return core_->app(); }
     const App& app() const { return core_->app(); }
 

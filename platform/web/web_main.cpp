@@ -206,4 +206,11 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_player()
     return gText.c_str();
 }
 
+// Where the shown player's control of that name takes a finger (see WebApp::playerControl).
+EMSCRIPTEN_KEEPALIVE const char* tabuh_player_control(const char* name)
+{
+    gText = gApp ? gApp->playerControl(name) : "";
+    return gText.c_str();
+}
+
 }  // extern "C"

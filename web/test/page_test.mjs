@@ -1,9 +1,13 @@
 // The browser build in headless Chromium, in real time with touch, at a
 // phone's and a tablet's size: it starts, a touch walks the menus, two pads
 // touched at once both sound, Back is consumed after the intro and leaves
-// the page during it, a lesson plays with its bar (a tap pauses it, leaving
-// stops it), the exit leaves the page, and a start-up asset that
+// the page during it, a lesson plays with its bar (pause, seeks by the
+// buttons and by a drag, volume, mute, captions, full screen, the bar
+// hiding while it plays; leaving stops it), the exit leaves the page, and a start-up asset that
 // fails to load is named on the page; after one visit it works offline.
+// The page asks for animation frames only while something moves. Its
+// sound, rendered offline: a lone stroke is the exact sum, a stop fades
+// out over 5 ms, many strokes at once are limited without distortion.
 //   node web/test/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
 // Exits 1 on any failure, listing them.
 import puppeteer from 'puppeteer-core';
@@ -12,6 +16,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { renderVoices } from './offline_audio.mjs';
 
 const site = process.argv[2];
 const shots = process.argv[3] || path.join(site, '..', 'build-web-shots');
@@ -100,30 +105,101 @@ async function home(page) {
     await pause(300);
   }
 }
-// The shown lesson player: { shown, paused, position, duration, at (play/pause's centre in CSS pixels), error }, or null.
+// The shown lesson player: { shown, paused, position, duration, at (play/pause's centre in CSS pixels), full, error }, or null.
 function player(page) {
   return page.evaluate(() => {
     const text = tabuh.UTF8ToString(tabuh._tabuh_player());
     if (!text) return null;
     const [head, ...rest] = text.split('\n');
-    const [shown, paused, position, duration, x, y, w, h] = head.split(' ').map(Number);
+    const [shown, paused, position, duration, x, y, w, h, full] = head.split(' ').map(Number);
     const c = document.getElementById('stage');
     const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
     const at = { x: (c.clientWidth - 800 * s) / 2 + (x + w / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + h / 2) * s };
-    return { shown: !!shown, paused: !!paused, position, duration, at, error: rest.join('\n') };
+    return { shown: !!shown, paused: !!paused, position, duration, at, full: !!full, error: rest.join('\n') };
+  });
+}
+// Where the shown player's control takes a finger, in CSS pixels: its centre, and for
+// Seek and Volume xAt(f), the x where the bar's fraction is f; null when it is not there.
+function control(page, name) {
+  return page.evaluate((name) => {
+    const len = tabuh.lengthBytesUTF8(name) + 1, ptr = tabuh._malloc(len);
+    tabuh.stringToUTF8(name, ptr, len);
+    const text = tabuh.UTF8ToString(tabuh._tabuh_player_control(ptr));
+    tabuh._free(ptr);
+    if (!text) return null;
+    const [x, y, w, h, zero, one] = text.split(' ').map(Number);
+    const c = document.getElementById('stage');
+    const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+    const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
+    return { x: ox + (x + w / 2) * s, y: oy + (y + h / 2) * s, zero: ox + zero * s, one: ox + one * s, w: w * s };
+  }, name);
+}
+// What the lesson's <video> element and the page's side of the player say.
+function element(page) {
+  return page.evaluate(() => {
+    const v = tabuhVideo.element;
+    return { at: v.currentTime, duration: v.duration, volume: v.volume, muted: v.muted, paused: v.paused,
+             captions: tabuhVideo.status().captionsVisible };
   });
 }
 async function walk(page, roles) {
   for (const r of roles) await tap(page, r);
 }
 
+// Counts the animation frames the page asks for from now on (the app's own, through requestAnimationFrame).
+function countFrames(page) {
+  return page.evaluate(() => {
+    if (!window.framesAsked) {
+      window.framesAsked = 0;
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => { ++window.framesAsked; return raf(cb); };
+    }
+    window.framesAsked = 0;
+  });
+}
+const framesAsked = (page) => page.evaluate(() => window.framesAsked);
+
 try {
+  // The page's sound, rendered offline on the audio clock, against the exact sum of its voices.
+  {
+    const page = await open(sizes[0]);
+    await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
+    const at = (n, atS = 0, owner = 1) => Array.from({ length: n }, () => ({ owner, atS }));
+    const spaced = (n, everyS) => Array.from({ length: n }, (_, i) => ({ owner: 1, atS: i * everyS }));
+    // exact: the output is the exact sum of the voices (with their fades);
+    // else limited: never past the threshold, and at most that distortion.
+    const cases = [
+      { what: 'a lone stroke is the exact sum', voices: at(1), exact: true },
+      { what: 'a stop fades the voice out over 5 ms', voices: at(1), stops: [{ atS: 0.03, owner: null }], exact: true },
+      { what: 'a stop by owner fades only that owner\'s voice', voices: [...at(1, 0, 1), ...at(1, 0.3, 2)], stops: [{ atS: 0.35, owner: 1 }], exact: true },
+      { what: 'a stop of all fades every voice', voices: [...at(1, 0, 1), ...at(1, 0.3, 2)], stops: [{ atS: 0.4, owner: null }], exact: true },
+      { what: '32 strokes 3 ms apart, their sum under the threshold, are the exact sum', voices: spaced(32, 0.003), exact: true },
+      { what: 'two strokes at once are limited, not bent', voices: at(2), maxDistortionDb: -40 },
+      { what: '32 strokes at once are limited, not bent', voices: at(32), maxDistortionDb: -40 },
+      { what: '32 strokes 0.5 ms apart are limited', voices: spaced(32, 0.0005), maxDistortionDb: -18 },
+    ];
+    for (const c of cases) {
+      const r = await page.evaluate(renderVoices, { sound: 'Rebana_dung', seconds: 0.6, voices: c.voices, stops: c.stops || [] });
+      if (c.exact) {
+        check(r.maxError < 1e-4 && r.exactEnergy > 0, `sound: ${c.what} (largest difference ${r.maxError.toExponential(1)})`);
+      } else {
+        check(r.peak <= r.threshold + 1e-3 && r.distortionDb <= c.maxDistortionDb,
+              `sound: ${c.what} (peak ${r.peak.toFixed(3)}, distortion ${r.distortionDb.toFixed(1)} dB)`);
+      }
+    }
+    await page.browserContext().close();
+  }
+
   for (const size of sizes) {
     const n = size.name;
     // Back during the intro leaves the page, as the desktop app ends.
     let page = await open(size);
     await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
     check((await screen(page)) === '', `${n}: the intro plays first`);
+    await countFrames(page);
+    await pause(500);
+    const intro = await framesAsked(page);
+    check(intro >= 5, `${n}: the intro asks for frames all along (${intro} in half a second)`);
     await page.evaluate(() => history.back());
     await until(() => page.url() === 'about:blank');
     check(page.url() === 'about:blank', `${n}: Back during the intro leaves the page (at ${page.url()})`);
@@ -136,6 +212,19 @@ try {
     check(await waitScreen(page, 'MainMenu'), `${n}: the intro hands over to the main menu`);
     await pause(200);
     await page.screenshot({ path: `${shots}/${n}-menu.png` });
+    // A still menu asks for no animation frames; a touch asks for a few, to show it, then stops again.
+    await countFrames(page);
+    await pause(1000);
+    const still = await framesAsked(page);
+    check(still === 0, `${n}: a still menu asks for no frames (${still} in a second)`);
+    await page.touchscreen.tap(2, 2); // the letterbox's corner, at both sizes: no button
+
+    await pause(500);
+    const touched = await framesAsked(page);
+    await countFrames(page);
+    await pause(500);
+    const after = await framesAsked(page);
+    check(touched >= 1 && touched <= 10 && after === 0, `${n}: a touch on the menu is drawn, then the page sleeps again (${touched}, then ${after})`);
     // Back after the intro is consumed: the page stays and the app goes on.
     await page.evaluate(() => history.back());
     await pause(500);
@@ -245,6 +334,10 @@ try {
     await until(async () => { p = await player(page); return p && !p.paused && p.position > 0.5; }, 20000);
     check(p && !p.paused && p.position > 0.5 && p.duration > 10, `${n}: the lesson plays (${JSON.stringify(p)})`);
     const first = p ? p.position : 0;
+    await countFrames(page);
+    await pause(500);
+    const playingFrames = await framesAsked(page);
+    check(playingFrames >= 5, `${n}: a playing lesson asks for frames all along (${playingFrames} in half a second)`);
     await until(async () => { p = await player(page); return p && p.position > first + 0.3; });
     check(p && p.position > first + 0.3, `${n}: its position advances (${first} to ${p && p.position})`);
     const format = await page.evaluate(() => tabuhVideo.format && tabuhVideo.format.ext);
@@ -273,6 +366,78 @@ try {
     await pause(300);
     p = await player(page);
     check(p && p.paused && Math.abs(p.position - held) < 0.05, `${n}: paused, it stays where it is (${held}, ${p && p.position})`);
+
+    // The rest of the bar, each control read back from the <video> element.
+    const near = (a, b, by) => Math.abs(a - b) <= by;
+    let e = await element(page);
+    const from = e.at;
+    const tapControl = async (name) => {
+      const at = await control(page, name);
+      if (!at) throw new Error(`${n}: no ${name} on the lesson's bar`);
+      await page.touchscreen.tap(at.x, at.y);
+    };
+    const seekSteps = [
+      { name: 'Forward', want: Math.min(from + 10, e.duration), what: 'forward 10 s' },
+      { name: 'Back', want: from, what: 'back 10 s' },
+      { name: 'Back', want: Math.max(0, from - 10), what: 'back 10 s again, held at the start' },
+    ];
+    for (const step of seekSteps) {
+      await tapControl(step.name);
+      await until(async () => near((e = await element(page)).at, step.want, 0.3), 3000);
+      check(near(e.at, step.want, 0.3) && e.paused, `${n}: the bar's ${step.what} seeks to ${step.want.toFixed(1)} s (${e.at.toFixed(2)})`);
+    }
+    // A drag along the seek bar seeks where the finger lets go.
+    const seek = await control(page, 'Seek');
+    const drag = async (bar, fractions) => {
+      const xs = fractions.map((f) => bar.zero + f * (bar.one - bar.zero));
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: xs[0], y: bar.y, id: 3 }] });
+      for (const x of xs.slice(1)) {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: bar.y, id: 3 }] });
+        await pause(60);
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    await drag(seek, [0.2, 0.3, 0.45, 0.6, 0.7]);
+    const dragged = 0.7 * e.duration;
+    await until(async () => near((e = await element(page)).at, dragged, 0.5), 3000);
+    check(near(e.at, dragged, 0.5), `${n}: a drag along the seek bar seeks to ${dragged.toFixed(1)} s (${e.at.toFixed(2)})`);
+    // The volume bar, and mute on and off.
+    await drag(await control(page, 'Volume'), [0.9, 0.6, 0.3]);
+    await until(async () => near((e = await element(page)).volume, 0.3, 0.05), 3000);
+    check(near(e.volume, 0.3, 0.05), `${n}: a drag along the volume bar sets the volume (${e.volume.toFixed(2)})`);
+    for (const muted of [true, false]) {
+      await tapControl('Mute');
+      await until(async () => (e = await element(page)).muted === muted, 3000);
+      check(e.muted === muted && near(e.volume, 0.3, 0.05), `${n}: mute turns ${muted ? 'on' : 'off'}, the volume kept (${e.muted}, ${e.volume.toFixed(2)})`);
+    }
+    // Captions off and on again.
+    const captionsAt = e.captions;
+    for (const shown of [!captionsAt, captionsAt]) {
+      await tapControl('Captions');
+      await until(async () => (e = await element(page)).captions === shown, 3000);
+      check(e.captions === shown, `${n}: the captions button turns them ${shown ? 'on' : 'off'}`);
+    }
+    // Full screen: the player takes the whole stage, its bar grows with it; and back.
+    const windowed = await control(page, 'PlayPause');
+    await tapControl('FullScreen');
+    await until(async () => (p = await player(page)) && p.full, 3000);
+    const full = await control(page, 'PlayPause');
+    check(p && p.full && full && full.y > windowed.y, `${n}: full screen covers the stage (play/pause from ${windowed.y.toFixed(0)} to ${full && full.y.toFixed(0)} px down)`);
+    await page.screenshot({ path: `${shots}/${n}-lesson-full.png` });
+    await tapControl('FullScreen');
+    await until(async () => (p = await player(page)) && !p.full, 3000);
+    const back = await control(page, 'PlayPause');
+    check(p && !p.full && back && near(back.y, windowed.y, 1), `${n}: full screen off puts the player back`);
+    // Playing and left alone, the bar hides; a tap on the picture shows it again.
+    await tapControl('PlayPause');
+    await until(async () => (p = await player(page)) && !p.paused, 3000);
+    await until(async () => (p = await player(page)) && !p.shown, 8000);
+    check(p && !p.paused && !p.shown, `${n}: the bar hides while the lesson plays untouched`);
+    await page.screenshot({ path: `${shots}/${n}-lesson-bar-hidden.png` });
+    const middle = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 - 40 }));
+    await page.touchscreen.tap(middle.x, middle.y);
+    await until(async () => (p = await player(page)) && p.shown, 3000);
+    check(p && p.shown && !p.paused, `${n}: a tap on the picture shows the bar again, still playing`);
     await tap(page, 'back');
     check(await until(async () => (await screen(page)) !== 'RebanaVideo'), `${n}: Back leaves the lesson`);
     const stopped = await page.evaluate(() => ({ player: tabuh.UTF8ToString(tabuh._tabuh_player()), paused: tabuhVideo.element.paused, src: tabuhVideo.element.getAttribute('src') }));
