@@ -1,8 +1,9 @@
 // The browser build's figures in headless Chromium, each beside its
 // target: the cold load to the first intro frame and the bytes it
 // transferred, the offline cache, a level's frame work, tap-to-sound
-// against a minimal WebAudio page measured in the same run, and the
-// page's memory after every screen has been shown.
+// against a minimal WebAudio page measured in the same run, the page's
+// memory after every screen has been shown, and the distortion of 32
+// identical strokes started at once (the limiter), rendered offline.
 //   node bench/web_bench.mjs [SITE_DIR]     (default: build-web)
 // Needs web/'s npm packages (npm ci in web/) and /usr/bin/chromium.
 // It prints one table; a figure that misses its target says so.
@@ -16,6 +17,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const require = createRequire(path.join(root, 'web/package.json'));
 const { default: puppeteer } = await import(pathToFileURL(require.resolve('puppeteer-core')).href);
+const { renderVoices } = await import(pathToFileURL(path.join(root, 'web/test/offline_audio.mjs')).href);
 
 const LOADS = 5;       // cold loads, median taken
 const LEVEL_S = 20;    // seconds of a level recorded
@@ -276,6 +278,21 @@ try {
     const total = (heap.usedSize + wasm) / MB;
     row(`JS heap + wasm memory after a tour of all ${shown} of ${names.length} screens`, total, 'MB', '<= 150 MB', total <= 150,
         `JS heap ${(heap.usedSize / MB).toFixed(1)} MB used of ${(heap.totalSize / MB).toFixed(1)} MB, wasm ${(wasm / MB).toFixed(1)} MB`);
+    await page.browserContext().close();
+  }
+
+  await relaunch();
+  // ---- 32 identical strokes at once, rendered offline: the limiter against the soft knee alone ----
+  {
+    const page = await open();
+    await page.goto(app.url);
+    await page.waitForFunction(() => window.tabuh, { timeout: 30000 });
+    const voices = Array.from({ length: 32 }, () => ({ owner: 1, atS: 0 }));
+    const sound = 'Rebana_dung';
+    const limited = await page.evaluate(renderVoices, { sound, voices, seconds: 1 });
+    const knee = await page.evaluate(renderVoices, { sound, voices, seconds: 1, limiter: false });
+    row(`distortion of 32 identical ${sound} strokes at once (OfflineAudioContext)`, limited.distortionDb, 'dB', '', null,
+        `peak ${limited.peak.toFixed(3)} for a sum of ${(limited.onePeak * 32).toFixed(1)}; the soft knee alone ${knee.distortionDb.toFixed(1)} dB, peak ${knee.peak.toFixed(3)}; what one gain per 5 ms cannot explain`);
     await page.browserContext().close();
   }
 } finally {
