@@ -14,7 +14,7 @@
 // sounding voices for the next LIMIT_HORIZON_S (only when their peak
 // envelopes together could pass the threshold) and plans the gain from
 // it: down in a straight line to what each coming peak needs, held while
-// it may sound, then back at LIMIT_RELEASE_DB_PER_S. A
+// it may sound and LIMIT_HOLD_S after, then back at LIMIT_RELEASE_DB_PER_S. A
 // voice starts when the audio thread next renders, up to START_SLACK_S
 // after the clock the page reads, so every peak is held that much longer.
 // After it the desktop mixer's soft knee catches what the plan did not
@@ -24,7 +24,8 @@ export const FADE_S = 0.005;              // a stop's fade-out
 export const LIMIT_THRESHOLD = 0.89125094; // -1 dBFS: the exact sum below it
 const LIMIT_CHUNK = 48;                    // frames per envelope step (1 ms at 48 kHz)
 const LIMIT_HORIZON_S = 0.12;              // how far ahead a start plans the gain
-const LIMIT_RELEASE_DB_PER_S = 12;         // how fast the gain comes back
+const LIMIT_HOLD_S = 0.02;                 // how long the gain holds after a peak, as the desktop's
+const LIMIT_RELEASE_DB_PER_S = 30;         // then how fast it comes back, as the desktop's
 const START_SLACK_S = 0.012;               // how late a voice may start after the page's clock
 
 export class WebAudio {
@@ -141,7 +142,7 @@ export class WebAudio {
   planLimiter(t) {
     const step = LIMIT_CHUNK / this.ctx.sampleRate;
     const n = Math.ceil(LIMIT_HORIZON_S / step) + 1;
-    const slack = Math.ceil(START_SLACK_S / step);
+    const slack = Math.ceil(START_SLACK_S / step), hold = Math.ceil(LIMIT_HOLD_S / step);
     // First a cheap bound from the voices' envelopes: most starts end here.
     const voices = [...this.voices.values()];
     const span = slack + n;
@@ -177,11 +178,12 @@ export class WebAudio {
       bound[j] = peak;
     }
     if (!bound.some((b) => b > LIMIT_THRESHOLD) && this.gainAt(t) === 1) return; // the sum stays under it
-    // The gain each step needs, for the peaks wherever in the slack they fall.
+    // The gain each step needs, for the peaks wherever in the slack they
+    // fall, held for a while after them.
     const need = new Float32Array(n);
     for (let k = 0; k < n; ++k) {
       let g = 1;
-      for (let j = k; j <= k + slack; ++j) g = Math.min(g, bound[j] > LIMIT_THRESHOLD ? LIMIT_THRESHOLD / bound[j] : 1);
+      for (let j = Math.max(0, k - hold); j <= k + slack; ++j) g = Math.min(g, bound[j] > LIMIT_THRESHOLD ? LIMIT_THRESHOLD / bound[j] : 1);
       need[k] = g;
     }
     // The gain at each step's start: low enough for the step before and the
