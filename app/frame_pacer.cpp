@@ -7,7 +7,7 @@ double FramePacer::waitMs() const
     return policy_.waitMs(app_.clock().nowMs(), app_.nextFrameMs(), app_.scheduler().nextDue(), app_.wantsFrames());
 }
 
-bool FramePacer::wantsFrames() const { return policy_.wantsFrames(app_.animating()); }
+bool FramePacer::wantsFrames() const { return policy_.wantsFrames(app_.wantsFrames()); }
 
 bool FramePacer::turn()
 {
