@@ -415,13 +415,15 @@ try {
     await until(async () => near((e = await element(page)).at, dragged, 0.5), 3000);
     check(near(e.at, dragged, 0.5), `${n}: a drag along the seek bar seeks to ${dragged.toFixed(1)} s (${e.at.toFixed(2)})`);
     // The volume bar, and mute on and off.
+    // The element's gain for 30 % of the slider, by the page's own curve.
+    const gain30 = await page.evaluate(async () => (await import(new URL('web_video.js', location.href).href)).sliderGain(30));
     await drag(await control(page, 'Volume'), [0.9, 0.6, 0.3]);
-    await until(async () => near((e = await element(page)).volume, 0.3, 0.05), 3000);
-    check(near(e.volume, 0.3, 0.05), `${n}: a drag along the volume bar sets the volume (${e.volume.toFixed(2)})`);
+    await until(async () => near((e = await element(page)).volume, gain30, 0.02), 3000);
+    check(near(e.volume, gain30, 0.02), `${n}: a drag along the volume bar to 30 % sets the element's gain (${e.volume.toFixed(3)} for ${gain30.toFixed(3)})`);
     for (const muted of [true, false]) {
       await tapControl('Mute');
       await until(async () => (e = await element(page)).muted === muted, 3000);
-      check(e.muted === muted && near(e.volume, 0.3, 0.05), `${n}: mute turns ${muted ? 'on' : 'off'}, the volume kept (${e.muted}, ${e.volume.toFixed(2)})`);
+      check(e.muted === muted && near(e.volume, gain30, 0.02), `${n}: mute turns ${muted ? 'on' : 'off'}, the volume kept (${e.muted}, ${e.volume.toFixed(3)})`);
     }
     // Captions off and on again.
     const captionsAt = e.captions;
