@@ -86,6 +86,24 @@ std::vector<std::uint8_t> freshPicture(MpvVideoBackend& b)
     return {};
 }
 
+// A picture of where the player now stands: mpv renders a seek's picture
+// some time after it reports the new position, so pictures are taken
+// (each at a new size first, which forces a fresh one) until two in a
+// row are the same.
+std::vector<std::uint8_t> settledPicture(MpvVideoBackend& b)
+{
+    std::vector<std::uint8_t> last;
+    for (int k = 0; k < 20; ++k) {
+        b.frame(kW / 2, kH / 2);
+        std::vector<std::uint8_t> now = freshPicture(b);
+        if (!now.empty() && now == last)
+            return now;
+        last = std::move(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
 // Number of pixels that differ clearly between two pictures.
 int differingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
@@ -217,13 +235,11 @@ TEST_F(MpvBackend, NeverDrawsCaptionsItselfEvenWithACaptionFileBesideTheVideo)
     loadClip();
     seekTo(1.0, VideoBackend::SeekMode::Absolute, 1.0);
     b.setCaptionsVisible(true);
-    b.frame(kW / 2, kH / 2);  // a new size forces a fresh picture at the full size next
-    const auto on = freshPicture(b);
+    const auto on = settledPicture(b);
     ASSERT_FALSE(on.empty());
     EXPECT_TRUE(b.status().captionsVisible);
     b.setCaptionsVisible(false);
-    b.frame(kW / 2, kH / 2);
-    const auto off = freshPicture(b);
+    const auto off = settledPicture(b);
     ASSERT_FALSE(off.empty());
     EXPECT_FALSE(b.status().captionsVisible) << "the setting is kept for the app to read";
     EXPECT_LT(differingPixels(on, off), 20) << "no caption text in mpv's picture";
