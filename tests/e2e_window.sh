@@ -40,13 +40,25 @@ wait_exit $app
 echo "ok: Back during the intro ends the app"
 
 # 2. After the intro, Back is consumed; exit then quit ends the app.
-"$build/tabuh" 2>/dev/null &
+log=$(mktemp)
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$log"' EXIT
+"$build/tabuh" 2>"$log" &
 app=$!
 timeout 10 bash -c "$(declare -f wait_window); wait_window"
-sleep 3.5  # the intro's 2.55 s and start-up
+# The intro lasts 2.55 s and moves on every frame; the main menu is still.
+# A slow build (a sanitizer's, on a busy machine) may start later, so wait
+# past the intro's length and then until the window's picture holds still.
+sleep 3
+last=
+for _ in $(seq 40); do
+  now=$(import -window root png:- 2>/dev/null | md5sum)
+  [ "$now" = "$last" ] && break
+  last=$now
+  sleep 0.4
+done
 xdotool key Escape
 sleep 0.5
-kill -0 $app || { echo "Back on the main menu ended the app" >&2; exit 1; }
+kill -0 $app || { echo "Back on the main menu ended the app; its output:" >&2; cat "$log" >&2; exit 1; }
 read -r x y < <(centre MainMenu exit)
 xdotool mousemove "$x" "$y" click 1
 sleep 0.5
