@@ -414,4 +414,66 @@ TEST(Renderer, HoldsOnlyTheShownScreensPictures)
     EXPECT_GE(everShown.size(), 5u) << "the tour shows several screens' pictures";
 }
 
+
+struct DiscCase {
+    const char* what;
+    double radius;  // in stage units; the output is at scale 2
+};
+
+// A translucent disc over a ground, at a radius drawn from cached corner
+// pieces and at ones drawn row by row: every pixel is blended once (the
+// inside is one flat colour, no seams between the spans and the corners),
+// the four quadrants mirror each other exactly, the edge is antialiased, and
+// the covered area is the disc's.
+TEST(Painter, RoundedFillsCoverTheDiscOnceAtAnyRadius)
+{
+    const DiscCase cases[] = {
+        {"small: cached corners", 14},
+        {"largest cached", 32},
+        {"just past the cache", 32.5},
+        {"an intro ripple", 230},
+        {"larger than the stage's height: clipped", 300},
+    };
+    AppFixture f;
+    Offscreen out(1600, 960);
+    SdlPainter painter(out.renderer, f.reader, f.app.assets());
+    const Rgba ground{0, 0, 0, 255}, ink{255, 200, 40, 128};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList l;
+        l.fill({0, 0, kStageWidth, kStageHeight}, 0, ground);
+        l.fill({400 - c.radius, 240 - c.radius, 2 * c.radius, 2 * c.radius}, c.radius, ink);
+        painter.paint(l, 1600, 960);
+        SDL_RenderPresent(out.renderer);
+        const int cx = 800, cy = 480;
+        const int r = int(std::lround(c.radius * 2));
+        const Uint32 inside = pixelAt(out.surface, cx - r / 2, cy - r / 2);
+        EXPECT_NE(inside, 0u);
+        double area = 0;
+        int partial = 0, bad = 0;
+        for (int y = std::max(0, cy - r); y < std::min(960, cy + r); ++y)
+            for (int x = cx - r; x < cx + r; ++x) {
+                const Uint32 p = pixelAt(out.surface, x, y);
+                // Mirror images across both axes are the same pixel.
+                if (p != pixelAt(out.surface, 2 * cx - 1 - x, y) ||
+                    (2 * cy - 1 - y >= 0 && 2 * cy - 1 - y < 960 && p != pixelAt(out.surface, x, 2 * cy - 1 - y)))
+                    ++bad;
+                const double share = double((p >> 16) & 0xff) / double((inside >> 16) & 0xff);
+                EXPECT_LE(share, 1.0 + 1e-9) << "blended twice at " << x << "," << y;
+                area += share;
+                partial += share > 0.02 && share < 0.98;
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                if (dx * dx + dy * dy < (r - 1.5) * (r - 1.5) && p != inside)
+                    ++bad;
+                if (dx * dx + dy * dy > (r + 1.5) * (r + 1.5) && p != 0)
+                    ++bad;
+            }
+        EXPECT_EQ(bad, 0) << "pixels off the disc's shape or not mirrored";
+        EXPECT_GT(partial, r) << "the edge is antialiased";
+        if (r <= 480) {
+            EXPECT_NEAR(area, M_PI * r * r, 0.01 * M_PI * r * r);
+        }
+    }
+}
+
 }  // namespace

@@ -200,9 +200,19 @@ void SdlPainter::paint(const FillItem& f)
         SDL_RenderFillRect(r_, &all);
         return;
     }
-    const SDL_Rect spans[3] = {{x0 + rad, y0, w - 2 * rad, h}, {x0, y0 + rad, rad, h - 2 * rad},
-        {x1 - rad, y0 + rad, rad, h - 2 * rad}};
-    SDL_RenderFillRects(r_, spans, 3);
+    // (An empty span is left out: the software renderer would fill it one pixel wide, blending that line twice.)
+    SDL_Rect spans[3];
+    int n = 0;
+    for (const SDL_Rect& s : {SDL_Rect{x0 + rad, y0, w - 2 * rad, h}, SDL_Rect{x0, y0 + rad, rad, h - 2 * rad},
+             SDL_Rect{x1 - rad, y0 + rad, rad, h - 2 * rad}})
+        if (s.w > 0 && s.h > 0)
+            spans[n++] = s;
+    if (n > 0)
+        SDL_RenderFillRects(r_, spans, n);
+    if (rad > kCachedCornerMax) {
+        roundCorners(x0, y0, x1, y1, rad, f.colour);
+        return;
+    }
     const SDL_Rect at[4] = {{x0, y0, rad, rad}, {x1 - rad, y0, rad, rad}, {x0, y1 - rad, rad, rad},
         {x1 - rad, y1 - rad, rad, rad}};
     for (int q = 0; q < 4; ++q) {
@@ -212,6 +222,73 @@ void SdlPainter::paint(const FillItem& f)
         SDL_SetTextureColorMod(c, f.colour.r, f.colour.g, f.colour.b);
         SDL_SetTextureAlphaMod(c, f.colour.a);
         SDL_RenderCopy(r_, c, nullptr, &at[q]);
+    }
+}
+
+namespace {
+
+// How much of a corner piece's pixel the disc covers, in sixteenths (4 x 4
+// samples): u and v count pixels away from the disc's centre, which lies at
+// the piece's inner corner. The same for all four quadrants.
+int coverage(int u, int v, double r)
+{
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const double px = u + (sx + 0.5) / 4, py = v + (sy + 0.5) / 4;
+            inside += px * px + py * py <= r * r;
+        }
+    return inside;
+}
+
+}  // namespace
+
+void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colour)
+{
+    // Row by row: the pixels the disc covers wholly as one span per corner,
+    // and the few on its edge as points, batched by their coverage. Nothing
+    // is kept, so a big disc that grows frame by frame costs no memory.
+    const double r = rad;
+    std::vector<SDL_Rect> spans;
+    std::vector<SDL_Point> edge[16];
+    spans.reserve(std::size_t(4 * rad));
+    for (int v = 0; v < rad; ++v) {
+        // Pixels u < full are covered wholly (their farthest sample is in);
+        // pixels u >= empty not at all (their nearest sample is out).
+        const double far = r * r - (v + 0.875) * (v + 0.875);
+        const double near = r * r - (v + 0.125) * (v + 0.125);
+        // (Each bound leaves a pixel to spare to the exact count below, against rounding.)
+        const int full = far < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(far) - 0.875)), 0, rad);
+        const int empty = near < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(near) - 0.125)) + 2, 0, rad);
+        const int top = y0 + rad - 1 - v, bottom = y1 - rad + v;
+        if (full > 0)
+            for (const SDL_Rect& s : {SDL_Rect{x0 + rad - full, top, full, 1}, SDL_Rect{x1 - rad, top, full, 1},
+                     SDL_Rect{x0 + rad - full, bottom, full, 1}, SDL_Rect{x1 - rad, bottom, full, 1}})
+                spans.push_back(s);
+        for (int u = full; u < empty; ++u) {
+            const int c = coverage(u, v, r);
+            if (c == 0 || c == 16) {
+                if (c == 16)
+                    for (const SDL_Rect& s : {SDL_Rect{x0 + rad - 1 - u, top, 1, 1}, SDL_Rect{x1 - rad + u, top, 1, 1},
+                             SDL_Rect{x0 + rad - 1 - u, bottom, 1, 1}, SDL_Rect{x1 - rad + u, bottom, 1, 1}})
+                        spans.push_back(s);
+                continue;
+            }
+            for (const SDL_Point& p : {SDL_Point{x0 + rad - 1 - u, top}, SDL_Point{x1 - rad + u, top},
+                     SDL_Point{x0 + rad - 1 - u, bottom}, SDL_Point{x1 - rad + u, bottom}})
+                edge[c].push_back(p);
+        }
+    }
+    SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, colour.a);
+    if (!spans.empty())
+        SDL_RenderFillRects(r_, spans.data(), int(spans.size()));
+    for (int c = 1; c < 16; ++c) {
+        if (edge[c].empty())
+            continue;
+        // The alpha a cached corner's pixel of this coverage would blend with.
+        const int a = (c * 255 / 16) * colour.a / 255;
+        SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, Uint8(a));
+        SDL_RenderDrawPoints(r_, edge[c].data(), int(edge[c].size()));
     }
 }
 
@@ -227,19 +304,12 @@ SDL_Texture* SdlPainter::corner(int radius, int quadrant)
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s)
         return nullptr;
-    const double r = radius;
     for (int y = 0; y < radius; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < radius; ++x) {
-            int inside = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    // Distance from the disc's centre, which lies at the corner piece's inner corner.
-                    const double px = (quadrant % 2 == 0 ? r - (x + (sx + 0.5) / 4) : x + (sx + 0.5) / 4);
-                    const double py = (quadrant / 2 == 0 ? r - (y + (sy + 0.5) / 4) : y + (sy + 0.5) / 4);
-                    inside += px * px + py * py <= r * r;
-                }
-            const Uint32 a = Uint32(inside * 255 / 16);
+            const int u = quadrant % 2 == 0 ? radius - 1 - x : x;
+            const int v = quadrant / 2 == 0 ? radius - 1 - y : y;
+            const Uint32 a = Uint32(coverage(u, v, radius) * 255 / 16);
             row[x] = (a << 24) | 0xFFFFFFu;
         }
     }

@@ -61,8 +61,12 @@ private:
         std::size_t tailTo);
     void dropLayer();
     void paint(const FillItem& f);
+    // Corners of at most this radius in pixels are drawn from cached pieces; bigger ones row by row.
+    static constexpr int kCachedCornerMax = 64;
     // The cached corner piece of a rounded fill: white, its alpha the disc's coverage.
     SDL_Texture* corner(int radius, int quadrant);
+    // The four corners of the rounded box (x0, y0)-(x1, y1) drawn row by row, nothing cached.
+    void roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colour);
     void paint(const BandItem& b);
     void paint(const PolygonItem& p);
     void paint(const PictureItem& p);
