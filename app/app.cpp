@@ -253,6 +253,16 @@ void App::enteredScreen(const ScreenDef& screen)
 {
     if (video_)
         video_->screenEntered(screen.name);
+    if (!levels_)
+        return;
+    // The songs of this screen's level and of the levels one tap away start
+    // coming from the disk now, so a level's first buffers never wait for it.
+    if (!screen.level.empty())
+        levels_->prepareLevel(screen.level);
+    for (const ButtonDef& b : screen.buttons)
+        if (b.kind == ActionKind::Show)
+            if (const ScreenDef* next = ScreenMap::find(b.arg); next && !next->level.empty())
+                levels_->prepareLevel(next->level);
 }
 
 void App::followVideoRequest()

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 
 // The platform-independent parts of the app, loaded and connected: the
-// artwork data, the asset catalogue (every sound decoded, every picture's
+// artwork data, the asset catalogue (every sound ready to play, every picture's
 // size known), the audio service, the game and the App itself. The SDL app
 // and the test driver each build one and add their platform's pieces (the
 // audio device or headless mixer, the video backend, the renderer).

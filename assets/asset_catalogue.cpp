@@ -1,6 +1,7 @@
 #include "assets/asset_catalogue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -29,19 +30,34 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>&
     return {w, h};
 }
 
-// Decodes a shipped WAV into the PCM the mixer plays, kept as its 16-bit samples.
-SoundData decodeWavSound(const std::vector<std::uint8_t>& bytes, const std::string& name, const std::string& where,
-    SoundData::Kind kind)
+}  // namespace
+
+SoundData AssetCatalogue::soundFromFile(std::shared_ptr<const FileBytes> file, const std::string& name,
+    const std::string& where, SoundData::Kind kind)
 {
-    WavData wav = WavFile::readMemory(bytes, where);
+    const std::span<const std::uint8_t> bytes = file->bytes();
+    const WavLayout layout = WavFile::parse(bytes, where);
     SoundData d;
     d.name = name;
-    d.channels = wav.channels;
+    d.channels = layout.channels;
     d.kind = kind;
-    d.pcm = std::move(wav.samples);
-    d.measurePeaks();
+    const std::uint8_t* at = bytes.data() + layout.dataOffset;
+    const std::size_t count = layout.dataBytes / 2;
+    if (std::endian::native == std::endian::little &&
+        reinterpret_cast<std::uintptr_t>(at) % alignof(std::int16_t) == 0) {
+        d.view = {reinterpret_cast<const std::int16_t*>(at), count};
+        d.file = std::move(file);
+    } else {
+        d.pcm = WavFile::decode16(at, count);
+    }
+    if (layout.hasPeaks)
+        d.tailPeak = WavFile::decode16(bytes.data() + layout.peaksOffset, layout.peakCount);
+    else
+        d.measurePeaks();
     return d;
 }
+
+namespace {
 
 // Songs are told apart from strokes by the catalogue's list of song names.
 SoundData::Kind kindOf(const std::string& name)
@@ -96,8 +112,7 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
     auto loadSound = [&](const std::string& name) {
         const std::string path = soundPath(name);
         const std::string where = reader.describe(path);
-        const auto bytes = reader.read(path);
-        sounds_[name] = std::make_shared<const SoundData>(decodeWavSound(bytes, name, where, kindOf(name)));
+        sounds_[name] = std::make_shared<const SoundData>(soundFromFile(reader.open(path), name, where, kindOf(name)));
     };
     auto loadPicture = [&](const std::string& name) {
         if (pictures_.count(name))
@@ -170,4 +185,11 @@ std::vector<std::string> AssetCatalogue::pictureNames() const
     for (const auto& [n, p] : pictures_)
         out.push_back(n);
     return out;
+}
+
+void AssetCatalogue::readAhead(std::string_view sound) const
+{
+    auto it = sounds_.find(sound);
+    if (it != sounds_.end())
+        it->second->readAhead();
 }

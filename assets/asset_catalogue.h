@@ -12,7 +12,7 @@
 #include "platform/sound_data.h"
 #include "platform/stage.h"
 
-// A sound as the app holds it: its decoded PCM and the audio service that
+// A sound as the app holds it: its PCM and the audio service that
 // plays it. Every play starts one new, independent playback from the
 // sound's start; earlier playbacks go on.
 class SoundInstance {
@@ -32,9 +32,11 @@ private:
 
 // Every named sound and picture the app asks for: 13 stroke sounds, 3
 // songs, 4 game pictures, 4 note pictures, and the pictures the screens'
-// artwork names. Loaded and decoded once, before the intro's first frame;
-// read-only afterwards. A missing or corrupt file stops the load with a
-// message that names it.
+// artwork names. Loaded once, before the intro's first frame, and
+// read-only afterwards: a sound's file is validated and then viewed in
+// place (mapped, where the reader maps files: its samples are read from the
+// disk only as they play), a picture's size read from its header. A missing
+// or corrupt file stops the load with a message that names it.
 class AssetCatalogue {
 public:
     // The stroke sounds' names.
@@ -68,12 +70,22 @@ public:
     std::shared_ptr<Picture> newPicture(std::string_view name) const;
     // A new instance of the sound.
     SoundInstance newSound(std::string_view name) const;
+    // Asks the system to start reading a sound's samples from its file, so that its first play does not wait
+    // for the disk; never waits itself, and does nothing for a sound held in memory or an unknown name.
+    void readAhead(std::string_view sound) const;
     // Whether the catalogue has a picture of that name.
     bool hasPicture(std::string_view name) const { return pictures_.count(name) > 0; }
     // Whether the catalogue has a sound of that name.
     bool hasSound(std::string_view name) const { return sounds_.count(name) > 0; }
     // The file a picture is loaded from, relative to the asset folder.
     static std::string picturePath(std::string_view name) { return "pictures/" + std::string(name) + ".png"; }
+    // A sound from its WAV file's bytes: the samples viewed in place (file
+    // is kept alive) where this host's 16-bit layout is the file's
+    // (little-endian, aligned), decoded into memory otherwise; the tail
+    // peaks from the file's peak chunk, or measured when it has none.
+    // Throws std::runtime_error naming `where` if the file is not usable.
+    static SoundData soundFromFile(std::shared_ptr<const FileBytes> file, const std::string& name,
+        const std::string& where, SoundData::Kind kind);
     // The file a sound is loaded from, relative to the asset folder.
     static std::string soundPath(std::string_view name) { return "sounds/" + std::string(name) + ".wav"; }
     // Every picture name loaded.

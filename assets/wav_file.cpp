@@ -1,5 +1,7 @@
 #include "assets/wav_file.h"
 
+#include "platform/sound_data.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -53,7 +55,7 @@ WavData WavFile::readFile(const std::string& path)
     return readMemory(bytes, path);
 }
 
-WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::string& name)
+WavLayout WavFile::parse(std::span<const std::uint8_t> bytes, const std::string& name)
 {
     const std::size_t size = bytes.size();
     const std::uint8_t* b = bytes.data();
@@ -67,12 +69,10 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
     if (riffEnd > size)
         fail(name, "truncated: RIFF size says " + std::to_string(riffEnd) + " bytes, file has " + std::to_string(size));
 
+    WavLayout out;
     bool haveFmt = false;
-    int channels = 0;
-    int rate = 0;
-    const std::uint8_t* data = nullptr;
-    std::uint32_t dataSize = 0;
-
+    bool haveData = false;
+    std::uint32_t peakBlock = 0;
     std::uint64_t pos = 12;
     while (pos + 8 <= riffEnd) {
         const std::uint8_t* chunk = b + pos;
@@ -88,8 +88,8 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
                 fail(name, "fmt chunk is " + std::to_string(chunkSize) + " bytes, needs 16");
             const std::uint8_t* f = b + body;
             const int format = readU16(f);
-            channels = readU16(f + 2);
-            rate = static_cast<int>(readU32(f + 4));
+            const int channels = readU16(f + 2);
+            const int rate = static_cast<int>(readU32(f + 4));
             const std::uint32_t byteRate = readU32(f + 8);
             const int blockAlign = readU16(f + 12);
             const int bits = readU16(f + 14);
@@ -104,30 +104,72 @@ WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::stri
             if (blockAlign != channels * 2 || byteRate != static_cast<std::uint32_t>(rate * channels * 2))
                 fail(name, "fmt chunk block align / byte rate disagree with 16-bit " + std::to_string(channels) +
                                " channel(s)");
+            out.channels = channels;
+            out.sampleRate = rate;
             haveFmt = true;
+        } else if (tagIs(chunk, kPeakTag)) {
+            if (haveData)
+                fail(name, std::string("peak chunk '") + kPeakTag + "' comes after the data chunk");
+            if (chunkSize < 4 || chunkSize % 2 != 0)
+                fail(name, "peak chunk of " + std::to_string(chunkSize) + " bytes is not a block length and entries");
+            peakBlock = readU32(b + body);
+            out.hasPeaks = true;
+            out.peaksOffset = static_cast<std::size_t>(body + 4);
+            out.peakCount = (chunkSize - 4) / 2;
         } else if (tagIs(chunk, "data")) {
             if (!haveFmt)
                 fail(name, "data chunk comes before the fmt chunk");
-            data = b + body;
-            dataSize = chunkSize;
+            out.dataOffset = static_cast<std::size_t>(body);
+            out.dataBytes = chunkSize;
+            haveData = true;
         }
         pos = body + chunkSize + (chunkSize & 1u);  // chunks are padded to even sizes
     }
     if (!haveFmt)
         fail(name, "no fmt chunk");
-    if (data == nullptr)
+    if (!haveData)
         fail(name, "no data chunk");
-    const std::uint32_t frameBytes = static_cast<std::uint32_t>(channels) * 2;
-    if (dataSize % frameBytes != 0)
-        fail(name, "data chunk of " + std::to_string(dataSize) + " bytes is not a whole number of " +
+    const std::uint32_t frameBytes = static_cast<std::uint32_t>(out.channels) * 2;
+    if (out.dataBytes % frameBytes != 0)
+        fail(name, "data chunk of " + std::to_string(out.dataBytes) + " bytes is not a whole number of " +
                        std::to_string(frameBytes) + "-byte frames");
+    if (out.hasPeaks) {
+        if (peakBlock != SoundData::kPeakBlock)
+            fail(name, "peak chunk counts blocks of " + std::to_string(peakBlock) + " frames, expected " +
+                           std::to_string(SoundData::kPeakBlock));
+        const std::size_t blocks = (out.frames() + SoundData::kPeakBlock - 1) / SoundData::kPeakBlock;
+        if (out.peakCount != blocks)
+            fail(name, "peak chunk has " + std::to_string(out.peakCount) + " entries, the data's " +
+                           std::to_string(out.frames()) + " frames need " + std::to_string(blocks));
+        int later = 0;
+        for (std::size_t i = out.peakCount; i-- > 0;) {
+            const int v = static_cast<std::int16_t>(readU16(b + out.peaksOffset + 2 * i));
+            if (v < later)
+                fail(name, "peak chunk entry " + std::to_string(i) + " (" + std::to_string(v) +
+                               ") is below a later one or negative");
+            later = v;
+        }
+    }
+    return out;
+}
 
+WavData WavFile::readMemory(std::span<const std::uint8_t> bytes, const std::string& name)
+{
+    const WavLayout layout = parse(bytes, name);
     WavData out;
-    out.channels = channels;
-    out.sampleRate = rate;
-    out.samples.resize(dataSize / 2);
-    for (std::size_t i = 0; i < out.samples.size(); ++i)
-        out.samples[i] = static_cast<std::int16_t>(readU16(data + 2 * i));
+    out.channels = layout.channels;
+    out.sampleRate = layout.sampleRate;
+    out.samples = decode16(bytes.data() + layout.dataOffset, layout.dataBytes / 2);
+    if (layout.hasPeaks)
+        out.tailPeaks = decode16(bytes.data() + layout.peaksOffset, layout.peakCount);
+    return out;
+}
+
+std::vector<std::int16_t> WavFile::decode16(const std::uint8_t* p, std::size_t count)
+{
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::int16_t>(readU16(p + 2 * i));
     return out;
 }
 
@@ -141,13 +183,19 @@ std::vector<std::uint8_t> WavFile::encode(const WavData& data)
     if (data.samples.size() % static_cast<std::size_t>(data.channels) != 0)
         throw std::invalid_argument("WAV encode: sample count is not a whole number of frames");
     const std::uint64_t dataBytes = static_cast<std::uint64_t>(data.samples.size()) * 2;
-    if (dataBytes > 0xFFFFFFFFull - 36)
+    const std::size_t frames = data.samples.size() / static_cast<std::size_t>(data.channels);
+    if (!data.tailPeaks.empty() &&
+        data.tailPeaks.size() != (frames + SoundData::kPeakBlock - 1) / SoundData::kPeakBlock)
+        throw std::invalid_argument(
+            "WAV encode: " + std::to_string(data.tailPeaks.size()) + " tail peaks do not match the samples' blocks");
+    const std::uint64_t peakBytes = data.tailPeaks.empty() ? 0 : 8 + 4 + 2 * std::uint64_t(data.tailPeaks.size());
+    if (dataBytes + peakBytes > 0xFFFFFFFFull - 36)
         throw std::invalid_argument("WAV encode: data too large for a RIFF file");
 
     std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
+    out.reserve(44 + peakBytes + dataBytes);
     putTag(out, "RIFF");
-    putU32(out, static_cast<std::uint32_t>(36 + dataBytes));
+    putU32(out, static_cast<std::uint32_t>(36 + peakBytes + dataBytes));
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     putU32(out, 16);
@@ -157,6 +205,13 @@ std::vector<std::uint8_t> WavFile::encode(const WavData& data)
     putU32(out, static_cast<std::uint32_t>(data.sampleRate * data.channels * 2));
     putU16(out, static_cast<std::uint16_t>(data.channels * 2));
     putU16(out, 16);
+    if (!data.tailPeaks.empty()) {
+        putTag(out, kPeakTag);
+        putU32(out, static_cast<std::uint32_t>(peakBytes - 8));
+        putU32(out, static_cast<std::uint32_t>(SoundData::kPeakBlock));
+        for (std::int16_t p : data.tailPeaks)
+            putU16(out, static_cast<std::uint16_t>(p));
+    }
     putTag(out, "data");
     putU32(out, static_cast<std::uint32_t>(dataBytes));
     for (std::int16_t s : data.samples)

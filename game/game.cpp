@@ -7,6 +7,12 @@
 
 Game::~Game() { endLevels(); }
 
+void Game::prepareLevel(std::string_view levelId)
+{
+    if (const LevelDefinition* def = findLevel(levelId))
+        svc_.assets.readAhead(def->song);
+}
+
 void Game::createLevel(std::string_view levelId)
 {
     const LevelDefinition* def = findLevel(levelId);

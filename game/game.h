@@ -20,6 +20,8 @@ public:
     // Ends every level still running.
     ~Game() override;
 
+    // Asks for the level's song to be read ahead from its file; an unknown id does nothing.
+    void prepareLevel(std::string_view levelId) override;
     // Creates the level of that id from its record and shows it; throws std::invalid_argument for an unknown id.
     void createLevel(std::string_view levelId) override;
     // Creates a level from any record and shows it (tests and benchmarks use their own records).

@@ -8,6 +8,8 @@
 class LevelHost {
 public:
     virtual ~LevelHost() = default;
+    // Gets the level of that id ready to start soon (its song read ahead from the disk); never waits.
+    virtual void prepareLevel(std::string_view levelId) = 0;
     // Creates the level of that id, starts it and shows it above everything.
     virtual void createLevel(std::string_view levelId) = 0;
     // Ends every running level: timers, per-frame pass, own sounds, pictures.

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/file_bytes.h"
 
 // Reads the app's shipped asset files by their path relative to the asset
 // folder (beside the executable; on Android, inside the package). A file
@@ -21,6 +24,13 @@ public:
         if (bytes.size() > n)
             bytes.resize(n);
         return bytes;
+    }
+    // The whole file, held for as long as the result lives: mapped where
+    // the platform can map its files, so that nothing is read until it is
+    // touched. By default the file is read into memory.
+    virtual std::shared_ptr<const FileBytes> open(const std::string& relativePath) const
+    {
+        return std::make_shared<const HeldBytes>(read(relativePath));
     }
     // Where the files are read from, for messages.
     virtual std::string describe(const std::string& relativePath) const = 0;

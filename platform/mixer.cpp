@@ -93,9 +93,10 @@ std::size_t Mixer::quietestStroke() const
             continue;
         const std::size_t ch = std::size_t(v.sound->channels);
         const std::size_t from = v.pos * ch, to = std::min(v.sound->frames(), v.pos + kLevelProbe) * ch;
+        const std::int16_t* pcm = v.sound->samples().data();
         int level = 0;
         for (std::size_t k = from; k < to; ++k)
-            level = std::max(level, std::abs(int(v.sound->pcm[k])));
+            level = std::max(level, std::abs(int(pcm[k])));
         // The quietest gives way; between equals, the oldest.
         if (best == kNone || level < bestLevel || (level == bestLevel && v.serial < voices_[best].serial)) {
             best = i;
@@ -121,7 +122,7 @@ void Mixer::apply(const Command& c)
 {
     switch (c.op) {
     case Op::Start: {
-        if (c.sound->pcm.empty() || (c.sound->channels != 1 && c.sound->channels != 2))
+        if (c.sound->samples().empty() || (c.sound->channels != 1 && c.sound->channels != 2))
             return;
         if (sounding_ == kMaxVoices) {
             // The pool is full: the most decayed stroke fades out to make room.
@@ -159,7 +160,7 @@ void Mixer::mixVoice(const Voice& v, float* out, int frames)
     std::size_t n = std::min<std::size_t>(std::size_t(frames), s.frames() - v.pos);
     if (v.fade != 0)
         n = std::min<std::size_t>(n, std::size_t(v.fade));
-    const std::int16_t* in = s.pcm.data() + v.pos * std::size_t(s.channels);
+    const std::int16_t* in = s.samples().data() + v.pos * std::size_t(s.channels);
     constexpr float k = SoundData::kScale;
     if (v.fade == 0) {
         if (s.channels == 1) {

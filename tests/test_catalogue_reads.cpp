@@ -1,6 +1,7 @@
 // What the catalogue reads of the asset files as it loads: a picture's
-// size comes from its header alone, and a reader's partial read returns
-// the file's first bytes (all of a short file), or names a missing one.
+// size comes from its header alone, a sound's file is opened in place, not
+// copied, and a reader's partial read returns the file's first bytes (all
+// of a short file), or names a missing one.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,14 @@ public:
         bytes[path] += b.size();
         return b;
     }
+    std::shared_ptr<const FileBytes> open(const std::string& path) const override
+    {
+        auto f = FileAssetReader::open(path);
+        opened[path] += f->bytes().size();
+        return f;
+    }
     mutable std::map<std::string, std::size_t> bytes;
+    mutable std::map<std::string, std::size_t> opened;  // the sizes of the files opened whole
 };
 
 TEST(CatalogueReads, APicturesSizeComesFromItsHeaderAlone)
@@ -48,9 +56,12 @@ TEST(CatalogueReads, APicturesSizeComesFromItsHeaderAlone)
         const auto p = core.assets().newPicture(name);
         EXPECT_GT(p->bounds().w, 0) << name;
     }
-    // The sounds are decoded, so read whole.
-    const std::string cik = AssetCatalogue::soundPath("Cik");
-    EXPECT_EQ(reader.bytes[cik], FileAssetReader(TABUH_ASSET_DIR).read(cik).size());
+    // The sounds are opened whole (mapped), never copied out with read.
+    for (const std::string name : {"Cik", "Hard"}) {
+        const std::string path = AssetCatalogue::soundPath(name);
+        EXPECT_EQ(reader.bytes[path], 0u) << path;
+        EXPECT_EQ(reader.opened[path], FileAssetReader(TABUH_ASSET_DIR).read(path).size()) << path;
+    }
 }
 
 struct StartCase {

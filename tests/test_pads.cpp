@@ -335,7 +335,7 @@ TEST(Catalogue, EverySoundPeaksBelowTheMixersKneeSoALoneSoundPlaysUnchanged)
     for (const auto& n : sounds) {
         const SoundData& d = rig.core.assets().newSound(n).data();
         float peak = 0.0f;
-        for (std::size_t i = 0; i < d.pcm.size(); ++i)
+        for (std::size_t i = 0; i < d.samples().size(); ++i)
             peak = std::max(peak, std::fabs(d.sample(i)));
         EXPECT_LE(peak, Mixer::kThreshold) << n;
         EXPECT_GT(peak, 0.25f) << n << " is too quiet to hear over a song";

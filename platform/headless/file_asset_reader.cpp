@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/mapped_file.h"
+
 std::vector<std::uint8_t> FileAssetReader::read(const std::string& relativePath) const
 {
     const std::string path = describe(relativePath);
@@ -31,4 +33,9 @@ std::vector<std::uint8_t> FileAssetReader::readStart(const std::string& relative
         throw std::runtime_error("cannot read asset file " + path);
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
+}
+
+std::shared_ptr<const FileBytes> FileAssetReader::open(const std::string& relativePath) const
+{
+    return MappedFile::open(describe(relativePath));
 }

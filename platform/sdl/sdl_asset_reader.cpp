@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/mapped_file.h"
+
 std::vector<std::uint8_t> SdlAssetReader::read(const std::string& relativePath) const
 {
     const std::string path = describe(relativePath);
@@ -34,4 +36,13 @@ std::vector<std::uint8_t> SdlAssetReader::readStart(const std::string& relativeP
     SDL_RWclose(rw);
     bytes.resize(got);
     return bytes;
+}
+
+std::shared_ptr<const FileBytes> SdlAssetReader::open(const std::string& relativePath) const
+{
+#ifdef __ANDROID__
+    return AssetReader::open(relativePath);  // inside the package: no file to map
+#else
+    return MappedFile::open(describe(relativePath));
+#endif
 }

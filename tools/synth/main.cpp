@@ -3,6 +3,7 @@
 // Usage: tabuh-synth OUTPUT_DIR
 //        tabuh-synth --onsets   (prints every song's onset times, one "NAME MS" a line; writes nothing)
 // Every file is synthesised from fixed seeds, so two runs write identical bytes.
+// Each carries its tail peaks, so the app need not measure them at start.
 
 #include <exception>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "assets/wav_file.h"
+#include "platform/sound_data.h"
 #include "song_sequencer.h"
 #include "song_table.h"
 #include "stroke_table.h"
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
             WavData wav;
             wav.channels = 1;
             wav.samples = WavFile::toInt16(StrokeTable::render(stroke));
+            wav.tailPeaks = SoundData::measureTailPeaks(wav.samples, wav.channels);
             WavFile::writeFile((dir / (std::string(stroke.name) + ".wav")).string(), wav);
         }
         SongSequencer sequencer;
@@ -43,6 +46,7 @@ int main(int argc, char** argv)
             WavData wav;
             wav.channels = 2;
             wav.samples = WavFile::toInt16(sequencer.render(song));
+            wav.tailPeaks = SoundData::measureTailPeaks(wav.samples, wav.channels);
             WavFile::writeFile((dir / (std::string(song.name) + ".wav")).string(), wav);
         }
     } catch (const std::exception& e) {

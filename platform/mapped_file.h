@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/file_bytes.h"
+
+// A file mapped read-only into memory (POSIX mmap): nothing of it is read
+// at open, its pages come from the disk (or the system's cache) as they are
+// first touched, and they cost this process no resident memory until then.
+// The mapping lives until the last holder lets it go.
+class MappedFile : public FileBytes {
+public:
+    // Maps the file at path; throws std::runtime_error naming path if it cannot be opened or mapped.
+    // An empty file gives empty bytes. Where the system cannot map files, the file is read into memory.
+    static std::shared_ptr<const FileBytes> open(const std::string& path);
+    ~MappedFile() override;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    // The mapped file.
+    std::span<const std::uint8_t> bytes() const override { return {data_, size_}; }
+    // Starts reading the pages under part into the system's cache (madvise WILLNEED); never waits for them.
+    void readAhead(std::span<const std::uint8_t> part) const override;
+
+private:
+    MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
