@@ -17,8 +17,8 @@
 #include "sim/sim_driver.h"
 #include "video/video_players.h"
 
-#ifdef TABUH_SIM_RENDERER
-#include "sim/offscreen_shot_writer.h"
+#ifdef TABUH_SIM_SHOTS_MODULE
+#include "sim/loaded_shot_writer.h"
 #endif
 
 int main(int, char**)
@@ -26,7 +26,8 @@ int main(int, char**)
     std::ios::sync_with_stdio(false);
     std::error_code ec;
     const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    const std::string root = (ec ? std::filesystem::path(".") : exe.parent_path()).string() + "/assets";
+    const std::string folder = (ec ? std::filesystem::path(".") : exe.parent_path()).string();
+    const std::string root = folder + "/assets";
 
     VirtualClock clock;
     HeadlessMixer mixer(clock);  // outlives the core, which may stop sounds as it ends
@@ -42,10 +43,8 @@ int main(int, char**)
     }
     core->audio().attach(&mixer);
     core->app().setVideoHost(&videos);
-#ifdef TABUH_SIM_RENDERER
-    OffscreenShot shots(reader, core->app());
-    shots.setVideoPlayers(&videos);
-    OffscreenShotWriter shotWriter(shots);
+#ifdef TABUH_SIM_SHOTS_MODULE
+    LoadedShotWriter shotWriter(folder + "/" TABUH_SIM_SHOTS_MODULE, reader, core->app(), &videos);
     SimDriver driver(*core, &videos, &shotWriter);
 #else
     SimDriver driver(*core, &videos, nullptr);  // built without SDL: `shot` answers that there is no renderer
