@@ -25,12 +25,11 @@ using nlohmann::json;
 // One running driver with its standard input and output piped to us.
 class SimProcess {
 public:
-    SimProcess()
+    explicit SimProcess(const std::string& exe = driverUnderTest())
     {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0)
             throw std::runtime_error("pipe failed");
-        const std::string exe = driverUnderTest();
         pid_ = fork();
         if (pid_ < 0)
             throw std::runtime_error("fork failed");
@@ -290,6 +289,45 @@ TEST_F(GameScenario, ALevelInPlayCanBeShot)
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     std::filesystem::remove_all(dir);
+}
+
+// The desktop driver loads its renderer from the module beside it at the
+// first shot: without the module, a shot says why and the driver goes on.
+TEST(DriverRenderer, IsLoadedAtTheFirstShotFromBesideTheDriver)
+{
+    namespace fs = std::filesystem;
+    const fs::path module = fs::path(TABUH_BINARY_DIR) / "libtabuh-sim-shots.so";
+    if (!TABUH_SIM_RENDERER || driverUnderTest() != std::string(TABUH_BINARY_DIR) + "/tabuh-sim")
+        GTEST_SKIP() << "only the desktop driver with a renderer loads it as a module";
+    ASSERT_TRUE(fs::exists(module)) << module;
+    for (const bool withModule : {true, false}) {
+        const fs::path dir = fs::temp_directory_path() / ("tabuh-driver-renderer-" + std::to_string(getpid()) +
+                                                             (withModule ? "-with" : "-without"));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(driverUnderTest(), dir / "tabuh-sim");
+        fs::create_directory_symlink(TABUH_ASSET_DIR, dir / "assets");
+        if (withModule)
+            fs::copy_file(module, dir / module.filename());
+        {
+            SimProcess sim((dir / "tabuh-sim").string());
+            EXPECT_EQ(sim.send("frames 160")["ok"], true);
+            const json a = sim.send("shot " + (dir / "menu.png").string());
+            if (withModule) {
+                EXPECT_EQ(a["ok"], true) << a.dump();
+                EXPECT_GT(fs::file_size(dir / "menu.png"), 1000u);
+            } else {
+                EXPECT_EQ(a["ok"], false);
+                EXPECT_NE(a["error"].get<std::string>().find("the renderer cannot be loaded"), std::string::npos)
+                    << a.dump();
+                EXPECT_FALSE(fs::exists(dir / "menu.png"));
+            }
+            EXPECT_EQ(sim.send("tap game")["ok"], true) << "the driver goes on after a shot";
+            EXPECT_EQ(sim.send("state")["screen"], "GameMenu");
+            sim.send("quit");
+        }
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace
