@@ -112,7 +112,12 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
     auto loadSound = [&](const std::string& name) {
         const std::string path = soundPath(name);
         const std::string where = reader.describe(path);
-        sounds_[name] = std::make_shared<const SoundData>(soundFromFile(reader.open(path), name, where, kindOf(name)));
+        auto sound = std::make_shared<const SoundData>(soundFromFile(reader.open(path), name, where, kindOf(name)));
+        // A stroke may be struck at any moment and is small: it comes in now. A song is read ahead before
+        // its level (readAhead).
+        if (sound->kind == SoundData::Kind::Stroke)
+            sound->readAhead();
+        sounds_[name] = std::move(sound);
     };
     auto loadPicture = [&](const std::string& name) {
         if (pictures_.count(name))

@@ -36,6 +36,9 @@ std::shared_ptr<const FileBytes> MappedFile::open(const std::string& path)
     ::close(fd);  // the mapping keeps the file
     if (at == MAP_FAILED)
         throw std::runtime_error("cannot map asset file " + path + ": " + std::strerror(mapError));
+    // A touch reads its own page, not the megabytes around it: opening a
+    // song reads its header, and only readAhead brings in the rest.
+    ::posix_madvise(at, size, POSIX_MADV_RANDOM);
     return std::shared_ptr<const FileBytes>(new MappedFile(static_cast<const std::uint8_t*>(at), size));
 }
 

@@ -8,8 +8,10 @@
 
 // A file mapped read-only into memory (POSIX mmap): nothing of it is read
 // at open, its pages come from the disk (or the system's cache) as they are
-// first touched, and they cost this process no resident memory until then.
-// The mapping lives until the last holder lets it go.
+// first touched, one by one (no read-around: reading a header does not pull
+// in the megabytes behind it), and they cost this process no resident
+// memory until then; readAhead brings in a part ahead of its use. The
+// mapping lives until the last holder lets it go.
 class MappedFile : public FileBytes {
 public:
     // Maps the file at path; throws std::runtime_error naming path if it cannot be opened or mapped.

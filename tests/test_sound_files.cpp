@@ -2,8 +2,9 @@
 // viewed in its mapped file plays exactly what the same file decoded into
 // memory played; the tail peaks a file carries are the ones the samples
 // give, a file whose peak chunk does not fit its data is refused naming the
-// file, and a file without the chunk has its peaks measured; entering a
-// screen one tap from a level asks for that level's song to be read ahead.
+// file, and a file without the chunk has its peaks measured; the strokes
+// are read ahead as they load, and entering a screen one tap from a level
+// asks for that level's song to be read ahead.
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,18 @@ private:
         std::vector<std::string>& log_;
     };
 };
+
+TEST(ReadAhead, AtLoadEveryStrokeComesInAndNoSong)
+{
+    VirtualClock clock;
+    ReadAheadLog reader;
+    AppCore core(clock, reader);
+    std::set<std::string> ahead(reader.readAhead.begin(), reader.readAhead.end());
+    std::set<std::string> strokes;
+    for (const auto& n : AssetCatalogue::strokeNames())
+        strokes.insert(AssetCatalogue::soundPath(n));
+    EXPECT_EQ(ahead, strokes);
+}
 
 struct ReadAheadCase {
     const char* label;
