@@ -25,8 +25,12 @@ SDL_VIDEODRIVER=dummy json "$build/tabuh-bench-latency" ""
 # The driver's whole process, from exec to the answer that shows a won Hard
 # level: the commands are found once, then replayed into fresh processes.
 SDL_VIDEODRIVER=dummy python3 bench/won_hard_level.py "$build/tabuh-sim" "$tmp/won.txt" >"$tmp/won_level_ms"
+# Timed to the microsecond: the whole run is a few tens of ms, finer than /usr/bin/time's 10 ms.
 for _ in 1 2 3 4 5; do
-  /usr/bin/time -f "%e" -a -o "$tmp/won_s" env SDL_VIDEODRIVER=dummy "$build/tabuh-sim" <"$tmp/won.txt" >"$tmp/won_answers"
+  t0=$(date +%s%N)
+  SDL_VIDEODRIVER=dummy "$build/tabuh-sim" <"$tmp/won.txt" >"$tmp/won_answers"
+  t1=$(date +%s%N)
+  echo "$(((t1 - t0) / 1000))e-6" >>"$tmp/won_s"
   grep -q '"state":"Won"' "$tmp/won_answers" || echo "the replayed commands did not win the level" >&2
 done
 
