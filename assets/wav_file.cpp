@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -222,13 +223,25 @@ std::vector<std::uint8_t> WavFile::encode(const WavData& data)
 void WavFile::writeFile(const std::string& path, const WavData& data)
 {
     const std::vector<std::uint8_t> bytes = encode(data);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside and renamed over the old file: a process that has the
+    // old file mapped keeps its bytes, and never sees a half-written one.
+    const std::string part = path + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
     if (!out)
         throw std::runtime_error(path + ": cannot create WAV file");
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out)
+    std::error_code ec;
+    if (!out) {
+        std::filesystem::remove(part, ec);
         throw std::runtime_error(path + ": write error");
+    }
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        std::filesystem::remove(part, ec);
+        throw std::runtime_error(path + ": cannot replace the WAV file: " + why);
+    }
 }
 
 std::vector<std::int16_t> WavFile::toInt16(std::span<const float> samples)

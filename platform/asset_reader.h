@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_bytes.h"
+#include "platform/held_bytes.h"
 
 // Reads the app's shipped asset files by their path relative to the asset
 // folder (beside the executable; on Android, inside the package). A file

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <utility>
-#include <vector>
 
 // The bytes of one asset file, held for as long as anything views them:
 // mapped from the file where the platform can map it (the pages are read
@@ -18,16 +16,4 @@ public:
     // Asks the system to start reading part of the file now, without waiting, so a later touch need not wait
     // for the disk; part must lie within bytes(). Does nothing where the bytes are already in memory.
     virtual void readAhead(std::span<const std::uint8_t> part) const { (void)part; }
-};
-
-// File bytes copied into memory: where a file cannot be mapped, and for
-// files made in memory.
-class HeldBytes : public FileBytes {
-public:
-    explicit HeldBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    // The held copy.
-    std::span<const std::uint8_t> bytes() const override { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
 };

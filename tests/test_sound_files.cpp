@@ -24,6 +24,7 @@
 #include "assets/wav_file.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/held_bytes.h"
 #include "platform/mapped_file.h"
 #include "platform/mixer.h"
 
@@ -329,6 +330,22 @@ TEST(MappedFileTest, HoldsTheFilesBytesAndNamesAMissingOne)
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
     EXPECT_THROW(MappedFile::open(dir.path.string()), std::runtime_error) << "a folder is not a file";
+}
+
+TEST(MappedFileTest, KeepsItsBytesWhenTheSoundIsWrittenAgain)
+{
+    TempDir dir("rewrite");
+    const std::string path = (dir.path / "again.wav").string();
+    const WavData first = madeSound(2, 3000), second = madeSound(1, 500);
+    WavFile::writeFile(path, first);
+    const auto mapped = MappedFile::open(path);
+    const std::vector<std::uint8_t> before(mapped->bytes().begin(), mapped->bytes().end());
+    WavFile::writeFile(path, second);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), mapped->bytes().begin(), mapped->bytes().end()))
+        << "a mapping saw the file change under it";
+    EXPECT_EQ(WavFile::readMemory(mapped->bytes(), path).samples, first.samples);
+    EXPECT_EQ(WavFile::readMemory(MappedFile::open(path)->bytes(), path).samples, second.samples);
+    EXPECT_FALSE(fs::exists(path + ".part"));
 }
 
 // ---- [SECTION] Read ahead --------------------------------------------------
