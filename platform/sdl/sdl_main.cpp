@@ -57,11 +57,12 @@ void runApp()
     RealClock clock;
     DeferredVideoBackend videoBackend(layout.modulePath());  // the players outlive the core too
     VideoPlayers videos(videoBackend, clock, layout.assetRoot() + "videos");
-    SdlPlatform sdl;
-    // The assets load on a thread of their own while SDL opens the audio
-    // device and the window: start-up pays for the longer of the two, not
-    // their sum. (On an error the future waits for the load before SDL goes.)
+    // The assets load on a thread of their own while SDL starts and opens
+    // the audio device and the window: start-up pays for the longer of the
+    // two, not their sum. The load reads files only, which needs nothing
+    // SDL_Init starts (on an error the future waits for it after SDL went).
     auto loading = std::async(std::launch::async, [&] { return std::make_unique<AppCore>(clock, reader); });
+    SdlPlatform sdl;
     sdl.openAudio(mixer);
     sdl.openWindow();
 
