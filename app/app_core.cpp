@@ -16,7 +16,9 @@ Artwork loadArtwork(const AssetReader& reader)
 
 const std::vector<std::string>& AppCore::introPictures()
 {
-    static const std::vector<std::string> names = {"bg_shell", "logo", "inst_rebana", "inst_ketipung", "inst_balasik",
+    // In the order the intro first shows them: they are decoded in this
+    // order at start, so the first frame waits for two pictures only.
+    static const std::vector<std::string> names = {"bg_shell", "inst_rebana", "inst_ketipung", "inst_balasik", "logo",
         "inst_tamborin", "inst_icik", "inst_marawis", "inst_tam", "inst_jidor", "inst_bassteal", "inst_basbanjari"};
     return names;
 }

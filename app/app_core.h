@@ -34,7 +34,7 @@ public:
     Audio& audio() { return audio_; }
     const AssetCatalogue& assets() const { return assets_; }
     const Artwork& artwork() const { return artwork_; }
-    // Picture names the intro draws besides the screens' artwork.
+    // Picture names the intro draws besides the screens' artwork, in the order it first draws them.
     static const std::vector<std::string>& introPictures();
     // Picture names the levels' drawn feedback shows besides the game's own.
     static const std::vector<std::string>& feedbackPictures();

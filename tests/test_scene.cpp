@@ -196,6 +196,28 @@ TEST(SceneIntro, EachPhaseShowsItsPictures)
     }
 }
 
+// The intro's own pictures are decoded at start in the order its frames
+// first draw them (the first frame waits only for its own), and each of
+// them is drawn by some frame.
+TEST(SceneIntro, ItsPicturesAreListedInTheOrderItFirstDrawsThem)
+{
+    AppFixture f;
+    const std::vector<std::string>& listed = AppCore::introPictures();
+    std::vector<std::string> firstDrawn;
+    f.app.runFrames(1);
+    for (int frame = 1; frame < kIntroFrames; ++frame) {
+        ASSERT_EQ(f.app.introFrame(), frame);
+        for (const auto& item : aboveTheScreen(build(f.app)))
+            if (const auto* pic = std::get_if<PictureItem>(&item))
+                if (std::find(firstDrawn.begin(), firstDrawn.end(), pic->asset) == firstDrawn.end())
+                    firstDrawn.push_back(pic->asset);
+        f.app.runFrames(1);
+    }
+    std::erase_if(firstDrawn,
+        [&](const std::string& p) { return std::find(listed.begin(), listed.end(), p) == listed.end(); });
+    EXPECT_EQ(firstDrawn, listed);
+}
+
 // Every frame of the intro covers the whole stage first, and draws only
 // pictures that are decoded before the intro starts.
 TEST(SceneIntro, EveryFrameCoversTheStageAndShowsOnlyEarlyPictures)
