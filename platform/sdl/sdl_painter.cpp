@@ -84,7 +84,11 @@ void SdlPainter::paint(const DrawList& list, int w, int h)
         dropLayer();  // the output grew (decoded sharper) or shrank a lot (the memory freed)
     if (vp_.scale != textScale_)
         dropLayer();
-    pictures_.uploadReady(4);  // what the decoding thread has finished, a few per frame
+    // What the decoding thread has finished, a few per frame; not before the
+    // first frame, which is shown as soon as its own pictures are made.
+    if (painted_)
+        pictures_.uploadReady(4);
+    painted_ = true;
     if (vp_.scale != textScale_) {
         texts_.clear();
         textScale_ = vp_.scale;
@@ -195,9 +199,15 @@ void SdlPainter::paint(const FillItem& f)
         return;
     const int rad = std::clamp(int(std::lround(f.radius * vp_.scale)), 0, std::min(w, h) / 2);
     SDL_SetRenderDrawColor(r_, f.colour.r, f.colour.g, f.colour.b, f.colour.a);
+    // An opaque colour covers what lies under it, so it is set without
+    // blending: the same pixels, which the software renderer fills as plain
+    // spans instead of blending each one.
+    if (f.colour.a == 255)
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     if (rad == 0) {
         const SDL_Rect all{x0, y0, w, h};
         SDL_RenderFillRect(r_, &all);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         return;
     }
     // (An empty span is left out: the software renderer would fill it one pixel wide, blending that line twice.)
@@ -209,6 +219,7 @@ void SdlPainter::paint(const FillItem& f)
             spans[n++] = s;
     if (n > 0)
         SDL_RenderFillRects(r_, spans, n);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     if (rad > kCachedCornerMax) {
         roundCorners(x0, y0, x1, y1, rad, f.colour);
         return;

@@ -89,6 +89,7 @@ private:
     Viewport vp_;
     int outW_ = 0, outH_ = 0;          // the output's size in pixels
     double textScale_ = 0.0;           // the scale the text cache was made at
+    bool painted_ = false;             // a frame was painted (the first makes only its own textures)
     SDL_Rect stageClip_{0, 0, 0, 0};   // the stage's pixels in the output
     SDL_Texture* layer_ = nullptr;     // the last reusable part, drawn once
     std::string layerKey_;             // the key of the part the layer holds
