@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,18 +58,27 @@ double percentile(std::vector<double> v, double p)
 }
 
 // Everything the app does before its first intro frame is shown, but
-// opening the window: load and decode every asset, make the textures, draw.
+// starting SDL and opening the window, in the app's order: the intro's
+// pictures start decoding and the assets loading, each on threads of
+// their own; then the textures of what the frame shows, the draw and the
+// present. What outlives the frame (the decoding threads stopping) is not
+// timed.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     Target t;
     for (auto _ : state) {
         VirtualClock clock;
         FileAssetReader reader(TABUH_ASSET_DIR);
-        AppCore core(clock, reader);
-        StageRenderer stage(t.renderer, reader, core.app());
-        stage.preload(2.0);
-        stage.draw(1600, 960);
+        std::unique_ptr<PictureDecoder> early = StageRenderer::startDecoding(reader, 2.0);
+        auto loading = std::async(std::launch::async, [&] { return std::make_unique<AppCore>(clock, reader); });
+        const std::unique_ptr<AppCore> core = loading.get();
+        auto stage = std::make_unique<StageRenderer>(t.renderer, reader, core->app());
+        stage->adopt(std::move(early), 2.0);
+        stage->draw(1600, 960);
         SDL_RenderPresent(t.renderer);
+        state.PauseTiming();
+        stage.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "platform/sdl/picture_decoder.h"
 #include "platform/sdl/sdl_painter.h"
 #include "platform/sdl/stage_renderer.h"
 #include "scene/scene_builder.h"
@@ -118,6 +120,66 @@ TEST(Renderer, APressSpanningABackPressDoesNotFire)
 }
 
 // A picture file whose body is corrupt stops the drawing with its name.
+// The decoding threads hand each picture over once, the same pixels a
+// decode on the spot gives, whatever the order the pictures are asked for
+// in; one they could not read is reported by name when it is asked for.
+TEST(PictureDecoderThreads, HandOverEachPictureOnceInAnyOrderAndReportABadOne)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tabuh-decoder-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pictures");
+    const std::vector<std::string> names = {"bg_shell", "inst_rebana", "inst_ketipung", "logo", "Catcher", "D"};
+    for (const auto& n : names)
+        fs::copy_file(fs::path(TABUH_ASSET_DIR) / AssetCatalogue::picturePath(n), dir / AssetCatalogue::picturePath(n));
+    const std::string bad = "inst_ketipung";
+    fs::resize_file(dir / AssetCatalogue::picturePath(bad), fs::file_size(dir / AssetCatalogue::picturePath(bad)) / 3);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    FileAssetReader reader(dir.string());
+    struct OrderCase {
+        const char* what;
+        std::vector<int> order;  // indices into names
+    };
+    const OrderCase cases[] = {
+        {"as listed", {0, 1, 2, 3, 4, 5}},
+        {"reversed", {5, 4, 3, 2, 1, 0}},
+        {"the last first, then the rest", {5, 0, 1, 2, 3, 4}},
+        {"the bad one first", {2, 3, 0, 5, 1, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureDecoder decoder(reader, names, 1.0);
+        for (int i : c.order) {
+            const std::string& n = names[std::size_t(i)];
+            SCOPED_TRACE(n);
+            if (n == bad) {
+                try {
+                    SDL_FreeSurface(decoder.take(n));
+                    ADD_FAILURE() << "a truncated picture was accepted";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_NE(std::string(e.what()).find(bad + ".png"), std::string::npos) << e.what();
+                }
+                continue;
+            }
+            SDL_Surface* got = decoder.take(n);
+            SDL_Surface* own = PictureDecoder::decode(reader, n, 1.0);
+            ASSERT_NE(got, nullptr);
+            ASSERT_EQ(got->w, own->w);
+            ASSERT_EQ(got->h, own->h);
+            bool same = true;
+            for (int y = 0; y < got->h && same; ++y)
+                same = std::memcmp(static_cast<const Uint8*>(got->pixels) + y * got->pitch,
+                           static_cast<const Uint8*>(own->pixels) + y * own->pitch, std::size_t(got->w) * 4) == 0;
+            EXPECT_TRUE(same);
+            SDL_FreeSurface(got);
+            SDL_FreeSurface(own);
+        }
+        EXPECT_TRUE(decoder.ready().empty());  // nothing left over: each was handed over once
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Renderer, ACorruptPictureIsReportedByName)
 {
     namespace fs = std::filesystem;

@@ -10,14 +10,19 @@
 #include "assets/asset_catalogue.h"
 
 PictureDecoder::PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit)
-    : reader_(reader), names_(std::move(names)), scale_(pixelsPerUnit), thread_([this] { run(); })
+    : reader_(reader), names_(std::move(names)), scale_(pixelsPerUnit)
 {
+    constexpr int kThreads = 2;
+    running_ = kThreads;
+    for (int i = 0; i < kThreads; ++i)
+        threads_.emplace_back([this] { run(); });
 }
 
 PictureDecoder::~PictureDecoder()
 {
     stop_ = true;
-    thread_.join();
+    for (auto& t : threads_)
+        t.join();
     for (auto& [n, s] : done_)
         SDL_FreeSurface(s);
 }
@@ -73,7 +78,7 @@ void PictureDecoder::run()
     // its storage is freed here.
     SDL_TLSCleanup();
     std::lock_guard lock(mutex_);
-    finished_ = true;
+    --running_;
     changed_.notify_all();
 }
 
@@ -82,7 +87,7 @@ SDL_Surface* PictureDecoder::take(const std::string& name)
     {
         std::unique_lock lock(mutex_);
         // If the thread is decoding it right now, wait for it.
-        changed_.wait(lock, [&] { return done_.count(name) > 0 || !claimed_[name] || finished_; });
+        changed_.wait(lock, [&] { return done_.count(name) > 0 || !claimed_[name] || running_ == 0; });
         auto it = done_.find(name);
         if (it != done_.end()) {
             SDL_Surface* s = it->second;

@@ -13,11 +13,13 @@
 
 struct SDL_Surface;
 
-// Decodes picture files into surfaces on a thread of its own, in a given
+// Decodes picture files into surfaces on threads of its own, in a given
 // order, each shrunk to the pixels per stage unit the output needs, so
 // that start-up shows its first frame at once and the rest of the pictures
-// are ready by the time they are drawn. A picture asked for before the
-// thread reached it is decoded on the spot instead.
+// are ready by the time they are drawn. Two threads take the names in
+// turn: the intro's first frame shows two pictures, decoded side by side.
+// A picture asked for before a thread reached it is decoded on the spot
+// instead.
 class PictureDecoder {
 public:
     PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit);
@@ -44,7 +46,7 @@ private:
     std::map<std::string, SDL_Surface*> done_;
     std::map<std::string, bool> claimed_;  // taken or being decoded
     std::condition_variable changed_;
-    bool finished_ = false;
+    int running_ = 0;  // threads still decoding
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
