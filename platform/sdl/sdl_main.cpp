@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -65,6 +66,14 @@ void runApp()
     SdlPlatform sdl;
     sdl.openAudio(mixer);
     sdl.openWindow();
+    // While the assets still load, the window's pixels are cleared once (not
+    // shown): their first touch costs a few ms of page faults, which the
+    // first frame then does not pay.
+    if (loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        SDL_SetRenderDrawColor(sdl.renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(sdl.renderer());
+        SDL_RenderFlush(sdl.renderer());
+    }
 
     const std::unique_ptr<AppCore> core = loading.get();
     App& app = core->app();
