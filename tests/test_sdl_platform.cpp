@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -160,6 +161,41 @@ TEST(SoftwareRasteriser, TellsAGpuDeviceFolderFromOneWithout)
 
 // Where SDL has no accelerated renderer at all (the dummy video driver),
 // the window still gets one: SDL's software renderer.
+// SDL starts without the X input method's compose table (the app takes no
+// typed text), but a table the user named is kept.
+TEST(SdlPlatform, StartsWithoutAComposeTableUnlessTheUserNamedOne)
+{
+    struct ComposeCase {
+        const char* what;
+        const char* before;  // nullptr: not set
+        const char* after;
+    };
+    const ComposeCase cases[] = {
+        {"none named", nullptr, "/dev/null"},
+        {"the user's own", "/home/someone/.XCompose", "/home/someone/.XCompose"},
+    };
+    const char* was = std::getenv("XCOMPOSEFILE");
+    const std::string saved = was ? was : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            setenv("XCOMPOSEFILE", c.before, 1);
+        else
+            unsetenv("XCOMPOSEFILE");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        {
+            SdlPlatform sdl;
+            const char* now = std::getenv("XCOMPOSEFILE");
+            ASSERT_NE(now, nullptr);
+            EXPECT_STREQ(now, c.after);
+        }
+    }
+    if (was)
+        setenv("XCOMPOSEFILE", saved.c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
+}
+
 TEST(SdlPlatform, FallsBackToTheSoftwareRenderer)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

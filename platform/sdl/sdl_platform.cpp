@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,13 @@
 SdlPlatform::SdlPlatform()
 {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse stays the mouse; fingers come as touches
+#if defined(__linux__) && !defined(__ANDROID__)
+    // The app takes keys, never typed text, so the X input method's table of
+    // compose sequences (thousands of lines that libX11 reads a character at
+    // a time while SDL starts: about 10 ms) is left empty, unless the user
+    // named a table of their own.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
 }

@@ -24,7 +24,9 @@ public:
     static constexpr bool kMobile = false;
 #endif
 
-    // Starts SDL's video, event and timer subsystems; throws std::runtime_error with SDL's reason.
+    // Starts SDL's video, event and timer subsystems (on a Linux desktop
+    // without loading a compose table for typed text, which the app never
+    // takes); throws std::runtime_error with SDL's reason.
     SdlPlatform();
     // Closes everything opened, in the order above.
     ~SdlPlatform();
