@@ -476,7 +476,6 @@ TEST(Renderer, HoldsOnlyTheShownScreensPictures)
     EXPECT_GE(everShown.size(), 5u) << "the tour shows several screens' pictures";
 }
 
-
 struct DiscCase {
     const char* what;
     double radius;  // in stage units; the output is at scale 2
