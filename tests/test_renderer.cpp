@@ -147,36 +147,38 @@ TEST(PictureDecoderThreads, HandOverEachPictureOnceInAnyOrderAndReportABadOne)
         {"the last first, then the rest", {5, 0, 1, 2, 3, 4}},
         {"the bad one first", {2, 3, 0, 5, 1, 4}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        PictureDecoder decoder(reader, names, 1.0);
-        for (int i : c.order) {
-            const std::string& n = names[std::size_t(i)];
-            SCOPED_TRACE(n);
-            if (n == bad) {
-                try {
-                    SDL_FreeSurface(decoder.take(n));
-                    ADD_FAILURE() << "a truncated picture was accepted";
-                } catch (const std::runtime_error& e) {
-                    EXPECT_NE(std::string(e.what()).find(bad + ".png"), std::string::npos) << e.what();
+    for (const auto& c : cases)
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(std::to_string(threads) + " thread(s)");
+            PictureDecoder decoder(reader, names, 1.0, threads);
+            for (int i : c.order) {
+                const std::string& n = names[std::size_t(i)];
+                SCOPED_TRACE(n);
+                if (n == bad) {
+                    try {
+                        SDL_FreeSurface(decoder.take(n));
+                        ADD_FAILURE() << "a truncated picture was accepted";
+                    } catch (const std::runtime_error& e) {
+                        EXPECT_NE(std::string(e.what()).find(bad + ".png"), std::string::npos) << e.what();
+                    }
+                    continue;
                 }
-                continue;
+                SDL_Surface* got = decoder.take(n);
+                SDL_Surface* own = PictureDecoder::decode(reader, n, 1.0);
+                ASSERT_NE(got, nullptr);
+                ASSERT_EQ(got->w, own->w);
+                ASSERT_EQ(got->h, own->h);
+                bool same = true;
+                for (int y = 0; y < got->h && same; ++y)
+                    same = std::memcmp(static_cast<const Uint8*>(got->pixels) + y * got->pitch,
+                               static_cast<const Uint8*>(own->pixels) + y * own->pitch, std::size_t(got->w) * 4) == 0;
+                EXPECT_TRUE(same);
+                SDL_FreeSurface(got);
+                SDL_FreeSurface(own);
             }
-            SDL_Surface* got = decoder.take(n);
-            SDL_Surface* own = PictureDecoder::decode(reader, n, 1.0);
-            ASSERT_NE(got, nullptr);
-            ASSERT_EQ(got->w, own->w);
-            ASSERT_EQ(got->h, own->h);
-            bool same = true;
-            for (int y = 0; y < got->h && same; ++y)
-                same = std::memcmp(static_cast<const Uint8*>(got->pixels) + y * got->pitch,
-                           static_cast<const Uint8*>(own->pixels) + y * own->pitch, std::size_t(got->w) * 4) == 0;
-            EXPECT_TRUE(same);
-            SDL_FreeSurface(got);
-            SDL_FreeSurface(own);
+            EXPECT_TRUE(decoder.ready().empty());  // nothing left over: each was handed over once
         }
-        EXPECT_TRUE(decoder.ready().empty());  // nothing left over: each was handed over once
-    }
     fs::remove_all(dir);
 }
 

@@ -9,12 +9,12 @@
 
 #include "assets/asset_catalogue.h"
 
-PictureDecoder::PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit)
+PictureDecoder::PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit,
+    int threads)
     : reader_(reader), names_(std::move(names)), scale_(pixelsPerUnit)
 {
-    constexpr int kThreads = 2;
-    running_ = kThreads;
-    for (int i = 0; i < kThreads; ++i)
+    running_ = std::max(1, threads);
+    for (int i = 0; i < running_; ++i)
         threads_.emplace_back([this] { run(); });
 }
 

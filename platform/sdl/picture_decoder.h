@@ -16,13 +16,14 @@ struct SDL_Surface;
 // Decodes picture files into surfaces on threads of its own, in a given
 // order, each shrunk to the pixels per stage unit the output needs, so
 // that start-up shows its first frame at once and the rest of the pictures
-// are ready by the time they are drawn. Two threads take the names in
-// turn: the intro's first frame shows two pictures, decoded side by side.
-// A picture asked for before a thread reached it is decoded on the spot
-// instead.
+// are ready by the time they are drawn. One thread by default: a second
+// one, taking the names in turn, shows the intro's first frame about 10 ms
+// sooner but raises the start's peak memory by about 18 MB (two big
+// pictures decoding at once, and a second heap arena). A picture asked for
+// before a thread reached it is decoded on the spot instead.
 class PictureDecoder {
 public:
-    PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit);
+    PictureDecoder(const AssetReader& reader, std::vector<std::string> names, double pixelsPerUnit, int threads = 1);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
