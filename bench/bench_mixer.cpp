@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,11 +14,11 @@
 #include "platform/headless/headless_mixer.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/mixer.h"
+#include "bench/mixer_timing.h"
 
 namespace {
 
 constexpr int kFrames = 256;
-constexpr double kPeriodSeconds = double(kFrames) / Mixer::kRate;
 
 // A long mono sound (20 s), so voices rarely end during a run.
 std::shared_ptr<const SoundData> longSound(float amp)
@@ -51,24 +50,8 @@ void BM_MixerRender256(benchmark::State& state)
         }
     };
     fill();
-    // The loop's own clock, less the refills, gives the share of the period.
-    using Steady = std::chrono::steady_clock;
-    Steady::duration refills{};
-    const auto start = Steady::now();
-    for (auto _ : state) {
-        m.render(out.data(), kFrames);
-        benchmark::DoNotOptimize(out.data());
-        if (m.activeVoices() < voices) {
-            state.PauseTiming();
-            const auto t = Steady::now();
-            fill();
-            refills += Steady::now() - t;
-            state.ResumeTiming();
-        }
-    }
-    const double spent = std::chrono::duration<double>(Steady::now() - start - refills).count();
     // Percent of the callback's 5.33 ms budget that one render takes.
-    state.counters["pct_of_period"] = 100.0 * spent / double(state.iterations()) / kPeriodSeconds;
+    state.counters["pct_of_period"] = rendersPercentOfPeriod(state, m, out.data(), kFrames, voices, fill, [] {});
 }
 BENCHMARK(BM_MixerRender256)
     ->ArgNames({"voices", "loud"})

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/mixer.h"
+#include "bench/mixer_timing.h"
 
 namespace {
 
@@ -68,25 +68,9 @@ void BM_MixerShippedSounds(benchmark::State& state)
         }
     };
     fill();
-    using Steady = std::chrono::steady_clock;
-    Steady::duration refills{};
     float lowestGain = 1.0f;
-    const auto start = Steady::now();
-    for (auto _ : state) {
-        m.render(out.data(), frames);
-        benchmark::DoNotOptimize(out.data());
-        lowestGain = std::min(lowestGain, m.limiterGain());
-        if (m.activeVoices() < voices) {
-            state.PauseTiming();
-            const auto t = Steady::now();
-            fill();
-            refills += Steady::now() - t;
-            state.ResumeTiming();
-        }
-    }
-    const double spent = std::chrono::duration<double>(Steady::now() - start - refills).count();
-    const double period = double(frames) / Mixer::kRate;
-    state.counters["pct_of_period"] = 100.0 * spent / double(state.iterations()) / period;
+    state.counters["pct_of_period"] = rendersPercentOfPeriod(
+        state, m, out.data(), frames, voices, fill, [&] { lowestGain = std::min(lowestGain, m.limiterGain()); });
     // Below 1: the limiter worked during the run.
     state.counters["limiter_gain_min"] = lowestGain;
 }
