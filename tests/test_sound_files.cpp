@@ -27,21 +27,11 @@
 #include "platform/held_bytes.h"
 #include "platform/mapped_file.h"
 #include "platform/mixer.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const std::string& tag)
-        : path(fs::temp_directory_path() / ("tabuh-test-sound-files-" + tag + "-" + std::to_string(::getpid())))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& b)
 {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "assets/wav_file.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -238,18 +239,6 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A fresh, empty directory for one test, removed when the holder goes.
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const std::string& tag)
-        : path(fs::temp_directory_path() / ("tabuh-test-sounds-" + tag + "-" + std::to_string(::getpid())))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // ---------------------------------------------------------------------------
 // [SECTION] Stroke sounds
