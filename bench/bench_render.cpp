@@ -51,6 +51,21 @@ struct Target {
     }
 };
 
+// The Hard Tam level in play: the one running, or a new one started from
+// the main menu (untimed) when there is none or it has ended.
+CatchLevel& hardLevelInPlay(benchmark::State& state, AppCore& core)
+{
+    Game& game = core.game();
+    if (game.levels().empty() || game.levels().back()->state() != CatchLevel::State::Playing) {
+        state.PauseTiming();
+        core.app().tapRole("home");
+        for (const char* role : {"game", "Hard", "Tam"})
+            core.app().tapRole(role);
+        state.ResumeTiming();
+    }
+    return *game.levels().back();
+}
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -99,15 +114,7 @@ void BM_LevelFrame(benchmark::State& state)
     app.runFrames(kIntroFrames);
     std::vector<double> logic, draw;
     for (auto _ : state) {
-        Game& game = core.game();
-        if (game.levels().empty() || game.levels().back()->state() != CatchLevel::State::Playing) {
-            state.PauseTiming();
-            app.tapRole("home");
-            for (const char* role : {"game", "Hard", "Tam"})
-                app.tapRole(role);
-            state.ResumeTiming();
-        }
-        Autoplayer player(app, *game.levels().back());
+        Autoplayer player(app, hardLevelInPlay(state, core));
         auto t0 = Clock::now();
         player.steer();
         app.runFrames(1);
@@ -163,15 +170,7 @@ void BM_LevelFrameInWindow(benchmark::State& state)
     app.runFrames(kIntroFrames);
     std::vector<double> logic, draw, present, frame;
     for (auto _ : state) {
-        Game& game = core.game();
-        if (game.levels().empty() || game.levels().back()->state() != CatchLevel::State::Playing) {
-            state.PauseTiming();
-            app.tapRole("home");
-            for (const char* role : {"game", "Hard", "Tam"})
-                app.tapRole(role);
-            state.ResumeTiming();
-        }
-        Autoplayer player(app, *game.levels().back());
+        Autoplayer player(app, hardLevelInPlay(state, core));
         auto t0 = Clock::now();
         player.steer();
         app.runFrames(1);
