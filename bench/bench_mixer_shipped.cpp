@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "bench/mixer_timing.h"
 #include "platform/headless/file_asset_reader.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/mixer.h"
-#include "bench/mixer_timing.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ void BM_MixerShippedSounds(benchmark::State& state)
     };
     fill();
     float lowestGain = 1.0f;
-    state.counters["pct_of_period"] = rendersPercentOfPeriod(
-        state, m, out.data(), frames, voices, fill, [&] { lowestGain = std::min(lowestGain, m.limiterGain()); });
+    state.counters["pct_of_period"] = rendersPercentOfPeriod(state, m, out.data(), frames, voices, fill,
+        [&] { lowestGain = std::min(lowestGain, m.limiterGain()); });
     // Below 1: the limiter worked during the run.
     state.counters["limiter_gain_min"] = lowestGain;
 }
