@@ -72,6 +72,26 @@ std::optional<int> App::introFrame() const
     return std::max(introFrame_, 1);
 }
 
+std::string_view App::currentScreen() const
+{
+    const ScreenDef* s = shell_.current();
+    return s ? s->name : std::string_view();
+}
+
+std::vector<std::string_view> App::buttonRoles(std::string_view screen) const
+{
+    std::vector<std::string_view> roles;
+    if (const ScreenDef* s = ScreenMap::find(screen))
+        for (const auto& b : s->buttons)
+            roles.push_back(b.role);
+    return roles;
+}
+
+const CatchLevel* App::levelIn(const Container& container) const
+{
+    return levels_ ? levels_->levelIn(container) : nullptr;
+}
+
 // ---- [SECTION] Input -----------------------------------------------------
 
 std::optional<Rect> App::buttonRect(std::string_view role) const

@@ -9,18 +9,20 @@
 #include "app/shell.h"
 #include "assets/artwork.h"
 #include "assets/asset_catalogue.h"
+#include "audio/audio.h"
 #include "game/level_host.h"
-#include "platform/audio.h"
+#include "looks/scene_view.h"
 #include "platform/clock.h"
-#include "platform/scheduler.h"
-#include "platform/stage.h"
+#include "services/scheduler.h"
+#include "services/stage.h"
 #include "video/video_host.h"
 
 // The whole app on one thread, independent of any platform: the shell,
 // the intro, the levels, the pads and the video players, driven by input
 // events, timer expiries and display frames in the order they fall due on
 // the app's clock. The SDL app and the test driver both run this class.
-class App : private ShellHooks {
+// It is also the view the looks draw the stage from.
+class App : public SceneView, private ShellHooks {
 public:
     // Display frames per second, whatever the screen's refresh rate.
     static constexpr int kFramesPerSecond = 60;
@@ -75,9 +77,9 @@ public:
     // ---- state ----
     bool quitRequested() const { return quit_; }
     // The intro's frame (1..153) while it plays, or none.
-    std::optional<int> introFrame() const;
+    std::optional<int> introFrame() const override;
     long framesRun() const { return framesRun_; }
-    double pointerX() const { return pointerX_; }
+    double pointerX() const override { return pointerX_; }
     const Shell& shell() const { return shell_; }
     // Whether the Back key is consumed from now on (on Android: trapped).
     bool backTrapped() const { return !shell_.backRegistry().empty(); }
@@ -92,23 +94,24 @@ public:
     // The current screen's button rectangle of a role, from the artwork.
     std::optional<Rect> buttonRect(std::string_view role) const;
     // Time (app clock) at which a pad was last struck on the current screen, for its pressed look.
-    std::optional<double> padStruckAt(std::string_view role) const;
-    // How a button of the current screen shows the pointer: held down by a
-    // finger (or the mouse) that is still on it, under the mouse, or neither.
-    enum class ButtonFeel { Idle, Hovered, Pressed };
-    ButtonFeel buttonFeel(std::string_view role) const;
+    std::optional<double> padStruckAt(std::string_view role) const override;
+    // How a button of the current screen shows the pointer.
+    ButtonFeel buttonFeel(std::string_view role) const override;
 
-    // The app clock's time, for looks that fade (read only while drawing).
-    double padClockMs() const { return clock_.nowMs(); }
+    // ---- the rest of what the looks read ----
+    std::string_view currentScreen() const override;
+    std::vector<std::string_view> buttonRoles(std::string_view screen) const override;
+    double nowMs() const override { return clock_.nowMs(); }
+    const CatchLevel* levelIn(const Container& container) const override;
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
     const Scheduler& scheduler() const { return scheduler_; }
     Stage& stage() { return stage_; }
-    const Stage& stage() const { return stage_; }
+    const Stage& stage() const override { return stage_; }
     Audio& audio() { return audio_; }
     const AssetCatalogue& assets() const { return assets_; }
-    const Artwork& artwork() const { return artwork_; }
+    const Artwork& artwork() const override { return artwork_; }
 
 private:
     // ShellHooks

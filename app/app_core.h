@@ -5,9 +5,9 @@
 #include "app/app.h"
 #include "assets/artwork.h"
 #include "assets/asset_catalogue.h"
+#include "audio/audio.h"
 #include "game/game.h"
 #include "platform/asset_reader.h"
-#include "platform/audio.h"
 #include "platform/clock.h"
 
 // The platform-independent parts of the app, loaded and connected: the

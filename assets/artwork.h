@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/stage.h"
+#include "services/stage.h"
 
 // The looks of the screens, read from the artwork data file: for every
 // screen its section style, texts, illustrations and, for every button

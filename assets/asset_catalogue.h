@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "assets/asset_index.h"
+#include "audio/audio.h"
 #include "platform/asset_reader.h"
-#include "platform/audio.h"
 #include "platform/sound_data.h"
-#include "platform/stage.h"
+#include "services/stage.h"
 
 // A sound as the app holds it: its PCM and the audio service that
 // plays it. Every play starts one new, independent playback from the

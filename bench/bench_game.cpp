@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "app/app_core.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
+#include "backends/headless/virtual_clock.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/headless_mixer.h"
-#include "platform/headless/virtual_clock.h"
 #include "sim/autoplayer.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
-#include "platform/mixer.h"
-#include "platform/sdl/input_translator.h"
-#include "platform/sdl/sdl_audio_device.h"
+#include "audio/mixer.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
+#include "backends/sdl/sdl_audio_device.h"
+#include "frontends/sdl/input_translator.h"
 
 namespace {
 

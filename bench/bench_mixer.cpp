@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "audio/mixer.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
+#include "backends/headless/virtual_clock.h"
 #include "bench/mixer_timing.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/headless_mixer.h"
-#include "platform/headless/virtual_clock.h"
-#include "platform/mixer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "app/app_core.h"
 #include "app/screen_map.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
 
 namespace {
 

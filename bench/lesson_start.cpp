@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/deferred_video_backend.h"
-#include "platform/sdl/real_clock.h"
+#include "backends/sdl/deferred_video_backend.h"
+#include "backends/sdl/real_clock.h"
 #include "video/video_players.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "platform/mixer.h"
+#include "audio/mixer.h"
 
 // Times one render of `frames` per benchmark iteration, keeping `voices`
 // sounding: whenever voices have ended, fill() starts new ones, untimed

@@ -5,7 +5,7 @@
 // memory after every screen has been shown, and the distortion of 32
 // identical strokes started at once (the limiter), rendered offline.
 //   node bench/web_bench.mjs [SITE_DIR]     (default: build-web)
-// Needs web/'s npm packages (npm ci in web/) and /usr/bin/chromium.
+// Needs frontends/web/page/'s npm packages (npm ci in frontends/web/page/) and /usr/bin/chromium.
 // It prints one table; a figure that misses its target says so.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -15,9 +15,9 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web'));
-const require = createRequire(path.join(root, 'web/package.json'));
+const require = createRequire(path.join(root, 'frontends/web/page/package.json'));
 const { default: puppeteer } = await import(pathToFileURL(require.resolve('puppeteer-core')).href);
-const { renderVoices } = await import(pathToFileURL(path.join(root, 'web/test/offline_audio.mjs')).href);
+const { renderVoices } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/offline_audio.mjs')).href);
 
 const LOADS = 5;       // cold loads, median taken
 const LEVEL_S = 20;    // seconds of a level recorded

@@ -26,10 +26,10 @@
 
 #include "app/app_core.h"
 #include "app/screen_map.h"
+#include "backends/headless/fake_video_backend.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
 #include "game/level_tables.h"
-#include "platform/headless/fake_video_backend.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
 #include "sim/protocol_json.h"
 #include "sim/sim_driver.h"
 #include "video/video_players.h"

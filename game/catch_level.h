@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "assets/asset_catalogue.h"
+#include "audio/audio.h"
 #include "game/level_definition.h"
 #include "game/level_services.h"
-#include "platform/audio.h"
-#include "platform/stage.h"
+#include "services/stage.h"
 
 // One running level of the catch game, built from its LevelDefinition the
 // moment it is created: it starts its song, schedules every note of its

@@ -43,3 +43,11 @@ void Game::frame()
     for (const auto& level : levels_)
         level->moveObjects();
 }
+
+const CatchLevel* Game::levelIn(const Container& container) const
+{
+    for (const auto& level : levels_)
+        if (level.get() == &container)
+            return level.get();
+    return nullptr;
+}

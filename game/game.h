@@ -31,6 +31,7 @@ public:
     // Runs the per-frame pass of every running level, oldest level first.
     void frame() override;
     bool running() const override { return !levels_.empty(); }
+    const CatchLevel* levelIn(const Container& container) const override;
 
     // The running levels, oldest first.
     const std::vector<std::shared_ptr<CatchLevel>>& levels() const { return levels_; }

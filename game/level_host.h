@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+class CatchLevel;
+class Container;
+
 // The game as the app shell sees it: a level screen creates its level, and
 // leaving that screen ends it. Levels run their per-frame pass on every
 // display frame.
@@ -18,4 +21,6 @@ public:
     virtual void frame() = 0;
     // Whether a level is running (its picture changes from frame to frame).
     virtual bool running() const = 0;
+    // The running level a container of the stage shows, or nullptr (for its drawn feedback).
+    virtual const CatchLevel* levelIn(const Container& container) const = 0;
 };

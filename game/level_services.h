@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "assets/asset_catalogue.h"
-#include "platform/audio.h"
+#include "audio/audio.h"
 #include "platform/clock.h"
-#include "platform/scheduler.h"
-#include "platform/stage.h"
+#include "services/scheduler.h"
+#include "services/stage.h"
 
 // What a running level reaches, and all it reaches: the app's clock and
 // timers, its sound service, the asset catalogue its pictures and sounds

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --web  # the test tools, and the browser build's with its headless Chromium
 jobs=$(nproc)
 # The browser checks' npm packages (puppeteer-core, which drives the system's Chromium and downloads none).
-for dir in web sim/web; do
+for dir in frontends/web/page sim/web; do
   if [ ! -d $dir/node_modules/puppeteer-core ] || [ $dir/package-lock.json -nt $dir/node_modules/.package-lock.json ]; then
     (cd $dir && npm ci --no-audit --no-fund --loglevel=error)
   fi
@@ -40,7 +40,7 @@ sim/web/test_web_sim.sh build build-web
 
 echo "== the app in the browser: its page in headless Chromium, in real time with touch"
 TABUH_WERROR=ON scripts/web.sh --build-only
-node web/test/page_test.mjs build-web
+node frontends/web/page/test/page_test.mjs build-web
 
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_SANITIZE=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/app_core.h"
-#include "platform/headless/fake_video_backend.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/headless_mixer.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/fake_video_backend.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
+#include "backends/headless/virtual_clock.h"
 #include "sim/shot_writer.h"
 #include "sim/sim_driver.h"
 #include "video/video_players.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/sdl/offscreen_shot.h"
+#include "frontends/sdl/offscreen_shot.h"
 #include "sim/shot_writer.h"
 
 // The driver's shots, drawn by the app's own renderer offscreen.

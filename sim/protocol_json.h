@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/game.h"
-#include "platform/scheduler.h"
+#include "services/scheduler.h"
 #include "video/video_players.h"
 
 // The test driver's JSON views of the running game and the shown video

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "platform/sdl/offscreen_shot.h"
+#include "frontends/sdl/offscreen_shot.h"
 #include "sim/shot_writer.h"
 
 namespace {

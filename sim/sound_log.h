@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/audio_observer.h"
+#include "audio/audio.h"
+#include "audio/audio_observer.h"
 
 // The test driver's record of sound events: attached to the app's sound
 // service for as long as it lives, it keeps every play and stop until the

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
 #include "sim/sound_log.h"
 
 // A whole app on a virtual clock, loaded from the built assets, for tests

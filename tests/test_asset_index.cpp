@@ -7,7 +7,7 @@
 #include "app/app_core.h"
 #include "app_fixture.h"
 #include "assets/asset_index.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/virtual_clock.h"
 
 namespace {
 

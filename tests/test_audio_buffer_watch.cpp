@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_buffer_watch.h"
+#include "audio/audio_buffer_watch.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/app_core.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
 
 namespace {
 

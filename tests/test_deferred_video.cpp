@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/virtual_clock.h"
-#include "platform/sdl/deferred_video_backend.h"
+#include "backends/headless/virtual_clock.h"
+#include "backends/sdl/deferred_video_backend.h"
 #include "video/video_players.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "scene/draw_list_codec.h"
-#include "scene/scene_builder.h"
+#include "draw/draw_list_codec.h"
+#include "looks/scene_builder.h"
 
 namespace {
 

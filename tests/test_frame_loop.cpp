@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "platform/sdl/frame_loop.h"
+#include "frontends/sdl/frame_loop.h"
 #include "sdl_events.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "app/frame_pacer.h"
 #include "app_fixture.h"
+#include "backends/headless/fake_video_backend.h"
 #include "pads/play_pad.h"
-#include "platform/finger_ids.h"
-#include "platform/headless/fake_video_backend.h"
+#include "services/finger_ids.h"
 #include "video/video_players.h"
 
 namespace {

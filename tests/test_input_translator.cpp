@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "platform/headless/fake_video_backend.h"
-#include "platform/pointer_mapping.h"
-#include "platform/sdl/input_translator.h"
+#include "backends/headless/fake_video_backend.h"
+#include "frontends/sdl/input_translator.h"
 #include "sdl_events.h"
+#include "services/pointer_mapping.h"
 #include "video/video_players.h"
 
 namespace {

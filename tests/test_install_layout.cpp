@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/install_layout.h"
+#include "frontends/sdl/install_layout.h"
 
 namespace {
 

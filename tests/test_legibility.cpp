@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "backends/sdl/sdl_painter.h"
 #include "game/catch_level.h"
-#include "platform/sdl/sdl_painter.h"
-#include "scene/level_look.h"
-#include "scene/scene_builder.h"
+#include "looks/level_look.h"
+#include "looks/scene_builder.h"
 
 namespace {
 

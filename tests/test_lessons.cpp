@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "draw/palette.h"
 #include "lesson_audio.h"
 #include "lesson_painter.h"
 #include "lesson_plan.h"
-#include "scene/palette.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
 #include "seed_tables.h"
 #include "sim/autoplayer.h"
 #include "sim/sound_log.h"

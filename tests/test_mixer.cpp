@@ -12,10 +12,10 @@
 
 #include "assets/asset_catalogue.h"
 #include "assets/wav_file.h"
-#include "platform/audio.h"
-#include "platform/headless/headless_mixer.h"
-#include "platform/headless/virtual_clock.h"
-#include "platform/mixer.h"
+#include "audio/audio.h"
+#include "audio/mixer.h"
+#include "backends/headless/headless_mixer.h"
+#include "backends/headless/virtual_clock.h"
 
 namespace {
 

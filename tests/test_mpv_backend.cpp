@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/mpv_video_backend.h"
+#include "backends/sdl/mpv_video_backend.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "app/screen_map.h"
 #include "app_fixture.h"
-#include "platform/headless/headless_mixer.h"
-#include "platform/mixer.h"
+#include "audio/mixer.h"
+#include "backends/headless/headless_mixer.h"
 #include "seed_tables.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "platform/sdl/picture_decoder.h"
-#include "platform/sdl/sdl_painter.h"
-#include "platform/sdl/stage_renderer.h"
-#include "scene/scene_builder.h"
+#include "backends/sdl/picture_decoder.h"
+#include "backends/sdl/sdl_painter.h"
+#include "frontends/sdl/stage_renderer.h"
+#include "looks/scene_builder.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 
 #include "app/app_core.h"
 #include "app_fixture.h"
+#include "backends/headless/fake_video_backend.h"
+#include "draw/stage_change.h"
+#include "looks/intro_look.h"
+#include "looks/level_look.h"
+#include "looks/scene_builder.h"
 #include "pads/play_pad.h"
-#include "platform/headless/fake_video_backend.h"
-#include "scene/intro_look.h"
-#include "scene/level_look.h"
-#include "scene/scene_builder.h"
-#include "scene/stage_change.h"
 #include "video/video_players.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scheduler.h"
+#include "services/scheduler.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/mixer.h"
-#include "platform/sdl/sdl_platform.h"
-#include "platform/sdl/software_rasteriser.h"
+#include "audio/mixer.h"
+#include "backends/sdl/sdl_platform.h"
+#include "backends/sdl/software_rasteriser.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "app/app_core.h"
 #include "assets/asset_catalogue.h"
 #include "assets/wav_file.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/virtual_clock.h"
+#include "audio/mixer.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/virtual_clock.h"
+#include "backends/posix/mapped_file.h"
 #include "platform/held_bytes.h"
-#include "platform/mapped_file.h"
-#include "platform/mixer.h"
 #include "tests/temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stage.h"
+#include "services/stage.h"
 
 namespace {
 

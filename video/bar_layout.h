@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/stage.h"
+#include "services/stage.h"
 
 // The controls of a player's overlay bar, the two buttons shown over the
 // picture at the lesson's end, and the picture under them.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/stage.h"
+#include "services/stage.h"
 
 // The fixed settings of one screen's video player: the lesson it plays,
 // whether playback starts by itself, where it stands on the stage (its

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "app/app_core.h"
-#include "platform/headless/fake_video_backend.h"
-#include "platform/headless/file_asset_reader.h"
-#include "platform/headless/headless_mixer.h"
-#include "platform/headless/virtual_clock.h"
+#include "backends/headless/fake_video_backend.h"
+#include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
+#include "backends/headless/virtual_clock.h"
 #include "sim/shot_writer.h"
 #include "sim/sim_driver.h"
 #include "video/video_players.h"
@@ -27,8 +27,8 @@
 #include <cstdlib>
 #include <variant>
 
-#include "scene/draw_list_codec.h"
-#include "scene/scene_builder.h"
+#include "draw/draw_list_codec.h"
+#include "looks/scene_builder.h"
 
 // Has the page paint an encoded draw list at SCALE, over the video's
 // picture if one is given (BGRX rows), and keep the PNG for PATH; returns

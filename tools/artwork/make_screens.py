@@ -4,7 +4,7 @@ pictures, and where each button sits and how it looks). The screen map in
 app/screen_map.cpp says what the buttons do; a test keeps the two in step.
 Run it after changing a layout here: python3 tools/artwork/make_screens.py
 
-Conventions the renderer (platform/sdl/stage_renderer.cpp) reads:
+Conventions the renderer (frontends/sdl/stage_renderer.cpp) reads:
 - a button label may carry a second, smaller line after a newline;
 - button styles: "tile" (picture and label on a light card), "nav" (icon
   and label on the section's panel colour), "primary" (saffron), "pad" (a

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <vector>
-#include "scene/palette.h"
+#include "draw/palette.h"
 
 namespace {
 

@@ -1,0 +1,116 @@
+#include "backends/sdl/picture_textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+PictureTextures::PictureTextures(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets)
+    : r_(renderer), reader_(reader), assets_(assets)
+{
+}
+
+PictureTextures::~PictureTextures() { clear(); }
+
+void PictureTextures::clear()
+{
+    decoder_.reset();
+    for (auto& [k, t] : textures_)
+        SDL_DestroyTexture(t);
+    textures_.clear();
+}
+
+double PictureTextures::scaleFor(double pixelsPerUnit)
+{
+    // Pictures are kept only as large as the output needs, so a phone-sized
+    // window does not hold textures four times its resolution.
+    return std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+}
+
+void PictureTextures::preload(double pixelsPerUnit, std::vector<std::string> order)
+{
+    scale_ = scaleFor(pixelsPerUnit);
+    clear();
+    std::erase_if(order, [&](const std::string& n) { return !assets_.hasPicture(n); });
+    order_ = order;
+    decoder_ = std::make_unique<PictureDecoder>(reader_, std::move(order), scale_);
+}
+
+void PictureTextures::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit,
+    std::vector<std::string> order)
+{
+    clear();
+    scale_ = scaleFor(pixelsPerUnit);
+    order_ = std::move(order);
+    decoder_ = std::move(decoder);
+}
+
+void PictureTextures::keepOnly(const std::vector<std::string>& names)
+{
+    auto kept = [&](const std::string& n) {
+        for (const auto* list : {&names, &AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
+            if (std::find(list->begin(), list->end(), n) != list->end())
+                return true;
+        return false;
+    };
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (kept(it->first)) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second);
+        it = textures_.erase(it);
+    }
+    if (decoder_)
+        decoder_->drop(kept);
+}
+
+std::vector<std::string> PictureTextures::held() const
+{
+    std::vector<std::string> out;
+    for (const auto& [n, t] : textures_)
+        out.push_back(n);
+    return out;
+}
+
+void PictureTextures::preloadAll()
+{
+    for (const auto& n : assets_.pictureNames())
+        get(n);
+}
+
+bool PictureTextures::fitScale(double pixelsPerUnit)
+{
+    if ((pixelsPerUnit > scale_ * 1.01 && scale_ < AssetCatalogue::kPictureScale) || pixelsPerUnit * 2 < scale_) {
+        preload(pixelsPerUnit, order_);
+        return true;
+    }
+    return false;
+}
+
+void PictureTextures::uploadReady(int n)
+{
+    if (!decoder_)
+        return;
+    int done = 0;
+    for (const auto& name : decoder_->ready())
+        if (done++ < n)
+            get(name);
+}
+
+SDL_Texture* PictureTextures::get(const std::string& name)
+{
+    auto it = textures_.find(name);
+    if (it != textures_.end())
+        return it->second;
+    if (!assets_.hasPicture(name) || !decoder_)
+        return nullptr;
+    SDL_Surface* argb = decoder_->take(name);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
+    SDL_FreeSurface(argb);
+    if (!tex)
+        throw std::runtime_error("cannot make a texture of picture " + name + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
+    textures_[name] = tex;
+    return tex;
+}

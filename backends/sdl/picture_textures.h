@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/asset_catalogue.h"
+#include "backends/sdl/picture_decoder.h"
+#include "platform/asset_reader.h"
+
+// The catalogue's pictures as textures of one renderer, at the pixels per
+// stage unit the output needs. The ones named up front (the intro's and
+// the game's) are decoded on a thread in order, so the first frames'
+// pictures come first, and uploaded a few per frame as they are ready; any
+// other is decoded when it is first drawn. Only the pictures the current
+// screen shows are kept, besides the game's and the notes' (which a level
+// shows at once): the rest are let go when another screen is entered.
+// When the output grows the pictures are decoded sharper; when it shrinks
+// a lot they are decoded smaller to free the memory.
+class PictureTextures {
+public:
+    PictureTextures(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets);
+    ~PictureTextures();
+    PictureTextures(const PictureTextures&) = delete;
+    PictureTextures& operator=(const PictureTextures&) = delete;
+
+    // Starts decoding the pictures named, in order, at (at most) the given pixels per stage unit.
+    void preload(double pixelsPerUnit, std::vector<std::string> order);
+    // Takes over a decoder started earlier (before the renderer existed) for
+    // those names at that output scale; it is decoded again if the output's scale differs.
+    void adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order);
+    // The pixels per stage unit pictures are decoded at for an output's scale.
+    static double scaleFor(double pixelsPerUnit);
+    // Lets go of every texture but those named and the game's and notes' pictures.
+    void keepOnly(const std::vector<std::string>& names);
+    // The names of the pictures held as textures now.
+    std::vector<std::string> held() const;
+    // Waits until every picture is a texture; throws naming a bad file.
+    void preloadAll();
+    // Decodes again when the output's scale outgrew the pictures or fell far below them; true if it did.
+    bool fitScale(double pixelsPerUnit);
+    // Uploads up to n pictures the decoding thread has finished.
+    void uploadReady(int n);
+    // The picture's texture, decoded now if it is not yet; nullptr if the catalogue has no such picture.
+    SDL_Texture* get(const std::string& name);
+
+private:
+    void clear();
+
+    SDL_Renderer* r_;
+    const AssetReader& reader_;
+    const AssetCatalogue& assets_;
+    std::vector<std::string> order_;
+    double scale_ = 0.0;  // pixels per stage unit the pictures were decoded at
+    std::map<std::string, SDL_Texture*, std::less<>> textures_;
+    std::unique_ptr<PictureDecoder> decoder_;
+};

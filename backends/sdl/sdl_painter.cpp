@@ -1,0 +1,545 @@
+#include "backends/sdl/sdl_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <variant>
+
+namespace {
+
+SDL_Color sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+
+TextTextures::Align alignOf(TextAlign a)
+{
+    return a == TextAlign::Left     ? TextTextures::Align::Left
+           : a == TextAlign::Centre ? TextTextures::Align::Centre
+                                    : TextTextures::Align::Right;
+}
+
+// The whole pixels that a box in output pixels touches.
+SDL_Rect covering(const SDL_FRect& px)
+{
+    return {int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
+}
+
+bool isNumber(const std::string& s) { return !s.empty() && s.find_first_not_of("-0123456789") == std::string::npos; }
+
+}  // namespace
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets)
+    : r_(renderer), pictures_(renderer, reader, assets), texts_(renderer, reader)
+{
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::~SdlPainter()
+{
+    dropLayer();
+    for (auto& [k, t] : corners_)
+        SDL_DestroyTexture(t);
+    if (videoTexture_)
+        SDL_DestroyTexture(videoTexture_);
+}
+
+void SdlPainter::preload(double pixelsPerUnit, std::vector<std::string> order)
+{
+    pictures_.preload(pixelsPerUnit, std::move(order));
+    dropLayer();
+}
+
+void SdlPainter::preloadAll() { pictures_.preloadAll(); }
+
+void SdlPainter::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order)
+{
+    pictures_.adopt(std::move(decoder), pixelsPerUnit, std::move(order));
+    dropLayer();
+}
+
+void SdlPainter::keepPicturesOf(const DrawList& list)
+{
+    std::vector<std::string> names;
+    for (const DrawItem& item : list.items())
+        if (const auto* p = std::get_if<PictureItem>(&item))
+            names.push_back(p->asset);
+    pictures_.keepOnly(names);
+}
+
+void SdlPainter::dropLayer()
+{
+    if (layer_)
+        SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerKey_.clear();
+    layerTail_.clear();
+}
+
+// ---- [SECTION] The list ----------------------------------------------------
+
+void SdlPainter::paint(const DrawList& list, int w, int h)
+{
+    vp_ = Viewport::fit(w, h);
+    outW_ = w;
+    outH_ = h;
+    if (pictures_.fitScale(vp_.scale))
+        dropLayer();  // the output grew (decoded sharper) or shrank a lot (the memory freed)
+    if (vp_.scale != textScale_)
+        dropLayer();
+    // What the decoding thread has finished, a few per frame; not before the
+    // first frame, which is shown as soon as its own pictures are made.
+    if (painted_)
+        pictures_.uploadReady(4);
+    painted_ = true;
+    if (vp_.scale != textScale_) {
+        texts_.clear();
+        textScale_ = vp_.scale;
+    }
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    // Nothing is drawn into the bars beside the stage (a catcher at the
+    // stage's right edge reaches past it).
+    stageClip_ = covering(vp_.toPixels({0, 0, kStageWidth, kStageHeight}));
+    clipTo(nullptr);
+    paintItems(list.items(), 0, list.items().size());
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        if (const auto* begin = std::get_if<LayerBegin>(&items[i])) {
+            std::size_t end = i + 1;
+            while (end < to && !std::holds_alternative<LayerEnd>(items[end]))
+                ++end;
+            // What lies between the part and a video's picture drawn over
+            // it (the player's shadow and black ground) stays as it is while
+            // the video plays: it is kept in the layer too.
+            std::size_t tail = end + 1;
+            while (tail < to && !std::holds_alternative<VideoItem>(items[tail]) &&
+                   !std::holds_alternative<LayerBegin>(items[tail]))
+                ++tail;
+            if (tail >= to || !std::holds_alternative<VideoItem>(items[tail]))
+                tail = std::min(end + 1, to);
+            paintLayer(begin->key, items, i + 1, end, tail);
+            i = tail - 1;
+            continue;
+        }
+        std::visit(
+            [this](const auto& item) {
+                using T = std::decay_t<decltype(item)>;
+                if constexpr (!std::is_same_v<T, LayerBegin> && !std::is_same_v<T, LayerEnd>)
+                    paint(item);
+            },
+            items[i]);
+    }
+}
+
+void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from,
+    std::size_t to, std::size_t tailTo)
+{
+    const std::size_t tailFrom = std::min(to + 1, tailTo);
+    auto paintAll = [&] {
+        paintItems(items, from, to);
+        paintItems(items, tailFrom, tailTo);
+    };
+    if (key.empty() || !SDL_RenderTargetSupported(r_)) {
+        paintAll();
+        return;
+    }
+    const int w = outW_, h = outH_;
+    int lw = 0, lh = 0;
+    if (layer_)
+        SDL_QueryTexture(layer_, nullptr, nullptr, &lw, &lh);
+    if (!layer_ || lw != w || lh != h) {
+        dropLayer();
+        layer_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!layer_) {
+            paintAll();
+            return;
+        }
+    }
+    const std::vector<DrawItem> tail(items.begin() + std::ptrdiff_t(tailFrom), items.begin() + std::ptrdiff_t(tailTo));
+    if (layerKey_ != key || tail != layerTail_) {
+        SDL_Texture* previous = SDL_GetRenderTarget(r_);
+        SDL_SetRenderTarget(r_, layer_);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        paintAll();
+        SDL_SetRenderTarget(r_, previous);
+        layerKey_ = key;
+        layerTail_ = tail;
+    }
+    // The whole output, bars and all: the part may hold the ground beside the stage.
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+    clipTo(nullptr);
+}
+
+void SdlPainter::clipTo(const SDL_Rect* r)
+{
+    SDL_Rect clip = stageClip_;
+    if (r && !SDL_IntersectRect(r, &stageClip_, &clip))
+        clip = {stageClip_.x, stageClip_.y, 0, 0};
+    SDL_RenderSetClipRect(r_, &clip);
+}
+
+// ---- [SECTION] Shapes ------------------------------------------------------
+
+void SdlPainter::paint(const FillItem& f)
+{
+    // Snapped to whole pixels: four cached corner pictures and three
+    // rectangles that do not overlap (so a translucent fill blends once
+    // everywhere), which the software renderer fills as spans instead of
+    // rasterising triangle fans.
+    const SDL_FRect p = vp_.toPixels(f.box);
+    const int x0 = int(std::lround(p.x)), y0 = int(std::lround(p.y));
+    const int x1 = int(std::lround(p.x + p.w)), y1 = int(std::lround(p.y + p.h));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return;
+    const int rad = std::clamp(int(std::lround(f.radius * vp_.scale)), 0, std::min(w, h) / 2);
+    SDL_SetRenderDrawColor(r_, f.colour.r, f.colour.g, f.colour.b, f.colour.a);
+    // An opaque colour covers what lies under it, so it is set without
+    // blending: the same pixels, which the software renderer fills as plain
+    // spans instead of blending each one.
+    if (f.colour.a == 255)
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    if (rad == 0) {
+        const SDL_Rect all{x0, y0, w, h};
+        SDL_RenderFillRect(r_, &all);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // (An empty span is left out: the software renderer would fill it one pixel wide, blending that line twice.)
+    SDL_Rect spans[3];
+    int n = 0;
+    for (const SDL_Rect& s : {SDL_Rect{x0 + rad, y0, w - 2 * rad, h}, SDL_Rect{x0, y0 + rad, rad, h - 2 * rad},
+             SDL_Rect{x1 - rad, y0 + rad, rad, h - 2 * rad}})
+        if (s.w > 0 && s.h > 0)
+            spans[n++] = s;
+    if (n > 0)
+        SDL_RenderFillRects(r_, spans, n);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    if (rad > kCachedCornerMax) {
+        roundCorners(x0, y0, x1, y1, rad, f.colour);
+        return;
+    }
+    const SDL_Rect at[4] = {{x0, y0, rad, rad}, {x1 - rad, y0, rad, rad}, {x0, y1 - rad, rad, rad},
+        {x1 - rad, y1 - rad, rad, rad}};
+    for (int q = 0; q < 4; ++q) {
+        SDL_Texture* c = corner(rad, q);
+        if (!c)
+            return;
+        SDL_SetTextureColorMod(c, f.colour.r, f.colour.g, f.colour.b);
+        SDL_SetTextureAlphaMod(c, f.colour.a);
+        SDL_RenderCopy(r_, c, nullptr, &at[q]);
+    }
+}
+
+namespace {
+
+// How much of a corner piece's pixel the disc covers, in sixteenths (4 x 4
+// samples): u and v count pixels away from the disc's centre, which lies at
+// the piece's inner corner. The same for all four quadrants.
+int coverage(int u, int v, double r)
+{
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const double px = u + (sx + 0.5) / 4, py = v + (sy + 0.5) / 4;
+            inside += px * px + py * py <= r * r;
+        }
+    return inside;
+}
+
+}  // namespace
+
+void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colour)
+{
+    // Row by row: the pixels the disc covers wholly as one span per corner,
+    // and the few on its edge as points, batched by their coverage. Nothing
+    // is kept, so a big disc that grows frame by frame costs no memory.
+    const double r = rad;
+    std::vector<SDL_Rect> spans;
+    std::vector<SDL_Point> edge[16];
+    spans.reserve(std::size_t(4 * rad));
+    for (int v = 0; v < rad; ++v) {
+        // Pixels u < full are covered wholly (their farthest sample is in);
+        // pixels u >= empty not at all (their nearest sample is out).
+        const double far = r * r - (v + 0.875) * (v + 0.875);
+        const double near = r * r - (v + 0.125) * (v + 0.125);
+        // (Each bound leaves a pixel to spare to the exact count below, against rounding.)
+        const int full = far < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(far) - 0.875)), 0, rad);
+        const int empty = near < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(near) - 0.125)) + 2, 0, rad);
+        const int top = y0 + rad - 1 - v, bottom = y1 - rad + v;
+        if (full > 0)
+            for (const SDL_Rect& s : {SDL_Rect{x0 + rad - full, top, full, 1}, SDL_Rect{x1 - rad, top, full, 1},
+                     SDL_Rect{x0 + rad - full, bottom, full, 1}, SDL_Rect{x1 - rad, bottom, full, 1}})
+                spans.push_back(s);
+        for (int u = full; u < empty; ++u) {
+            const int c = coverage(u, v, r);
+            if (c == 0 || c == 16) {
+                if (c == 16)
+                    for (const SDL_Rect& s : {SDL_Rect{x0 + rad - 1 - u, top, 1, 1}, SDL_Rect{x1 - rad + u, top, 1, 1},
+                             SDL_Rect{x0 + rad - 1 - u, bottom, 1, 1}, SDL_Rect{x1 - rad + u, bottom, 1, 1}})
+                        spans.push_back(s);
+                continue;
+            }
+            for (const SDL_Point& p : {SDL_Point{x0 + rad - 1 - u, top}, SDL_Point{x1 - rad + u, top},
+                     SDL_Point{x0 + rad - 1 - u, bottom}, SDL_Point{x1 - rad + u, bottom}})
+                edge[c].push_back(p);
+        }
+    }
+    SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, colour.a);
+    if (!spans.empty())
+        SDL_RenderFillRects(r_, spans.data(), int(spans.size()));
+    for (int c = 1; c < 16; ++c) {
+        if (edge[c].empty())
+            continue;
+        // The alpha a cached corner's pixel of this coverage would blend with.
+        const int a = (c * 255 / 16) * colour.a / 255;
+        SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, Uint8(a));
+        SDL_RenderDrawPoints(r_, edge[c].data(), int(edge[c].size()));
+    }
+}
+
+SDL_Texture* SdlPainter::corner(int radius, int quadrant)
+{
+    const int key = radius * 4 + quadrant;
+    auto it = corners_.find(key);
+    if (it != corners_.end())
+        return it->second;
+    // A quarter of a disc in white, each pixel's alpha the share of it that
+    // the disc covers (4 x 4 samples), its round side facing the quadrant's
+    // corner: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return nullptr;
+    for (int y = 0; y < radius; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < radius; ++x) {
+            const int u = quadrant % 2 == 0 ? radius - 1 - x : x;
+            const int v = quadrant / 2 == 0 ? radius - 1 - y : y;
+            const Uint32 a = Uint32(coverage(u, v, radius) * 255 / 16);
+            row[x] = (a << 24) | 0xFFFFFFu;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (!t)
+        return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    corners_[key] = t;
+    return t;
+}
+
+void SdlPainter::paint(const BandItem& b)
+{
+    // The band between the rounded box and the same box inset by the thickness.
+    auto path = [&](const Rect& box, double rad) {
+        std::vector<SDL_FPoint> pts;
+        const double cx[4] = {box.x + box.w - rad, box.x + rad, box.x + rad, box.x + box.w - rad};
+        const double cy[4] = {box.y + rad, box.y + rad, box.y + box.h - rad, box.y + box.h - rad};
+        for (int q = 0; q < 4; ++q)
+            for (int i = 0; i <= 6; ++i) {
+                const double a = (q * 90.0 + 15.0 * i) * M_PI / 180.0;
+                pts.push_back(vp_.toPixels(cx[q] + rad * std::cos(a), cy[q] - rad * std::sin(a)));
+            }
+        return pts;
+    };
+    const SDL_Color c = sdl(b.colour);
+    const double radius = std::min({b.radius, b.box.w / 2, b.box.h / 2});
+    const Rect inner{b.box.x + b.thickness, b.box.y + b.thickness, b.box.w - 2 * b.thickness,
+        b.box.h - 2 * b.thickness};
+    const auto out = path(b.box, radius), in = path(inner, std::max(0.0, radius - b.thickness));
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t j = (i + 1) % out.size();
+        for (const SDL_FPoint& p : {out[i], out[j], in[j], out[i], in[j], in[i]})
+            v.push_back({p, c, {0, 0}});
+    }
+    SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+void SdlPainter::paint(const PolygonItem& p)
+{
+    // A fan of triangles from the first corner.
+    const SDL_Color c = sdl(p.colour);
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 1; i + 1 < p.corners.size(); ++i)
+        for (const Point& q : {p.corners[0], p.corners[i], p.corners[i + 1]})
+            v.push_back({vp_.toPixels(q.x, q.y), c, {0, 0}});
+    if (!v.empty())
+        SDL_RenderGeometry(r_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+// ---- [SECTION] Pictures ----------------------------------------------------
+
+void SdlPainter::paint(const PictureItem& p)
+{
+    SDL_Texture* tex = pictures_.get(p.asset);
+    if (!tex)
+        return;
+    SDL_FRect dst = vp_.toPixels(p.box);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f) {
+        // Within a pixel of the texture's own size: drawn unscaled on whole
+        // pixels, which is sharper and, on the software renderer, far cheaper.
+        dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
+    }
+    SDL_SetTextureAlphaMod(tex, 255);
+    if (p.alpha == 255) {
+        SDL_RenderCopyF(r_, tex, nullptr, &dst);
+        return;
+    }
+    // Faded: drawn as two textured triangles whose vertex colour carries the
+    // alpha. (SDL's software renderer drops blending from a scaled copy with
+    // an alpha mod, which would punch see-through holes into the output.)
+    const SDL_Color c{255, 255, 255, p.alpha};
+    const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}}, {{dst.x + dst.w, dst.y}, c, {1, 0}},
+        {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}}, {{dst.x, dst.y + dst.h}, c, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+}
+
+void SdlPainter::paint(const GroundItem& g)
+{
+    // The bars beside the stage (the parts of the output outside its
+    // pixels), each filled with the colour and the picture mirrored at the
+    // stage's edge next to it.
+    const SDL_Rect s = stageClip_;
+    const SDL_Rect bars[4] = {{0, 0, s.x, outH_}, {s.x + s.w, 0, outW_ - s.x - s.w, outH_}, {s.x, 0, s.w, s.y},
+        {s.x, s.y + s.h, s.w, outH_ - s.y - s.h}};
+    const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
+    const SDL_FRect mirrored[4] = {{stage.x - stage.w, stage.y, stage.w, stage.h},
+        {stage.x + stage.w, stage.y, stage.w, stage.h}, {stage.x, stage.y - stage.h, stage.w, stage.h},
+        {stage.x, stage.y + stage.h, stage.w, stage.h}};
+    const SDL_RendererFlip flips[4] = {SDL_FLIP_HORIZONTAL, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL, SDL_FLIP_VERTICAL};
+    SDL_Texture* tex = g.asset.empty() ? nullptr : pictures_.get(g.asset);
+    for (int i = 0; i < 4; ++i) {
+        if (bars[i].w <= 0 || bars[i].h <= 0)
+            continue;
+        SDL_RenderSetClipRect(r_, &bars[i]);
+        SDL_SetRenderDrawColor(r_, g.colour.r, g.colour.g, g.colour.b, g.colour.a);
+        SDL_RenderFillRect(r_, &bars[i]);
+        if (tex) {
+            SDL_SetTextureAlphaMod(tex, 255);
+            SDL_RenderCopyExF(r_, tex, nullptr, &mirrored[i], 0.0, nullptr, flips[i]);
+        }
+    }
+    clipTo(nullptr);
+}
+
+bool SdlPainter::takeVideoFrame(const DrawList& list, int w, int h)
+{
+    videoTaken_ = false;
+    if (!video_)
+        return false;
+    for (const DrawItem& item : list.items())
+        if (const auto* v = std::get_if<VideoItem>(&item)) {
+            const SDL_FRect dst = Viewport::fit(w, h).toPixels(v->box);
+            videoFrame_ = video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
+            videoTaken_ = true;
+            return videoFrame_.fresh;
+        }
+    return false;
+}
+
+void SdlPainter::paint(const VideoItem& item)
+{
+    if (!video_)
+        return;
+    const SDL_FRect dst = vp_.toPixels(item.box);
+    const VideoFrame f = videoTaken_ ? videoFrame_ : video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
+    videoTaken_ = false;
+    if (!f.pixels)
+        return;
+    bool upload = f.fresh;
+    if (!videoTexture_ || videoW_ != f.width || videoH_ != f.height) {
+        if (videoTexture_)
+            SDL_DestroyTexture(videoTexture_);
+        // Uploaded at the device's pixel size, streamed frame by frame.
+        videoTexture_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        if (!videoTexture_)
+            return;
+        SDL_SetTextureScaleMode(videoTexture_, SDL_ScaleModeLinear);
+        videoW_ = f.width;
+        videoH_ = f.height;
+        upload = true;
+    }
+    if (upload)
+        SDL_UpdateTexture(videoTexture_, nullptr, f.pixels, int(f.stride));
+    SDL_RenderCopyF(r_, videoTexture_, nullptr, &dst);
+}
+
+// ---- [SECTION] Texts -------------------------------------------------------
+
+void SdlPainter::paint(const TextItem& t)
+{
+    if (t.text.empty())
+        return;
+    if (!t.fitWidth) {
+        text(t, t.pointSize);
+        return;
+    }
+    const int size = fittedPointSize(t);
+    if (isNumber(t.text) && t.align == TextAlign::Left && !t.wrap)
+        digits(t, size);
+    else
+        text(t, size);
+}
+
+int SdlPainter::fittedPointSize(const TextItem& t)
+{
+    // A score wider than its box would lose its last digits to the clip
+    // ("3500" read as "350"): the text is set smaller until it fits.
+    const int w = texts_.width(t.text, int(std::lround(t.pointSize * vp_.scale)), t.bold);
+    if (w < 0)
+        return t.pointSize;
+    const double boxW = t.box.w * vp_.scale;
+    if (w <= boxW)
+        return t.pointSize;
+    return std::max(1, int(std::floor(t.pointSize * boxW / w)));
+}
+
+void SdlPainter::text(const TextItem& t, int pointSize)
+{
+    const SDL_FRect px = vp_.toPixels(t.box);
+    const int size = int(std::lround(pointSize * vp_.scale));
+    const auto e =
+        texts_.get(t.text, size, t.bold, sdl(t.colour), t.wrap ? std::max(1, int(px.w)) : 0, alignOf(t.align));
+    if (!e.texture)
+        return;
+    float x = px.x;
+    if (t.align == TextAlign::Centre)
+        x = px.x + (px.w - e.w) / 2;
+    else if (t.align == TextAlign::Right)
+        x = px.x + px.w - e.w;
+    const float y = t.wrap ? px.y : px.y + (px.h - e.h) / 2;
+    const SDL_Rect clip = covering(px);
+    clipTo(&clip);
+    const SDL_FRect dst{std::round(x), std::round(y), float(e.w), float(e.h)};
+    SDL_RenderCopyF(r_, e.texture, nullptr, &dst);
+    clipTo(nullptr);
+}
+
+void SdlPainter::digits(const TextItem& t, int pointSize)
+{
+    // A score changes at every catch: its digits are set once per size and
+    // put side by side, so the frame of a catch renders no new text.
+    const SDL_FRect px = vp_.toPixels(t.box);
+    const int pixels = int(std::lround(pointSize * vp_.scale));
+    const SDL_Rect clip = covering(px);
+    clipTo(&clip);
+    float x = std::round(px.x);
+    for (char ch : t.text) {
+        const auto e = texts_.get(std::string(1, ch), pixels, t.bold, sdl(t.colour), 0, TextTextures::Align::Left);
+        if (!e.texture)
+            continue;
+        const SDL_FRect dst{x, std::round(px.y + (px.h - e.h) / 2), float(e.w), float(e.h)};
+        SDL_RenderCopyF(r_, e.texture, nullptr, &dst);
+        x += float(e.w);
+    }
+    clipTo(nullptr);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/asset_catalogue.h"
+#include "backends/sdl/picture_textures.h"
+#include "backends/sdl/text_textures.h"
+#include "backends/sdl/viewport.h"
+#include "draw/draw_list.h"
+#include "platform/asset_reader.h"
+#include "platform/video_backend.h"
+
+// Paints a draw list with an SDL renderer into an output of some pixel
+// size: the stage letterboxed into it and nothing but the list's ground
+// (see GroundItem) drawn outside it,
+// pictures from their textures (unscaled on whole pixels when within a
+// pixel of the texture's size), texts at the output's pixel size (a score
+// composed from cached digits), rounded fills as spans and cached
+// corner pieces, other shapes as triangles, the video's latest
+// picture through a streaming texture, and a list's reusable part kept in
+// a texture of its own for as long as its key stays the same. It decides
+// nothing about what is drawn or how it looks: the list does.
+class SdlPainter {
+public:
+    SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets);
+    ~SdlPainter();
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Starts decoding the pictures named, in order, at (at most) the given pixels per stage unit.
+    void preload(double pixelsPerUnit, std::vector<std::string> order);
+    // Takes over a picture decoder started before the renderer (see PictureTextures::adopt).
+    void adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order);
+    // Lets go of every picture the list does not draw, but the game's and the notes'.
+    void keepPicturesOf(const DrawList& list);
+    // The names of the pictures held as textures now.
+    std::vector<std::string> picturesHeld() const { return pictures_.held(); }
+    // Waits until every picture is a texture; throws naming a bad file.
+    void preloadAll();
+    // Where the video's pictures come from (nullptr: none; a video item then shows nothing).
+    void setVideoSource(VideoBackend* video) { video_ = video; }
+    // Paints the list into an output of w x h pixels; throws naming a picture that cannot be decoded.
+    void paint(const DrawList& list, int w, int h);
+    // Takes the video's latest picture for the list's video box at that
+    // output size, to be painted by the next paint; true if it is a new one.
+    bool takeVideoFrame(const DrawList& list, int w, int h);
+    // The viewport of the last paint.
+    const Viewport& viewport() const { return vp_; }
+
+private:
+    // Paints items [from, to) directly into the current target.
+    void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
+    // Paints a reusable part (items [from, to): after its LayerBegin up to
+    // its LayerEnd) and the items after its LayerEnd up to tailTo through the layer texture.
+    void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to,
+        std::size_t tailTo);
+    void dropLayer();
+    void paint(const FillItem& f);
+    // Corners of at most this radius in pixels are drawn from cached pieces; bigger ones row by row.
+    static constexpr int kCachedCornerMax = 64;
+    // The cached corner piece of a rounded fill: white, its alpha the disc's coverage.
+    SDL_Texture* corner(int radius, int quadrant);
+    // The four corners of the rounded box (x0, y0)-(x1, y1) drawn row by row, nothing cached.
+    void roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colour);
+    void paint(const BandItem& b);
+    void paint(const PolygonItem& p);
+    void paint(const PictureItem& p);
+    void paint(const TextItem& t);
+    void paint(const VideoItem& v);
+    void paint(const GroundItem& g);
+    // A text at a point size, clipped to its box.
+    void text(const TextItem& t, int pointSize);
+    // A number composed of cached digits side by side, left-aligned in its box.
+    void digits(const TextItem& t, int pointSize);
+    // The point size at which a text fits its box's width.
+    int fittedPointSize(const TextItem& t);
+    // Clips drawing to a rectangle within the stage (nullptr: the whole stage).
+    void clipTo(const SDL_Rect* r);
+
+    SDL_Renderer* r_;
+    PictureTextures pictures_;
+    TextTextures texts_;
+    VideoBackend* video_ = nullptr;
+    Viewport vp_;
+    int outW_ = 0, outH_ = 0;          // the output's size in pixels
+    double textScale_ = 0.0;           // the scale the text cache was made at
+    bool painted_ = false;             // a frame was painted (the first makes only its own textures)
+    SDL_Rect stageClip_{0, 0, 0, 0};   // the stage's pixels in the output
+    SDL_Texture* layer_ = nullptr;     // the last reusable part, drawn once
+    std::string layerKey_;             // the key of the part the layer holds
+    std::vector<DrawItem> layerTail_;  // the items after the part the layer holds too
+    VideoFrame videoFrame_;            // taken before the paint, or none
+    bool videoTaken_ = false;
+    std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant
+    SDL_Texture* videoTexture_ = nullptr;
+    int videoW_ = 0, videoH_ = 0;
+};

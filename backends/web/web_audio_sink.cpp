@@ -1,0 +1,18 @@
+#include "backends/web/web_audio_sink.h"
+
+#include <emscripten.h>
+
+// The page's side (web/main.js): Module.tabuhAudio.
+EM_JS(void, tabuh_audio_start, (double id, const char* name, double owner),
+    { Module.tabuhAudio.start(id, UTF8ToString(name), owner); });
+EM_JS(void, tabuh_audio_stop_all, (), { Module.tabuhAudio.stopAll(); });
+EM_JS(void, tabuh_audio_stop_owner, (double owner), { Module.tabuhAudio.stopOwner(owner); });
+
+void WebAudioSink::startVoice(VoiceId id, std::shared_ptr<const SoundData> sound, std::uint64_t owner)
+{
+    tabuh_audio_start(double(id), sound->name.c_str(), double(owner));
+}
+
+void WebAudioSink::stopAllVoices() { tabuh_audio_stop_all(); }
+
+void WebAudioSink::stopOwnerVoices(std::uint64_t owner) { tabuh_audio_stop_owner(double(owner)); }

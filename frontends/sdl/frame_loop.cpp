@@ -1,0 +1,38 @@
+#include "frontends/sdl/frame_loop.h"
+
+#include <SDL.h>
+
+void FrameLoop::run(const Display& display)
+{
+    while (!app_.quitRequested()) {
+        takeEvents(pacer_.waitMs(), display);
+        if (app_.quitRequested())
+            break;
+        if (!backTrapSet_ && app_.backTrapped()) {
+            // From the main menu's first entry on, the Back key never leaves the app.
+            SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+            backTrapSet_ = true;
+        }
+        const bool draw = pacer_.turn();
+        if (display.eachTurn)
+            display.eachTurn();
+        if (!draw)
+            continue;
+        display.show();
+        if (pacer_.drawn() && display.firstShown)
+            display.firstShown();
+    }
+}
+
+void FrameLoop::takeEvents(double waitMs, const Display& display)
+{
+    SDL_Event e;
+    bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(waitMs)) : SDL_PollEvent(&e);
+    while (have) {
+        pacer_.noteEvent();
+        InputTranslator::deliver(input_.translate(e, display.pointerMapping()), app_);
+        if (app_.quitRequested())
+            return;
+        have = SDL_PollEvent(&e);
+    }
+}

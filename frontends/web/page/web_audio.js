@@ -1,0 +1,241 @@
+// The app's sound in the page: WebAudio with an interactive latency hint,
+// one buffer source per play from the sound's start, any number at once,
+// stopped all together or by their owner. The context is made at once
+// (suspended until the first touch, as browsers require) so that the
+// sounds can be decoded while the intro plays; a play before the context
+// runs, or before its sound is decoded, is left silent.
+//
+// As in the desktop mixer, a stopped voice fades out linearly over 5 ms
+// instead of ending in one sample, and the sum goes through a limiter that
+// lowers the gain before a loud sum arrives instead of bending its peaks.
+// The limiter adds no delay: it cannot read the sum ahead as the desktop
+// mixer does (the browser mixes the voices), but it knows every voice's
+// sound and when it started, so at each start it works out the sum of the
+// sounding voices for the next LIMIT_HORIZON_S (only when their peak
+// envelopes together could pass the threshold) and plans the gain from
+// it: down in a straight line to what each coming peak needs, held while
+// it may sound and LIMIT_HOLD_S after, then back at LIMIT_RELEASE_DB_PER_S. A
+// voice starts when the audio thread next renders, up to START_SLACK_S
+// after the clock the page reads, so every peak is held that much longer.
+// After it the desktop mixer's soft knee catches what the plan did not
+// foresee (a long song's later peaks under a stroke's tail): never a hard
+// clip.
+export const FADE_S = 0.005;              // a stop's fade-out
+export const LIMIT_THRESHOLD = 0.89125094; // -1 dBFS: the exact sum below it
+const LIMIT_CHUNK = 48;                    // frames per envelope step (1 ms at 48 kHz)
+const LIMIT_HORIZON_S = 0.12;              // how far ahead a start plans the gain
+const LIMIT_HOLD_S = 0.02;                 // how long the gain holds after a peak, as the desktop's
+const LIMIT_RELEASE_DB_PER_S = 30;         // then how fast it comes back, as the desktop's
+const START_SLACK_S = 0.012;               // how late a voice may start after the page's clock
+
+export class WebAudio {
+  // context: an OfflineAudioContext for rendering to memory; by default the page's live one.
+  constructor(context = null) {
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    this.live = !context;
+    this.ctx = context || new Ctx({ latencyHint: 'interactive', sampleRate: 48000 });
+    // The voices' sum goes through the limiter's gain, then the master,
+    // then the desktop mixer's soft knee: the exact sum up to -2 dBFS, a
+    // tanh curve above it that never reaches past full scale. A wave
+    // shaper sees only -1..1, so the master halves the sum and the curve
+    // takes its input at twice that.
+    this.limiter = this.ctx.createGain();
+    this.master = this.ctx.createGain();
+    this.master.gain.value = 0.5;
+    this.knee = this.ctx.createWaveShaper();
+    this.knee.curve = softKneeCurve();
+    this.knee.oversample = 'none';
+    this.limiter.connect(this.master);
+    this.master.connect(this.knee);
+    this.knee.connect(this.ctx.destination);
+    this.buffers = new Map();   // name -> AudioBuffer
+    this.envelopes = new Map(); // name -> Float32Array: the peak of each LIMIT_CHUNK frames, both channels
+    this.voices = new Map();    // id -> { source, gain, owner, name, at (its start on the audio clock), faded }
+    this.idleGains = [];        // voices' gains free for the next voice, at 1
+    this.plan = null;           // the limiter's gain as last planned (see gainAt)
+  }
+
+  // Starts or resumes the context (call from a touch or a key).
+  resume() {
+    if (this.live && this.ctx.state !== 'running') this.ctx.resume().catch(() => {});
+  }
+
+  // Fetches and decodes a sound; rejects naming the file.
+  async load(name, url) {
+    const res = await fetch(url);
+    if (!res.ok) throw new Error(`${url}: ${res.status} ${res.statusText}`);
+    this.add(name, await this.ctx.decodeAudioData(await res.arrayBuffer()));
+  }
+
+  // Takes a decoded sound under its name.
+  add(name, buffer) {
+    this.buffers.set(name, buffer);
+    this.envelopes.set(name, peakEnvelope(buffer));
+  }
+
+  start(id, name, owner) {
+    const buffer = this.buffers.get(name);
+    if (!buffer || (this.live && this.ctx.state !== 'running')) return;
+    const source = this.ctx.createBufferSource();
+    source.buffer = buffer;
+    const gain = this.idleGains.pop() || this.newGain(); // for the fade of a stop
+    source.connect(gain);
+    source.start();
+    const at = this.ctx.currentTime;
+    const voice = { source, gain, owner, name, at, faded: false };
+    source.onended = () => {
+      if (this.voices.get(id) === voice) this.voices.delete(id);
+      source.disconnect();
+      if (voice.faded) {
+        gain.gain.cancelScheduledValues(0);
+        gain.gain.value = 1;
+      }
+      this.idleGains.push(gain);
+    };
+    this.voices.set(id, voice);
+    this.planLimiter(at);
+  }
+
+  // A voice's gain, into the limiter (kept for the next voice once its own has ended).
+  newGain() {
+    const gain = this.ctx.createGain();
+    gain.connect(this.limiter);
+    return gain;
+  }
+
+  stopAll() {
+    for (const v of this.voices.values()) this.fadeOut(v);
+    this.voices.clear();
+  }
+
+  stopOwner(owner) {
+    for (const [id, v] of this.voices) {
+      if (v.owner === owner) {
+        this.fadeOut(v);
+        this.voices.delete(id);
+      }
+    }
+  }
+
+  // A straight line down to silence over FADE_S, then the source ends.
+  fadeOut(v) {
+    const t = this.ctx.currentTime;
+    v.faded = true;
+    v.gain.gain.setValueAtTime(1, t);
+    v.gain.gain.linearRampToValueAtTime(0, t + FADE_S);
+    v.source.stop(t + FADE_S);
+  }
+
+  // The limiter's planned gain at time t.
+  gainAt(t) {
+    const p = this.plan;
+    if (!p || t >= p.unityAt) return 1;
+    if (t >= p.endAt) return Math.min(1, p.endGain * Math.pow(10, (LIMIT_RELEASE_DB_PER_S / 20) * (t - p.endAt)));
+    const x = Math.max(0, (t - p.at) / p.step), i = Math.floor(x);
+    if (i + 1 >= p.gains.length) return p.gains[p.gains.length - 1];
+    return p.gains[i] + (p.gains[i + 1] - p.gains[i]) * (x - i);
+  }
+
+  // Plans the limiter's gain from t on (see the class's comment). Step k
+  // is the time t + k * step; a voice, where the page's clock puts it, may
+  // sound up to `slack` steps later.
+  planLimiter(t) {
+    const step = LIMIT_CHUNK / this.ctx.sampleRate;
+    const n = Math.ceil(LIMIT_HORIZON_S / step) + 1;
+    const slack = Math.ceil(START_SLACK_S / step), hold = Math.ceil(LIMIT_HOLD_S / step);
+    // First a cheap bound from the voices' envelopes: most starts end here.
+    const voices = [...this.voices.values()];
+    const span = slack + n;
+    const bound = new Float32Array(span); // bound[slack + k]: the peak in step k
+    let loud = false;
+    for (const v of voices) {
+      const env = this.envelopes.get(v.name);
+      for (let j = 0; j < span; ++j) {
+        const i = Math.floor((t + (j - slack) * step - v.at) / step); // a step spans two envelope steps
+        if (i + 1 < 0) continue;
+        if (i >= env.length) break;
+        bound[j] += Math.max(i >= 0 ? env[i] : 0, i + 1 < env.length ? env[i + 1] : 0);
+        loud ||= bound[j] > LIMIT_THRESHOLD;
+      }
+    }
+    if (!loud) return; // the plan so far holds: nothing new to limit
+    // Then the sum itself, where the page's clock puts each voice, in the
+    // steps where the bound passed the threshold (elsewhere it cannot).
+    const rate = this.ctx.sampleRate, first = Math.round((t - slack * step) * rate);
+    const sum = new Float32Array(LIMIT_CHUNK);
+    for (let j = 0; j < span; ++j) {
+      if (bound[j] <= LIMIT_THRESHOLD) continue;
+      let peak = 0;
+      for (let c = 0; c < 2; ++c) {
+        sum.fill(0);
+        for (const v of voices) {
+          const b = this.buffers.get(v.name), data = b.getChannelData(Math.min(c, b.numberOfChannels - 1));
+          const offset = first + j * LIMIT_CHUNK - Math.round(v.at * rate);
+          for (let f = Math.max(0, -offset); f < LIMIT_CHUNK && f + offset < data.length; ++f) sum[f] += data[f + offset];
+        }
+        for (let f = 0; f < LIMIT_CHUNK; ++f) peak = Math.max(peak, Math.abs(sum[f]));
+      }
+      bound[j] = peak;
+    }
+    if (!bound.some((b) => b > LIMIT_THRESHOLD) && this.gainAt(t) === 1) return; // the sum stays under it
+    // The gain each step needs, for the peaks wherever in the slack they
+    // fall, held for a while after them.
+    const need = new Float32Array(n);
+    for (let k = 0; k < n; ++k) {
+      let g = 1;
+      for (let j = Math.max(0, k - hold); j <= k + slack; ++j) g = Math.min(g, bound[j] > LIMIT_THRESHOLD ? LIMIT_THRESHOLD / bound[j] : 1);
+      need[k] = g;
+    }
+    // The gain at each step's start: low enough for the step before and the
+    // step after (the line between two points stays under both), rising at
+    // most at the release's pace.
+    const rise = Math.pow(10, (LIMIT_RELEASE_DB_PER_S / 20) * step);
+    const gains = new Float32Array(n);
+    let g = this.gainAt(t);
+    for (let k = 0; k < n; ++k) {
+      if (k) g *= rise;
+      g = Math.min(g, need[k], k ? need[k - 1] : 1);
+      gains[k] = g;
+    }
+    const p = this.limiter.gain;
+    if (p.cancelAndHoldAtTime) p.cancelAndHoldAtTime(t);
+    else p.cancelScheduledValues(t);
+    p.setValueAtTime(gains[0], t);
+    // Only the corners: the line between them is the plan (within 1e-4).
+    for (let k = 1; k < n; ++k) {
+      if (k + 1 < n && Math.abs(gains[k + 1] - 2 * gains[k] + gains[k - 1]) < 1e-4) continue;
+      p.linearRampToValueAtTime(gains[k], t + k * step);
+    }
+    const endAt = t + (n - 1) * step, endGain = gains[n - 1];
+    const unityAt = endAt + (endGain < 1 ? (-20 * Math.log10(endGain)) / LIMIT_RELEASE_DB_PER_S : 0);
+    if (endGain < 1) p.exponentialRampToValueAtTime(1, unityAt);
+    this.plan = { at: t, step, gains, endAt, endGain, unityAt };
+  }
+}
+
+// The peak of each LIMIT_CHUNK frames of a sound, over its channels.
+function peakEnvelope(buffer) {
+  const env = new Float32Array(Math.ceil(buffer.length / LIMIT_CHUNK));
+  for (let c = 0; c < buffer.numberOfChannels; ++c) {
+    const data = buffer.getChannelData(c);
+    for (let i = 0; i < data.length; ++i) {
+      const a = Math.abs(data[i]), k = (i / LIMIT_CHUNK) | 0;
+      if (a > env[k]) env[k] = a;
+    }
+  }
+  return env;
+}
+
+// The curve of audio/mixer.cpp's soft knee for sums of -2..2, at the
+// shaper's inputs -1..1 (louder sums are held at full scale).
+const THRESHOLD = 0.79432823;
+function softKneeCurve() {
+  const n = 8193, curve = new Float32Array(n);
+  const room = 1 - THRESHOLD;
+  for (let i = 0; i < n; ++i) {
+    const x = 2 * (-1 + (2 * i) / (n - 1)), a = Math.abs(x);
+    const y = a <= THRESHOLD ? a : Math.min(1, THRESHOLD + room * Math.tanh((a - THRESHOLD) / room));
+    curve[i] = x < 0 ? -y : y;
+  }
+  return curve;
+}

@@ -1,0 +1,222 @@
+#include "frontends/web/web_app.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+#include "draw/draw_list_codec.h"
+#include "game/catch_level.h"
+#include "looks/scene_builder.h"
+#include "services/pointer_mapping.h"
+#include "video/bar_layout.h"
+
+namespace {
+
+std::unique_ptr<AppCore> loadCore(Clock& clock, const WebAssetReader& reader, WebAudioSink& sink)
+{
+    auto core = std::make_unique<AppCore>(clock, reader, AppCore::Catalogue::Indexed);
+    core->audio().attach(&sink);
+    return core;
+}
+
+}  // namespace
+
+WebApp::WebApp(std::unique_ptr<WebAssetReader> reader)
+    : reader_(std::move(reader)),
+      videos_(videoBackend_, clock_, "assets/videos"),
+      core_(loadCore(clock_, *reader_, sink_)),
+      pacer_(core_->app())
+{
+    app().setVideoHost(&videos_);
+}
+
+void WebApp::setCanvas(double cssW, double cssH, int pixelsW, int pixelsH)
+{
+    if (cssW == cssW_ && cssH == cssH_ && pixelsW == pixelsW_ && pixelsH == pixelsH_)
+        return;
+    cssW_ = cssW;
+    cssH_ = cssH;
+    pixelsW_ = pixelsW;
+    pixelsH_ = pixelsH;
+    resized_ = true;
+    pacer_.noteEvent();
+}
+
+void WebApp::pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, int button, double x, double y)
+{
+    App& a = app();
+    if (a.quitRequested())
+        return;
+    // A canvas of css x css pixels shown in pixels x pixels: the desktop's mouse mapping.
+    const PointerMapping mapping(int(cssW_ + 0.5), int(cssH_ + 0.5), pixelsW_, pixelsH_);
+    PointerMapping::Point p = mapping.mouse(x, y);
+    if (kind == PointerKind::Leave) {
+        if (mouseLike) {
+            a.pointerLeft();  // the mouse left the canvas: nothing is under it any more
+            pacer_.noteEvent();
+        }
+        return;
+    }
+    if (kind == PointerKind::Cancel)
+        p = {-1.0, -1.0};  // taken away by the browser: let go off the stage, so that no button fires
+    int finger = 0;
+    if (mouseLike) {
+        if (kind != PointerKind::Move && button != 0)
+            return;
+    } else if (kind == PointerKind::Down) {
+        finger = fingers_.down(pointerId);
+    } else {
+        const auto id = kind == PointerKind::Move ? fingers_.find(pointerId) : fingers_.up(pointerId);
+        if (!id)
+            return;  // a touch that began off the canvas
+        finger = *id;
+    }
+    pacer_.noteEvent();
+    switch (kind) {
+    case PointerKind::Down:
+        a.pointerDown(finger, p.x, p.y);
+        break;
+    case PointerKind::Move:
+        a.pointerMove(finger, p.x, p.y);
+        break;
+    case PointerKind::Up:
+    case PointerKind::Cancel:
+        a.pointerUp(finger, p.x, p.y);
+        break;
+    case PointerKind::Leave:
+        break;  // handled above
+    }
+}
+
+bool WebApp::back()
+{
+    pacer_.noteEvent();
+    return app().backKey();
+}
+
+void WebApp::showScreen(std::string_view name)
+{
+    pacer_.noteEvent();
+    app().showScreen(name);
+}
+
+bool WebApp::key(const std::string& name)
+{
+    pacer_.noteEvent();
+    return app().keyDown(name);
+}
+
+const std::vector<std::uint8_t>* WebApp::frame()
+{
+    changed_ = false;
+    if (app().quitRequested() || !pacer_.turn() || app().quitRequested())
+        return nullptr;
+    DrawList list = SceneBuilder::build(app(), &videos_);
+    pacer_.drawn();
+    if (!resized_ && list == last_ && videos_.lookSerial() == lastVideoLook_)
+        return nullptr;  // the same picture, and no new video picture: nothing to paint
+    lastVideoLook_ = videos_.lookSerial();
+    resized_ = false;
+    changed_ = true;
+    bytes_ = encodeDrawList(list);
+    last_ = std::move(list);
+    return &bytes_;
+}
+
+std::optional<double> WebApp::nextFrameInMs() const
+{
+    if (changed_ || pacer_.wantsFrames())
+        return 0.0;
+    const auto due = app().scheduler().nextDue();
+    if (!due)
+        return std::nullopt;
+    return std::max(0.0, *due - app().clock().nowMs());
+}
+
+std::string WebApp::buttons() const
+{
+    std::string out;
+    const ScreenDef* screen = app().shell().current();
+    if (!screen)
+        return out;
+    for (const auto& b : screen->buttons) {
+        const auto r = app().buttonRect(b.role);
+        if (!r)
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof line, " %.2f %.2f %.2f %.2f\n", r->x, r->y, r->w, r->h);
+        out += std::string(b.role) + line;
+    }
+    return out;
+}
+
+std::string WebApp::level() const
+{
+    const auto& levels = core_->game().levels();
+    if (levels.empty())
+        return {};
+    const CatchLevel& l = *levels.back();
+    static const char* const kStates[] = {"Playing", "Won", "Lost", "Finished"};
+    std::string out = std::string(kStates[int(l.state())]) + " " + std::to_string(l.score) + " " +
+                      std::to_string(l.definition().winScore) + " " + std::to_string(l.catcher->x()) + " " +
+                      std::to_string(l.catcher->width()) + "\n";
+    for (const auto& n : l.objects) {
+        const Rect r = n.picture->bounds();
+        char line[160];
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f\n", r.x, r.y, r.w, r.h);
+        out += line;
+    }
+    return out;
+}
+
+std::string WebApp::player() const
+{
+    if (!videos_.current())
+        return {};
+    const VideoStatus& st = videos_.backend().status();
+    const std::string at = playerControl("PlayPause");
+    char line[200];
+    std::snprintf(line, sizeof line, "%d %d %.3f %.3f %s %d\n", videos_.bar().shown() ? 1 : 0, st.paused ? 1 : 0,
+        st.positionS, st.durationS, at.empty() ? "0 0 0 0" : at.c_str(), videos_.bar().fullScreen() ? 1 : 0);
+    return line + videos_.errorMessage();
+}
+
+std::string WebApp::playerControl(std::string_view name) const
+{
+    static const std::pair<std::string_view, BarControl> kNames[] = {{"PlayPause", BarControl::PlayPause},
+        {"Stop", BarControl::Stop}, {"Back", BarControl::Back}, {"Forward", BarControl::Forward},
+        {"Seek", BarControl::Seek}, {"Mute", BarControl::Mute}, {"Volume", BarControl::Volume},
+        {"Captions", BarControl::Captions}, {"FullScreen", BarControl::FullScreen}};
+    const auto it = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return n.first == name; });
+    if (it == std::end(kNames) || !videos_.current())
+        return {};
+    // Found by hit-testing the player's area, so that it is where a finger takes it.
+    const BarLayout layout = videos_.bar().layout();
+    const Rect& a = layout.area;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (double y = a.y + 0.5; y < a.y + a.h; y += 1)
+        for (double x = a.x + 0.5; x < a.x + a.w; x += 1)
+            if (layout.hit(x, y, videos_.bar().shown()) == it->second) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0)
+        return {};
+    char line[200];
+    int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f", x0, y0, x1 - x0, y1 - y0);
+    if (it->second == BarControl::Seek || it->second == BarControl::Volume) {
+        // The bar's fraction is a straight line in x: read it at two points inside the box.
+        const auto fraction = [&](double x) {
+            return it->second == BarControl::Seek ? layout.seekFraction(x) : layout.volumeFraction(x);
+        };
+        const double xa = x0 + (x1 - x0) / 3, xb = x0 + 2 * (x1 - x0) / 3;
+        const double fa = fraction(xa), fb = fraction(xb);
+        if (fb > fa)
+            std::snprintf(line + n, sizeof line - std::size_t(n), " %.2f %.2f", xa - fa * (xb - xa) / (fb - fa),
+                xa + (1 - fa) * (xb - xa) / (fb - fa));
+    }
+    return line;
+}
