@@ -83,7 +83,7 @@ void CatchLevel::moveObjects()
             if (score < 0)
                 cleanUp(lose_);
         }
-        catcher->setPosition(svc_.pointerX(), def_.catcherY);
+        catcher->setPosition(svc_.readPointerX(), def_.catcherY);
     }
 }
 

@@ -18,5 +18,5 @@ struct LevelServices {
     Audio& audio;
     const AssetCatalogue& assets;
     Stage& stage;
-    std::function<double()> pointerX;  // the pointer's x in stage units, read once per pass
+    std::function<double()> readPointerX;  // the pointer's x in stage units, read once per pass
 };

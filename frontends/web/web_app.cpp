@@ -89,25 +89,25 @@ void WebApp::pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, i
     }
 }
 
-bool WebApp::back()
+bool WebApp::pressBack()
 {
     pacer_.noteEvent();
     return app().backKey();
 }
 
-void WebApp::showScreen(std::string_view name)
+void WebApp::openScreen(std::string_view name)
 {
     pacer_.noteEvent();
     app().showScreen(name);
 }
 
-bool WebApp::key(const std::string& name)
+bool WebApp::pressKey(const std::string& name)
 {
     pacer_.noteEvent();
     return app().keyDown(name);
 }
 
-const std::vector<std::uint8_t>* WebApp::frame()
+const std::vector<std::uint8_t>* WebApp::runAnimationFrame()
 {
     changed_ = false;
     if (app().quitRequested() || !pacer_.turn() || app().quitRequested())

@@ -43,14 +43,14 @@ public:
     // pen; button: the mouse button that changed (0: the primary one).
     void pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, int button, double x, double y);
     // One press of Back; false if not consumed (the app then ends).
-    bool back();
+    bool pressBack();
     // Shows a screen by its name, as a button leading there would.
-    void showScreen(std::string_view name);
+    void openScreen(std::string_view name);
     // Another key went down, by its name; true if taken.
-    bool key(const std::string& name);
+    bool pressKey(const std::string& name);
     // One animation frame: runs what fell due; the draw list's bytes if the
     // picture is to be painted now, else nullptr.
-    const std::vector<std::uint8_t>* frame();
+    const std::vector<std::uint8_t>* runAnimationFrame();
     // When the page is to run the next frame, from now: 0 on the next
     // animation frame; a time in ms for the next timer; none to wait for
     // input (which always asks for a frame).

@@ -81,7 +81,7 @@ EM_BOOL animationFrame(double, void*)
     if (!gApp)
         return EM_FALSE;
     try {
-        if (const auto* bytes = gApp->frame())
+        if (const auto* bytes = gApp->runAnimationFrame())
             tabuh_paint(bytes->data(), int(bytes->size()));
     } catch (const std::exception& e) {
         emscripten_log(EM_LOG_ERROR, "tabuh: %s", e.what());
@@ -138,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE int tabuh_back()
 {
     if (!gApp)
         return 0;
-    const bool consumed = gApp->back();
+    const bool consumed = gApp->pressBack();
     if (!leaveIfQuit())
         askFrame();
     return consumed ? 1 : 0;
@@ -149,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE int tabuh_key(const char* name)
 {
     if (!gApp)
         return 0;
-    const bool taken = gApp->key(name);
+    const bool taken = gApp->pressKey(name);
     if (!leaveIfQuit())
         askFrame();
     return taken ? 1 : 0;
@@ -180,7 +180,7 @@ EMSCRIPTEN_KEEPALIVE int tabuh_show_screen(const char* name)
 {
     if (!gApp || !ScreenMap::find(name))
         return 0;
-    gApp->showScreen(name);
+    gApp->openScreen(name);
     askFrame();
     return 1;
 }
