@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ struct Lane {
     std::string_view symbol;
     double x = 0;
     std::string_view hitSound;
+
+    bool operator==(const Lane&) const = default;
 };
 
 // One note of a level's schedule: when it appears, counted in milliseconds
@@ -23,6 +26,8 @@ struct Lane {
 struct ChartEntry {
     int delayMs = 0;
     int lane = 0;
+
+    bool operator==(const ChartEntry&) const = default;
 };
 
 // Everything that tells one level of the catch game from another: constant
@@ -40,4 +45,12 @@ struct LevelDefinition {
     int scoreTextSize = 0;
     std::vector<Lane> lanes;
     std::span<const ChartEntry> chart;  // increasing delayMs, no two equal
+
+    // The same level in every field; two charts are equal when their notes are, wherever each is kept.
+    friend bool operator==(const LevelDefinition& a, const LevelDefinition& b)
+    {
+        return a.id == b.id && a.tier == b.tier && a.speed == b.speed && a.song == b.song && a.winScore == b.winScore &&
+               a.missPenalty == b.missPenalty && a.catcherX == b.catcherX && a.catcherY == b.catcherY &&
+               a.scoreTextSize == b.scoreTextSize && a.lanes == b.lanes && std::ranges::equal(a.chart, b.chart);
+    }
 };

@@ -16,6 +16,7 @@
 #include "game/catch_level.h"
 #include "game/game.h"
 #include "game/level_tables.h"
+#include "level_print.h"
 #include "seed_tables.h"
 #include "sim/autoplayer.h"
 #include "sim/sound_log.h"
@@ -33,15 +34,6 @@ const LevelDefinition& level(std::string_view id)
 }
 
 // ---- [SECTION] The records -----------------------------------------------
-
-std::string laneText(const Lane& l)
-{
-    std::string x = std::to_string(l.x);
-    x.erase(x.find_last_not_of('0') + 1);
-    if (x.back() == '.')
-        x.pop_back();
-    return std::string(l.symbol) + " " + std::string(l.typestr) + " " + x + " " + std::string(l.hitSound);
-}
 
 TEST(LevelRecords, LanesAreTaggedByIndexAndDifferInTagAndX)
 {
@@ -93,18 +85,10 @@ TEST(LevelRecords, TwinLevelsDifferOnlyInId)
     auto sameButId = [](const LevelDefinition& a, const LevelDefinition& b) {
         SCOPED_TRACE(std::string(a.id) + " / " + std::string(b.id));
         EXPECT_NE(a.id, b.id);
-        EXPECT_EQ(a.tier, b.tier);
-        EXPECT_EQ(a.speed, b.speed);
-        EXPECT_EQ(a.song, b.song);
-        EXPECT_EQ(a.winScore, b.winScore);
-        EXPECT_EQ(a.missPenalty, b.missPenalty);
-        EXPECT_EQ(a.catcherX, b.catcherX);
-        EXPECT_EQ(a.catcherY, b.catcherY);
-        EXPECT_EQ(a.scoreTextSize, b.scoreTextSize);
-        ASSERT_EQ(a.lanes.size(), b.lanes.size());
-        for (std::size_t k = 0; k < a.lanes.size(); ++k)
-            EXPECT_EQ(laneText(a.lanes[k]), laneText(b.lanes[k]));
-        EXPECT_EQ(a.chart.data(), b.chart.data());
+        LevelDefinition renamed = b;
+        renamed.id = a.id;
+        EXPECT_EQ(a, renamed);
+        EXPECT_EQ(a.chart.data(), b.chart.data()) << "twins share one chart";
     };
     sameButId(level("Easy_D_Ketipung1"), level("Easy_D_Ketipung2"));
     sameButId(level("Medium_Rebana1"), level("Medium_Rebana2"));
@@ -115,15 +99,8 @@ TEST(LevelRecords, TwinLevelsDifferOnlyInId)
     LevelDefinition lowered = level("Easy_D_Rebana1");
     lowered.id = "Easy_D_Rebana2";
     lowered.catcherY = seed::level("Easy_D_Rebana2").catcherY;
-    const LevelDefinition& r2 = level("Easy_D_Rebana2");
-    EXPECT_EQ(r2.catcherY, lowered.catcherY);
-    EXPECT_EQ(r2.catcherX, lowered.catcherX);
-    EXPECT_EQ(r2.speed, lowered.speed);
-    EXPECT_EQ(r2.scoreTextSize, lowered.scoreTextSize);
-    EXPECT_EQ(r2.chart.data(), lowered.chart.data());
-    ASSERT_EQ(r2.lanes.size(), lowered.lanes.size());
-    for (std::size_t k = 0; k < r2.lanes.size(); ++k)
-        EXPECT_EQ(laneText(r2.lanes[k]), laneText(lowered.lanes[k]));
+    EXPECT_EQ(level("Easy_D_Rebana2"), lowered);
+    EXPECT_EQ(level("Easy_D_Rebana2").chart.data(), lowered.chart.data());
 }
 
 // ---- [SECTION] The charts ------------------------------------------------

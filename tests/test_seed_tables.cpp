@@ -10,12 +10,14 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/screen_map.h"
 #include "assets/asset_catalogue.h"
 #include "game/level_tables.h"
+#include "level_print.h"
 #include "seed_tables.h"
 #include "video/player_settings.h"
 
@@ -304,17 +306,15 @@ TEST(ProductTables, ThePlayersTableHasARowForEachScreenWithAPlayerPlayingItsInst
 
 // ---- [SECTION] The level records ------------------------------------------
 
-const char* tierName(Tier t)
+Tier tierOf(const std::string& name)
 {
-    switch (t) {
-    case Tier::Easy:
-        return "Easy";
-    case Tier::Medium:
-        return "Medium";
-    case Tier::Hard:
-        return "Hard";
-    }
-    return "?";
+    if (name == "Easy")
+        return Tier::Easy;
+    if (name == "Medium")
+        return Tier::Medium;
+    if (name == "Hard")
+        return Tier::Hard;
+    throw std::invalid_argument("no tier " + name);
 }
 
 TEST(ProductTables, TheLevelRecordsAreThoseOfTheCopyInTheirMenusOrder)
@@ -325,28 +325,15 @@ TEST(ProductTables, TheLevelRecordsAreThoseOfTheCopyInTheirMenusOrder)
         const seed::Level& w = seed::levels()[i];
         const LevelDefinition& d = all[i];
         SCOPED_TRACE(w.id);
-        EXPECT_EQ(d.id, w.id);
-        EXPECT_EQ(tierName(d.tier), w.tier);
-        EXPECT_EQ(d.speed, w.speed);
-        EXPECT_EQ(d.song, w.song);
-        EXPECT_EQ(d.winScore, w.winScore);
-        EXPECT_EQ(d.missPenalty, w.missPenalty);
-        EXPECT_EQ(d.catcherX, w.catcherX);
-        EXPECT_EQ(d.catcherY, w.catcherY);
-        EXPECT_EQ(d.scoreTextSize, w.scoreTextSize);
-        ASSERT_EQ(d.lanes.size(), w.lanes.size());
-        for (std::size_t k = 0; k < w.lanes.size(); ++k) {
-            EXPECT_EQ(d.lanes[k].symbol, w.lanes[k].symbol) << "lane " << k;
-            EXPECT_EQ(d.lanes[k].typestr, w.lanes[k].typestr) << "lane " << k;
-            EXPECT_EQ(d.lanes[k].x, w.lanes[k].x) << "lane " << k;
-            EXPECT_EQ(d.lanes[k].hitSound, w.lanes[k].hitSound) << "lane " << k;
-        }
-        const auto& chart = seed::chartOf(w);
-        ASSERT_EQ(d.chart.size(), chart.size());
-        for (std::size_t n = 0; n < chart.size(); ++n) {
-            EXPECT_EQ(d.chart[n].delayMs, chart[n].delayMs) << "note " << n + 1;
-            EXPECT_EQ(d.chart[n].lane, chart[n].lane) << "note " << n + 1;
-        }
+        // The copy's record, written as the product's.
+        std::vector<ChartEntry> notes;
+        for (const auto& n : seed::chartOf(w))
+            notes.push_back({n.delayMs, n.lane});
+        LevelDefinition copy{w.id, tierOf(w.tier), w.speed, w.song, w.winScore, w.missPenalty, w.catcherX, w.catcherY,
+            w.scoreTextSize, {}, notes};
+        for (const auto& lane : w.lanes)
+            copy.lanes.push_back({lane.typestr, lane.symbol, lane.x, lane.hitSound});
+        EXPECT_EQ(d, copy);
         EXPECT_EQ(findLevel(w.id), &d);
     }
     EXPECT_EQ(findLevel("Easy_D_Gong"), nullptr);

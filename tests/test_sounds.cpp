@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <unistd.h>
 
 #include "assets/wav_file.h"
+#include "audio/fft.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -36,31 +36,6 @@ constexpr double kRate = 48000.0;
 // [SECTION] Signal measurements
 // ---------------------------------------------------------------------------
 
-void fft(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1.0, 0.0);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
 // Power spectrum of up to maxS seconds from startS, zero-padded to 2^16 points. A slice
 // from within a sound gets a Hann window; a whole sound (which starts and ends at rest)
 // is taken as it is, so that its attack counts in full.
@@ -69,18 +44,15 @@ std::vector<double> powerSpectrum(const std::vector<float>& x, double startS, do
     constexpr std::size_t kN = 1 << 16;
     const auto start = std::min(x.size(), static_cast<std::size_t>(startS * kRate));
     const std::size_t len = std::min({x.size() - start, static_cast<std::size_t>(maxS * kRate), kN});
-    std::vector<std::complex<double>> a(kN);
+    std::vector<double> a(len);
     for (std::size_t i = 0; i < len; ++i) {
         const double w =
             hann ? 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(len))
                  : 1.0;
         a[i] = x[start + i] * w;
     }
-    fft(a);
-    std::vector<double> p(kN / 2);
-    for (std::size_t k = 0; k < p.size(); ++k)
-        p[k] = std::norm(a[k]);
-    return p;
+    static const Fft transform(kN);
+    return transform.power(a);
 }
 
 double binHz() { return kRate / (1 << 16); }

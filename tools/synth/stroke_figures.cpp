@@ -5,6 +5,7 @@
 #include <complex>
 #include <numbers>
 
+#include "audio/fft.h"
 #include "biquad.h"
 #include "loudness.h"
 
@@ -32,31 +33,6 @@ double through(std::vector<Biquad>& chain, double x)
     return x;
 }
 
-void fft(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * kPi / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1.0, 0.0);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
 // Power spectrum of x[from, to), zero-padded to 2^15 points. hann: a full Hann window;
 // otherwise flat with only the last quarter faded (for a slice that starts from rest).
 std::vector<double> powerSpectrum(std::span<const float> x, std::size_t from, std::size_t to, bool hann)
@@ -65,7 +41,7 @@ std::vector<double> powerSpectrum(std::span<const float> x, std::size_t from, st
     to = std::min({to, x.size(), from + kN});
     from = std::min(from, to);
     const std::size_t len = to - from;
-    std::vector<std::complex<double>> a(kN);
+    std::vector<double> a(len);
     for (std::size_t i = 0; i < len; ++i) {
         const double phase = static_cast<double>(i) / static_cast<double>(std::max<std::size_t>(len, 1));
         double w = 1.0;
@@ -75,11 +51,8 @@ std::vector<double> powerSpectrum(std::span<const float> x, std::size_t from, st
             w = 0.5 + 0.5 * std::cos(kPi * (phase - 0.75) / 0.25);
         a[i] = static_cast<double>(x[from + i]) * w;
     }
-    fft(a);
-    std::vector<double> p(kN / 2);
-    for (std::size_t k = 0; k < p.size(); ++k)
-        p[k] = std::norm(a[k]);
-    return p;
+    static const Fft transform(kN);
+    return transform.power(a);
 }
 
 constexpr double kBinHz = kRate / (1 << 15);
