@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page's side (web/main.js): Module.tabuhAudio.
+// The page's side (frontends/web/page/main.js): Module.tabuhAudio.
 EM_JS(void, tabuh_audio_start, (double id, const char* name, double owner),
     { Module.tabuhAudio.start(id, UTF8ToString(name), owner); });
 EM_JS(void, tabuh_audio_stop_all, (), { Module.tabuhAudio.stopAll(); });

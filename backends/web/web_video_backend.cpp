@@ -6,7 +6,7 @@
 
 namespace {
 
-// The page's side (web/web_video.js): every call goes to Module.tabuhVideo.
+// The page's side (frontends/web/page/web_video.js): every call goes to Module.tabuhVideo.
 EM_JS(void, tabuh_video_load, (const char* file), { Module.tabuhVideo.load(UTF8ToString(file)); });
 EM_JS(void, tabuh_video_play, (), { Module.tabuhVideo.play(); });
 EM_JS(void, tabuh_video_pause, (), { Module.tabuhVideo.pause(); });

@@ -5,7 +5,7 @@
 #include "platform/video_backend.h"
 
 // The video backend of the browser build: it drives the page's <video>
-// element (web/web_video.js, reached as Module.tabuhVideo) and reads its
+// element (frontends/web/page/web_video.js, reached as Module.tabuhVideo) and reads its
 // state back once a frame. A lesson is fetched when its screen loads it,
 // in the format the browser plays (WebM with VP9/Opus, else MP4 with
 // H.264/AAC); the files beside it (captions, chapters) are fetched by the

@@ -1,4 +1,4 @@
-// The app in a browser page. The page (web/main.js) fetches the files the
+// The app in a browser page. The page (frontends/web/page/main.js) fetches the files the
 // core reads, hands them over, starts the app and forwards its pointer,
 // key and history events; the app runs its loop on the page's animation
 // frames and hands back what to paint, what to play, and when to leave.
