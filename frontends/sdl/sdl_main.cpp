@@ -69,6 +69,7 @@ void runApp()
     SdlPlatform sdl;
     sdl.openAudio(mixer);
     sdl.openWindow();
+    sdl.setWindowIcon(reader.read("icons/tabuh-128.png"));
     // While the assets still load, the window's pixels are cleared once (not
     // shown): their first touch costs a few ms of page faults, which the
     // first frame then does not pay.
