@@ -13,6 +13,9 @@ run_packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libmpv-dev nlohmann-json3-dev
   # asset pipeline: the font and fontconfig to find it, SVG rasteriser, video encoder
   fonts-dejavu-core fontconfig librsvg2-bin ffmpeg
+  # the Debian packages cpack makes: the distribution's flags and library
+  # dependencies (dpkg-buildflags, dpkg-shlibdeps), and cpack's file-type probe
+  dpkg-dev file
 )
 test_packages=(
   # tests and benchmarks (SDL_mixer only as the latency benchmark's peer,

@@ -68,7 +68,10 @@ rsvg-convert -w 64 -h 64 -o "$root/svg.png" "$share/icons/hicolor/scalable/apps/
 for font in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
   link=$share/tabuh/fonts/$font
   if [ -L "$link" ]; then
-    [ -f "$(readlink "$link")" ] || bad "$font links to $(readlink "$link"), which is missing"
+    # Where the link points once installed (a relative link counts from /usr/share/tabuh/fonts).
+    target=$(python3 -c "import os,sys; print(os.path.normpath(os.path.join(sys.argv[1], sys.argv[2])))" \
+      /usr/share/tabuh/fonts "$(readlink "$link")")
+    [ -f "$target" ] || bad "$font links to $(readlink "$link"), which is missing"
   else
     bad "$font is not a link to the system's font"
   fi
@@ -92,6 +95,12 @@ done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)"
 # The changelog is Debian's format, this version on top.
 zcat "$share/doc/tabuh/changelog.gz" | head -1 | grep -qx "tabuh ($version) unstable; urgency=medium" ||
   bad "the changelog's first line is $(zcat "$share/doc/tabuh/changelog.gz" | head -1)"
+
+if command -v dpkg-parsechangelog >/dev/null; then
+  zcat "$share/doc/tabuh/changelog.gz" >"$root/changelog"
+  [ "$(dpkg-parsechangelog -l "$root/changelog" -S Version 2>&1)" = "$version" ] ||
+    bad "dpkg-parsechangelog reads: $(dpkg-parsechangelog -l "$root/changelog" 2>&1)"
+fi
 
 # The relocated copy runs from where it lies.
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/tabuh" --version)" = "tabuh $version" ] || bad "the installed tabuh's --version"
