@@ -3,7 +3,7 @@
 # (apt-get install ./tabuh_*.deb ./tabuh-data_*.deb, pulling their
 # dependencies from the archive), then checks the installed app there:
 # its version, its manual page, its fonts, and its window under Xvfb
-# showing the main menu after the intro, screenshotted.
+# showing the main menu after the intro and then a lesson, screenshotted.
 #   scripts/deb-root-test.sh ROOT DEB... [-o SHOT.png]
 # ROOT is a fresh root made once, outside the repository, e.g.
 #   debootstrap --variant=minbase bookworm /var/tmp/debian12-root
@@ -84,5 +84,25 @@ import -window root "$shot"
 spread=$(identify -format '%[fx:standard_deviation]' "$shot")
 python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.05 else 1)" "$spread" ||
   { echo "FAIL: the screenshot is almost one colour ($spread)"; exit 1; }
-echo "ok: the installed app's window, screenshot in $shot; its output:"
+echo "ok: the installed app's main menu, screenshot in $shot"
+
+# A lesson: the video module and libmpv from the packages' dependencies.
+# Buttons are clicked at their centres in the 1600 x 960 window (the stage at scale 2).
+centre() {
+  python3 -c "import json,sys; b=json.load(open(sys.argv[1]))['screens'][sys.argv[2]]['buttons'][sys.argv[3]]; \
+print(int((b['x']+b['w']/2)*2), int((b['y']+b['h']/2)*2))" "$root/usr/share/tabuh/artwork/screens.json" "$1" "$2"
+}
+read -r x y < <(centre MainMenu videos)
+xdotool mousemove "$x" "$y" click 1
+sleep 1
+read -r x y < <(centre VideoIntro next)
+xdotool mousemove "$x" "$y" click 1
+sleep 1
+read -r x y < <(centre VideoMenu Tam)
+xdotool mousemove "$x" "$y" click 1
+sleep 4
+kill -0 "$app" || { echo "FAIL: the app ended in the lesson"; cat "$root/tmp/app.log"; exit 1; }
+lesson=${shot%.png}-lesson.png
+import -window root "$lesson"
+echo "ok: a lesson playing, screenshot in $lesson; the app's output:"
 cat "$root/tmp/app.log"
