@@ -138,7 +138,8 @@ int main(int argc, char** argv)
     case CommandLine::Action::Run:
         break;
     }
-    if (const std::string why = DisplayCheck::missing(std::getenv); !why.empty()) {
+    const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    if (const std::string why = DisplayCheck::missing(env); !why.empty()) {
         std::fprintf(stderr, "tabuh: %s\n", why.c_str());
         return 1;
     }
