@@ -13,6 +13,9 @@ run_packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libmpv-dev nlohmann-json3-dev
   # asset pipeline: the font and fontconfig to find it, SVG rasteriser, video encoder
   fonts-dejavu-core fontconfig librsvg2-bin ffmpeg
+  # the Debian packages cpack makes: the distribution's flags and library
+  # dependencies (dpkg-buildflags, dpkg-shlibdeps), and cpack's file-type probe
+  dpkg-dev file
 )
 test_packages=(
   # tests and benchmarks (SDL_mixer only as the latency benchmark's peer,
@@ -20,9 +23,13 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev mpv
   # clang for the fuzzer, with its sanitizer and libFuzzer runtime; the style check
   clang libclang-rt-14-dev clang-format
-  # looking at and listening to the app: a virtual display, input, screenshots,
-  # sound measurement, peak memory, the scripts' JSON reading
-  xvfb xauth xdotool imagemagick sox time python3
+  # looking at and listening to the app: a virtual display, input, window
+  # properties, screenshots, sound measurement, peak memory, the scripts' JSON reading
+  xvfb xauth xdotool x11-utils imagemagick sox time python3
+  # checking what is installed and packaged as a distribution does: the desktop
+  # entry's and the AppStream metadata's validators, the manual page's formatter,
+  # the packages' checker, and a fresh Debian root to install them in
+  desktop-file-utils appstream man-db lintian debootstrap
 )
 web_packages=(
   # the browser build, and a headless browser driven from Node for its tests

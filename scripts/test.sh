@@ -4,11 +4,17 @@
 # in headless Chromium, a debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, ThreadSanitizer over the threaded parts, and
 # a short fuzzing run, after checking the C++ files against .clang-format
-# (TABUH_FORMAT_CHECK=0 skips that). Needs no display and no sound card.
+# (TABUH_FORMAT_CHECK=0 skips that), and making the Debian packages from the
+# optimised build, checked by lintian. Needs no display and no sound card.
+# TABUH_JOBS sets the parallel jobs of the builds and tests (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${TABUH_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "$0: TABUH_JOBS is '$jobs': give a number of jobs, 1 or more" >&2
+  exit 2
+fi
 scripts/install-deps.sh --web  # the test tools, and the browser build's with its headless Chromium
-jobs=$(nproc)
 # The browser checks' npm packages (puppeteer-core, which drives the system's Chromium and downloads none).
 for dir in frontends/web/page sim/web; do
   if [ ! -d $dir/node_modules/puppeteer-core ] || [ $dir/package-lock.json -nt $dir/node_modules/.package-lock.json ]; then
@@ -27,9 +33,20 @@ if [ "${TABUH_FORMAT_CHECK:-1}" = 1 ]; then
 fi
 
 echo "== release build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_BUILD_BENCHMARKS=ON >/dev/null
+# For /usr, as the Debian packages made from it below are.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_BUILD_BENCHMARKS=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+
+echo "== the Debian packages (cpack -G DEB), checked by lintian"
+rm -f build/tabuh_*.deb build/tabuh-data_*.deb
+(cd build && cpack -G DEB >/dev/null)
+status=0
+out=$(lintian --fail-on error,warning build/tabuh_*.deb build/tabuh-data_*.deb 2>&1) || status=$?
+grep -v 'running with root privileges' <<<"$out" || true
+[ $status -eq 0 ] || exit $status
+echo "lintian: no errors, no warnings"
 
 echo "== the driver in the browser: the process-level driver tests against its web build (headless Chromium)"
 export NODE_PATH=/usr/share/nodejs  # Emscripten's optimiser finds Debian's acorn there

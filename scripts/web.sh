@@ -3,7 +3,8 @@
 # http://localhost:PORT/ on this machine, and https on PORT+1 for a phone
 # or tablet on the same network (self-signed certificate, made here).
 #   scripts/web.sh [--build-only] [--port PORT]
-# (TABUH_WERROR=ON in the environment: warnings are errors, as in the tests.)
+# (TABUH_WERROR=ON in the environment: warnings are errors, as in the tests;
+# TABUH_JOBS=N: N parallel jobs, default every core.)
 # build-web/ is a static folder that any https static host can serve as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,12 +27,12 @@ scripts/install-deps.sh --web
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTABUH_BUILD_BENCHMARKS=OFF >/dev/null
 fi
-cmake --build build -j"$(nproc)" --target tabuh-assets
+cmake --build build -j"${TABUH_JOBS:-$(nproc)}" --target tabuh-assets
 
 export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its JavaScript tools there
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTABUH_WERROR="${TABUH_WERROR:-OFF}" \
   -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
-cmake --build build-web -j"$(nproc)"
+cmake --build build-web -j"${TABUH_JOBS:-$(nproc)}"
 [ $build_only -eq 1 ] && exit 0
 
 # A certificate for the network address, kept out of the served folder.

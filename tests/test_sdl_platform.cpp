@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +86,29 @@ TEST(SdlPlatform, MapsTheWindowToTheStage)
     const PointerMapping::Point centre = sdl.pointerMapping().mouse(ww / 2.0, wh / 2.0);
     EXPECT_NEAR(centre.x, 400, 1.0);
     EXPECT_NEAR(centre.y, 240, 1.0);
+}
+
+// The window takes the app's icon from the built assets; bytes that are
+// no picture are an error that names the icon, and the window stays as it was.
+TEST(SdlPlatform, GivesTheWindowItsIconAndRefusesBytesThatAreNoPicture)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SdlPlatform sdl;
+    sdl.openWindow();
+    std::ifstream in(std::string(TABUH_ASSET_DIR) + "/icons/tabuh-128.png", std::ios::binary);
+    const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 100u);
+    EXPECT_NO_THROW(sdl.setWindowIcon(png));
+    const std::vector<std::vector<std::uint8_t>> bad = {{}, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'},
+        std::vector<std::uint8_t>(png.begin(), png.begin() + 40)};
+    for (const auto& bytes : bad) {
+        try {
+            sdl.setWindowIcon(bytes);
+            ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("window's icon"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // GL renderer strings as drivers report them: the CPU rasterisers are

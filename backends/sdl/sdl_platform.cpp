@@ -1,5 +1,6 @@
 #include "backends/sdl/sdl_platform.h"
 
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -97,6 +98,15 @@ void SdlPlatform::openWindow()
     SDL_GetRendererInfo(renderer_, &info);
     std::fprintf(stderr, "tabuh: renderer %s%s%s\n", info.name ? info.name : "?", why.empty() ? "" : " (",
         why.empty() ? "" : (why + ")").c_str());
+}
+
+void SdlPlatform::setWindowIcon(const std::vector<std::uint8_t>& png)
+{
+    SDL_Surface* icon = IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1);
+    if (!icon)
+        throw std::runtime_error(std::string("cannot decode the window's icon: ") + IMG_GetError());
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 std::string SdlPlatform::cpuOnlyDesktop()

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "backends/sdl/sdl_audio_device.h"
@@ -44,6 +46,9 @@ public:
     // rasterise on the CPU itself; names the renderer chosen in one line
     // on stderr; throws std::runtime_error with SDL's reason.
     void openWindow();
+    // Gives the window its icon, decoded from a PNG file's bytes; throws
+    // std::runtime_error when they do not decode.
+    void setWindowIcon(const std::vector<std::uint8_t>& png);
 
     SDL_Renderer* renderer() const { return renderer_; }
     // The renderer's output size in pixels.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "backends/sdl/real_clock.h"
 #include "backends/sdl/sdl_asset_reader.h"
 #include "backends/sdl/sdl_platform.h"
+#include "frontends/sdl/command_line.h"
+#include "frontends/sdl/display_check.h"
 #include "frontends/sdl/frame_loop.h"
 #include "frontends/sdl/install_layout.h"
 #include "frontends/sdl/stage_renderer.h"
@@ -66,6 +69,7 @@ void runApp()
     SdlPlatform sdl;
     sdl.openAudio(mixer);
     sdl.openWindow();
+    sdl.setWindowIcon(reader.read("icons/tabuh-128.png"));
     // While the assets still load, the window's pixels are cleared once (not
     // shown): their first touch costs a few ms of page faults, which the
     // first frame then does not pay.
@@ -117,8 +121,28 @@ void runApp()
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    // The command line and the display are settled before SDL starts.
+    const CommandLine args = CommandLine::parse(argc, argv);
+    switch (args.action()) {
+    case CommandLine::Action::Version:
+        std::fputs(CommandLine::versionText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Help:
+        std::fputs(CommandLine::helpText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "tabuh: %s\n", args.error().c_str());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    if (const std::string why = DisplayCheck::missing(env); !why.empty()) {
+        std::fprintf(stderr, "tabuh: %s\n", why.c_str());
+        return 1;
+    }
     try {
         runApp();
     } catch (const std::exception& e) {

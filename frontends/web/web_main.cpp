@@ -18,6 +18,7 @@
 
 #include "app/screen_map.h"
 #include "frontends/web/web_app.h"
+#include "tabuh_version.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ EM_BOOL animationFrame(double, void*)
 }  // namespace
 
 extern "C" {
+
+// The app's version, the same as the desktop app's.
+EMSCRIPTEN_KEEPALIVE const char* tabuh_version() { return kTabuhVersion; }
 
 // Hands over one asset file (the page frees its copy afterwards).
 EMSCRIPTEN_KEEPALIVE void tabuh_file(const char* path, const std::uint8_t* bytes, int size)
