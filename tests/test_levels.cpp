@@ -280,7 +280,7 @@ TEST_F(GameTest, BackEndsTheLevelAndReenteringMakesANewOne)
     EXPECT_EQ(app.audio().playing()[0].name, "Easy_R1");
 }
 
-TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
+TEST_F(GameTest, TheLatestTouchOfAnyFingerSetsThePointer)
 {
     app.tapRole("game");
     app.tapRole("Hard");
@@ -295,10 +295,11 @@ TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
         double expectX;
     };
     const Step steps[] = {
-        {'d', 1, 300, 300}, {'d', 2, 500, 300}, {'m', 2, 520, 300}, {'m', 1, 310, 310}, {'u', 1, 310, 310},
-        {'m', 2, 530, 530},  // the finger left down takes over
-        {'d', 3, 100, 530}, {'m', 3, 120, 530}, {'m', 2, 540, 540}, {'u', 2, 540, 540}, {'u', 3, 120, 540},
-        {'m', 0, 50, 50},  // the mouse moves it whenever no finger holds it
+        {'d', 1, 300, 300}, {'d', 2, 500, 500},                      // a second finger down while the first is held
+        {'m', 2, 520, 520}, {'m', 1, 310, 310}, {'u', 1, 600, 310},  // a lift leaves the pointer where it was
+        {'m', 2, 530, 530}, {'d', 3, 100, 100}, {'m', 3, 120, 120}, {'m', 2, 540, 540}, {'u', 2, 540, 540},
+        {'u', 3, 120, 540}, {'m', 0, 50, 50},  // the mouse moves it too
+        {'d', 4, 900, 800},                    // beside the stage: its edge
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.op << s.finger);

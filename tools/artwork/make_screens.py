@@ -226,7 +226,7 @@ for role in ["pattern 1", "pattern 2"]:
     marawis_tiles[role]["pictures"] = pattern_card(["T", "T"], 325, width=220, note=16, rows=18, catcher_top=46,
                                                    line_y=66)
 add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {**marawis_tiles, "back": BACK()},
-    video=rect(20, 90, 464, 261), images=[image("tier_medium", 24, 12, 52, 52), image("coach_slide", 560, 364, 80, 36)],
+    video=rect(20, 78, 500, 281), images=[image("tier_medium", 24, 12, 52, 52), image("coach_slide", 560, 364, 80, 36)],
     texts=[text("Both patterns play the marawis' tak, one note a second: left right right left left left right "
                 "right.", 20, 362, 464, 40, 16, color=LIGHT_DIM),
            text("Watch the lesson, then pick a pattern.", 540, 306, 220, 50, 16, align="center"),

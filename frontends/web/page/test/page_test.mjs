@@ -299,7 +299,8 @@ try {
     });
     check(own < 0.79 && Math.abs(heard - own) < 0.02, `${n}: a lone stroke is heard at its own level (${heard.toFixed(3)} of ${own.toFixed(3)})`);
 
-    // A level played to a win by a finger's drag under the falling notes.
+    // A level played to a win by a second finger's drag under the falling
+    // notes while a first finger rests on the screen: the latest touch steers.
     await home(page);
     await walk(page, ['game', 'Easy', 'Icik']);
     check(await waitScreen(page, 'Easy_D_Icik'), `${n}: touches reach a level`);
@@ -312,11 +313,12 @@ try {
         const [state, score, , , catcherW] = lines[0].split(' ');
         return { state, score: Number(score), catcherW: Number(catcherW), notes: lines.slice(1).map((l) => l.split(' ').map(Number)) };
       };
-      const touch = (type, x) => {
-        const t = new Touch({ identifier: 7, target: c, clientX: ox + x * s, clientY: oy + 400 * s });
-        c.dispatchEvent(new PointerEvent(type, { pointerId: 7, pointerType: 'touch', isPrimary: true, bubbles: true,
+      const touch = (type, x, id = 8) => {
+        const t = new Touch({ identifier: id, target: c, clientX: ox + x * s, clientY: oy + 400 * s });
+        c.dispatchEvent(new PointerEvent(type, { pointerId: id, pointerType: 'touch', isPrimary: id === 7, bubbles: true,
                                                  clientX: t.clientX, clientY: t.clientY, button: type === 'pointermove' ? -1 : 0 }));
       };
+      touch('pointerdown', 700, 7); // the first finger, held still far right
       touch('pointerdown', 50);
       const start = performance.now();
       let l = level();
@@ -327,12 +329,13 @@ try {
         l = level();
       }
       touch('pointerup', 50);
+      touch('pointerup', 700, 7);
       return l;
     });
     await pause(8000);
     await page.screenshot({ path: `${shots}/${n}-level-playing.png` });
     const result = await playing;
-    check(result.state === 'Won' && result.score === 3500, `${n}: a level is won by touch drags (${result.state}, ${result.score})`);
+    check(result.state === 'Won' && result.score === 3500, `${n}: a level is won by a second finger's drags (${result.state}, ${result.score})`);
     await pause(300);
     await page.screenshot({ path: `${shots}/${n}-level-won.png` });
 
