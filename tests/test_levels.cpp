@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app_core.h"
+#include "assets/artwork.h"
 #include "backends/headless/file_asset_reader.h"
 #include "backends/headless/virtual_clock.h"
 #include "game/catch_level.h"
@@ -339,6 +343,47 @@ TEST_F(GameTest, EveryLevelScreenCreatesItsOwnLevel)
         app.tapRole("back");
         app.tapRole("home");
         ASSERT_EQ(std::string(app.shell().current()->name), "MainMenu");
+    }
+}
+
+// Every level screen names what it asks before its first note falls: the
+// stroke under each lane, with the lane's coin, and the eight notes the
+// chart opens with, each coin in its lane's row in the order they come.
+TEST(LevelScreens, NameEachLanesStrokeAndShowTheOpeningPattern)
+{
+    const std::string path = std::string(TABUH_ASSET_DIR) + "/artwork/screens.json";
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const Artwork art = Artwork::parse(ss.str(), path);
+    const std::set<std::string> coins = {"D", "T", "C", "S"};
+    for (const LevelDefinition& def : allLevels()) {
+        SCOPED_TRACE(std::string(def.id));
+        const Artwork::Screen* screen = art.screen(def.id);
+        ASSERT_NE(screen, nullptr);
+        for (const Lane& lane : def.lanes) {
+            const auto under = std::find_if(screen->texts.begin(), screen->texts.end(), [&](const auto& t) {
+                const double centre = t.box.x + t.box.w / 2;
+                return std::abs(centre - (lane.x + 28)) < 1 && t.box.y >= 349 && t.box.y + t.box.h <= 473;
+            });
+            ASSERT_NE(under, screen->texts.end()) << "no name under the lane at " << lane.x;
+            EXPECT_EQ(under->text.rfind(std::string(lane.symbol) + " ", 0), 0u) << under->text;
+            EXPECT_GE(under->size, 14);
+        }
+        std::vector<Artwork::Image> pattern;
+        for (const auto& im : screen->images)
+            if (coins.count(im.name) && im.box.w < 20)
+                pattern.push_back(im);
+        ASSERT_EQ(pattern.size(), 8u);
+        std::sort(pattern.begin(), pattern.end(), [](const auto& a, const auto& b) { return a.box.x < b.box.x; });
+        ASSERT_EQ(def.chart[0].lane, 0) << "every chart opens in lane 0, the top row";
+        const double top = pattern[0].box.y;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const int lane = def.chart[i].lane;
+            EXPECT_EQ(pattern[i].name, def.lanes[std::size_t(lane)].symbol) << "note " << i;
+            const int row = int(std::lround((pattern[i].box.y - top) / 18));
+            EXPECT_EQ(row, lane) << "note " << i << " stands in its lane's row";
+        }
     }
 }
 
