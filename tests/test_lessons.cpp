@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "draw/palette.h"
+#include "game/level_tables.h"
 #include "lesson_audio.h"
 #include "lesson_painter.h"
 #include "lesson_plan.h"
@@ -151,6 +152,77 @@ TEST(LessonPlan, ChaptersAreTheStrokesAndTheTwoPatternsInOrder)
                 EXPECT_NEAR(chapters[lesson.strokes.size() + (s.slow ? 1 : 2)].startS, s.startS, 0.0015);
             }
         }
+    }
+}
+
+// The pattern a lesson plays is the one its instrument's levels ask for:
+// read off the shipped lesson's chapters (each pattern starts four beats
+// after its chapter) and the strokes that sound on its steps, both passes
+// of both tempi are the eight-step cycle some level of the instrument
+// opens with, stroke for lane, with a click on every beat.
+TEST(LessonFiles, ThePatternPassesPlayALevelsCycleWithAClickOnEveryBeat)
+{
+    for (const Lesson& lesson : lessons()) {
+        SCOPED_TRACE(lesson.name);
+        // The cycles of the instrument's levels whose first eight notes come evenly.
+        std::vector<std::vector<std::string>> cycles;
+        for (const LevelDefinition& level : allLevels()) {
+            std::string who(level.id.substr(level.id.rfind('_') + 1));
+            while (!who.empty() && std::isdigit(static_cast<unsigned char>(who.back())))
+                who.pop_back();
+            if (who != lesson.name || level.chart.size() < 8)
+                continue;
+            std::vector<std::string> cycle;
+            bool even = true;
+            for (std::size_t i = 0; i < 8; ++i) {
+                cycle.push_back(std::string(level.lanes[std::size_t(level.chart[i].lane)].hitSound));
+                even = even && (i < 2 || level.chart[i].delayMs - level.chart[i - 1].delayMs ==
+                                             level.chart[1].delayMs - level.chart[0].delayMs);
+                EXPECT_EQ(coinOf(cycle.back()), level.lanes[std::size_t(level.chart[i].lane)].symbol)
+                    << "the lesson's coin for " << cycle.back() << " is the game's";
+            }
+            if (even)
+                cycles.push_back(cycle);
+        }
+        ASSERT_FALSE(cycles.empty());
+        const LessonPlan plan(lesson);
+        const auto chapters = parseVtt(fileText(kAssets + "/videos/" + lesson.name + ".chapters.vtt"));
+        int passesSlow = 0;
+        for (const auto& c : chapters) {
+            if (c.text != "Slow pattern" && c.text != "At tempo")
+                continue;
+            const double step = c.text == "Slow pattern" ? LessonPlan::kSlowStepS : LessonPlan::kFastStepS;
+            const double start = c.startS + 4 * step;
+            const int passes = int(std::lround((c.endS - start) / step)) / 8;
+            EXPECT_GE(passes, 2) << c.text;
+            if (c.text == "Slow pattern")
+                passesSlow = passes;
+            for (int p = 0; p < passes; ++p) {
+                std::vector<std::string> heard;
+                for (int k = 0; k < 8; ++k) {
+                    const double at = start + (p * 8 + k) * step;
+                    std::string stroke = "rest";
+                    bool click = false;
+                    for (const auto& s : plan.sounds()) {
+                        if (std::abs(s.timeS - at) > 0.002)
+                            continue;
+                        if (s.stroke < 0)
+                            click = true;
+                        else
+                            stroke = lesson.strokes[std::size_t(s.stroke)].sound;
+                    }
+                    EXPECT_TRUE(click) << c.text << " pass " << p + 1 << " beat " << k + 1 << ": no click";
+                    heard.push_back(stroke);
+                }
+                bool found = false;
+                for (const auto& cycle : cycles)
+                    for (int r = 0; r < 8 && !found; ++r)
+                        found = std::equal(cycle.begin() + r, cycle.end(), heard.begin()) &&
+                                std::equal(cycle.begin(), cycle.begin() + r, heard.begin() + (8 - r));
+                EXPECT_TRUE(found) << c.text << " pass " << p + 1 << " is no level's cycle";
+            }
+        }
+        EXPECT_GE(passesSlow, 2);
     }
 }
 
