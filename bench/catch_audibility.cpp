@@ -1,7 +1,9 @@
 // How well a learner hears their own stroke: every level played perfectly
 // on the virtual clock, each catch's stroke set against the backing song in
 // the 250 ms after the catch (the energy of the stroke's first 250 ms over
-// the song's in that stretch, both as they reach the mix), and where the
+// that of the rest of the mix in that stretch, as the headless mixer
+// renders it: the song under the duck a catch starts, and any earlier
+// stroke still ringing), and where the
 // catch falls against the song's step grid. One line per level, then each
 // tier's worst.
 //   tabuh-catch-audibility
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "audio/mixer.h"
 #include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
 #include "backends/headless/virtual_clock.h"
 #include "game/catch_level.h"
 #include "game/game.h"
@@ -27,20 +31,6 @@
 namespace {
 
 constexpr double kWindowMs = 250;
-
-// The mean power per channel of a sound's frames [from, from + n).
-double power(const SoundData& s, long from, long n)
-{
-    double sum = 0;
-    const long frames = long(s.frames());
-    for (long f = std::max(0L, from); f < std::min(frames, from + n); ++f)
-        for (int c = 0; c < s.channels; ++c) {
-            const double v = s.sample(std::size_t(f) * std::size_t(s.channels) + std::size_t(c));
-            sum += v * v;
-        }
-    const long counted = n * s.channels;
-    return counted > 0 ? sum / double(counted) : 0.0;
-}
 
 const SongDef* songNamed(std::string_view name)
 {
@@ -61,29 +51,32 @@ Figures measure(const LevelDefinition& def)
     VirtualClock clock;
     FileAssetReader reader{TABUH_ASSET_DIR};
     AppCore core{clock, reader};
+    HeadlessMixer mixer{clock};
+    core.audio().attach(&mixer);
     App& app = core.app();
     SoundLog log(core.audio());
     app.runFrames(153);
+    mixer.startRecording();
     app.showScreen(def.id);
     const CatchLevel& level = *core.game().levels().at(0);
     const double songStart = level.createdMs();
-    Autoplayer player(app, level);
-    player.playOut(songStart + 60000);
+    Autoplayer(app, level).playOut(songStart + 60000);
+    app.advanceTo(clock.nowMs() + 300);
+    mixer.catchUp();
+    const std::vector<float>& mix = mixer.recorded();
 
     const SongDef* song = songNamed(def.song);
-    const SoundData& backing = core.assets().newSound(def.song).data();
     const long window = long(kWindowMs * SoundData::kRate / 1000);
-    std::vector<double> dbs;
+    std::vector<SoundLog::Event> catches;
+    for (const auto& e : log.take())
+        if (e.op == "play" && e.name != def.song)
+            catches.push_back(e);
     Figures out;
+    std::vector<double> dbs;
     double offsetSum = 0;
-    for (const auto& e : log.take()) {
-        if (e.op != "play" || e.name == def.song)
-            continue;
-        const SoundData& stroke = core.assets().newSound(e.name).data();
+    for (std::size_t k = 0; k < catches.size(); ++k) {
+        const auto& e = catches[k];
         const double at = e.t - songStart;
-        const long frame = long(std::lround(at * SoundData::kRate / 1000));
-        const double s = power(stroke, 0, window), b = power(backing, frame, window);
-        dbs.push_back(10 * std::log10(s / std::max(b, 1e-12)));
         // Where the catch falls against the song's steps, -half a step .. +half a step.
         double off = std::fmod(at - song->startMs, song->stepMs);
         if (off < 0)
@@ -93,13 +86,28 @@ Figures measure(const LevelDefinition& def)
         offsetSum += off;
         if (std::abs(off) > std::abs(out.worstOffsetMs))
             out.worstOffsetMs = off;
+        if (k + 1 == catches.size() && level.state() == CatchLevel::State::Won)
+            continue;  // the winning catch: the win stops its stroke with every sound
+        // The stroke against the rest of the mix: the backing as heard, and any earlier stroke still ringing.
+        const SoundData& stroke = core.assets().newSound(e.name).data();
+        const long from = long(HeadlessMixer::frameAt(e.t) - mixer.recordingStartFrame());
+        double own = 0, rest = 0;
+        for (long f = 0; f < window && (from + f) * 2 + 1 < long(mix.size()); ++f)
+            for (int c = 0; c < 2; ++c) {
+                const double x = f < long(stroke.frames()) ? stroke.sample(std::size_t(f)) : 0.0;
+                const double r = mix[std::size_t((from + f) * 2 + c)] - x;
+                own += x * x;
+                rest += r * r;
+            }
+        dbs.push_back(10 * std::log10(own / std::max(rest, 1e-12)));
     }
-    out.catches = int(dbs.size());
+    core.audio().attach(nullptr);
+    out.catches = int(catches.size());
     if (!dbs.empty()) {
         std::sort(dbs.begin(), dbs.end());
         out.worstDb = dbs.front();
         out.medianDb = dbs[dbs.size() / 2];
-        out.meanOffsetMs = offsetSum / double(dbs.size());
+        out.meanOffsetMs = offsetSum / double(catches.size());
     }
     return out;
 }

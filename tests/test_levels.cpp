@@ -15,7 +15,9 @@
 
 #include "app/app_core.h"
 #include "assets/artwork.h"
+#include "audio/mixer.h"
 #include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
 #include "backends/headless/virtual_clock.h"
 #include "game/catch_level.h"
 #include "game/game.h"
@@ -384,6 +386,58 @@ TEST(LevelScreens, NameEachLanesStrokeAndShowTheOpeningPattern)
             const int row = int(std::lround((pattern[i].box.y - top) / 18));
             EXPECT_EQ(row, lane) << "note " << i << " stands in its lane's row";
         }
+    }
+}
+
+// A learner hears their own stroke: in every level played perfectly, the
+// mix in the 250 ms after each catch, less the caught stroke itself, is at
+// least 6 dB under that stroke (the level's song goes down under its own
+// catches; a pad's stroke lowers nothing).
+TEST(CaughtStrokes, StandSixDecibelsOverTheBackingInEveryLevel)
+{
+    for (const LevelDefinition& def : allLevels()) {
+        SCOPED_TRACE(std::string(def.id));
+        VirtualClock clock;
+        FileAssetReader reader{TABUH_ASSET_DIR};
+        AppCore core{clock, reader};
+        HeadlessMixer mixer{clock};
+        core.audio().attach(&mixer);
+        SoundLog log(core.audio());
+        core.app().runFrames(kIntroFrames);
+        mixer.startRecording();
+        core.app().showScreen(def.id);
+        const CatchLevel& level = *core.game().levels().at(0);
+        Autoplayer(core.app(), level).playOut(level.createdMs() + 60000);
+        ASSERT_EQ(level.state(), CatchLevel::State::Won);
+        core.app().advanceTo(clock.nowMs() + 300);
+        mixer.catchUp();
+        const std::vector<float>& mix = mixer.recorded();
+        constexpr std::int64_t kWindow = 12000;  // 250 ms
+        double worst = 1e9;
+        int catches = 0;
+        std::vector<SoundLog::Event> strokes;
+        for (const auto& e : log.take())
+            if (e.op == "play" && e.name != def.song)
+                strokes.push_back(e);
+        strokes.pop_back();  // the winning catch: the win stops its stroke with every sound
+        for (const auto& e : strokes) {
+            const SoundData& stroke = core.assets().newSound(e.name).data();
+            const std::int64_t at = HeadlessMixer::frameAt(e.t) - mixer.recordingStartFrame();
+            double own = 0, rest = 0;
+            ASSERT_LE((at + kWindow) * 2, std::int64_t(mix.size()));
+            for (std::int64_t f = 0; f < kWindow; ++f)
+                for (int c = 0; c < 2; ++c) {
+                    const double x = f < std::int64_t(stroke.frames()) ? stroke.sample(std::size_t(f)) : 0.0;
+                    const double r = mix[std::size_t((at + f) * 2 + c)] - x;
+                    own += x * x;
+                    rest += r * r;
+                }
+            worst = std::min(worst, 10 * std::log10(own / std::max(rest, 1e-12)));
+            ++catches;
+        }
+        EXPECT_GE(catches, 34);
+        EXPECT_GE(worst, 6.0);
+        core.audio().attach(nullptr);
     }
 }
 

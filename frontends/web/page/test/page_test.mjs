@@ -200,6 +200,29 @@ try {
     }
     check(under && under.r.maxError < 1e-4,
           `sound: 16 strokes whose sum stays under the threshold are the exact sum (${under ? `${under.everyS * 1000} ms apart, largest difference ${under.r.maxError.toExponential(1)}` : 'no spacing found'})`);
+    // A level's song goes down under its own caught stroke and comes back; a pad's stroke leaves it.
+    const duck = await page.evaluate(async () => {
+      const { WebAudio, DUCK_DB } = await import(new URL('web_audio.js', location.href).href);
+      const level = async (owner) => {
+        const rate = 48000, ctx = new OfflineAudioContext(2, rate, rate);
+        const audio = new WebAudio(ctx);
+        const bed = ctx.createBuffer(2, rate, rate), hit = ctx.createBuffer(1, 480, rate);
+        bed.getChannelData(0).fill(0.25);
+        bed.getChannelData(1).fill(0.25);
+        hit.getChannelData(0).fill(0.1);
+        audio.add('song', bed);
+        audio.add('hit', hit);
+        audio.start(1, 'song', 1, true);
+        ctx.suspend(0.1).then(() => { audio.start(2, 'hit', owner); ctx.resume(); });
+        const out = (await ctx.startRendering()).getChannelData(0);
+        return [out[Math.round(0.05 * rate)], out[Math.round(0.25 * rate)], out[Math.round(0.6 * rate)]];
+      };
+      return { db: DUCK_DB, own: await level(1), pad: await level(0) };
+    });
+    const low = 0.25 * Math.pow(10, duck.db / 20);
+    check(Math.abs(duck.own[0] - 0.25) < 1e-4 && Math.abs(duck.own[1] - low) < 1e-3 && Math.abs(duck.own[2] - 0.25) < 1e-3,
+          `sound: a level's song goes ${-duck.db} dB down under its own catch and comes back (${duck.own.map((v) => v.toFixed(4)).join(', ')})`);
+    check(duck.pad.every((v) => Math.abs(v - 0.25) < 1e-4), `sound: a pad's stroke leaves the song as it is (${duck.pad.map((v) => v.toFixed(4)).join(', ')})`);
     await page.browserContext().close();
   }
 
