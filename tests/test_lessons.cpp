@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/wav_file.h"
 #include "draw/palette.h"
 #include "game/level_tables.h"
 #include "lesson_audio.h"
@@ -223,6 +225,102 @@ TEST(LessonFiles, ThePatternPassesPlayALevelsCycleWithAClickOnEveryBeat)
             }
         }
         EXPECT_GE(passesSlow, 2);
+    }
+}
+
+// The lesson's sound track as the shipped video carries it: mono, 48 kHz.
+std::vector<float> shippedAudio(const std::string& video)
+{
+    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -loglevel error -i '" + video +
+                            "' -vn -ac 1 -ar 48000 -f f32le -";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::vector<float> out;
+    float buf[4096];
+    for (std::size_t n; p && (n = std::fread(buf, sizeof(float), 4096, p)) > 0;)
+        out.insert(out.end(), buf, buf + n);
+    if (p)
+        pclose(p);
+    return out;
+}
+
+// Which of the lesson's strokes sounds from a frame of the track on: the
+// one whose first 80 ms the track's next 80 ms are most alike (normalised
+// correlation, a few ms either way for the encoder), and how alike.
+std::pair<int, double> strokeHeard(const std::vector<float>& track, std::size_t at, const std::vector<WavData>& strokes)
+{
+    constexpr std::size_t kLen = 3840, kSlack = 240;
+    int best = -1;
+    double bestR = -1;
+    for (int s = 0; s < int(strokes.size()); ++s) {
+        const WavData& w = strokes[std::size_t(s)];
+        for (std::size_t lag = 0; lag <= 2 * kSlack; lag += 8) {
+            const std::size_t from = at + lag - kSlack;
+            if (from + kLen > track.size())
+                continue;
+            double xy = 0, xx = 0, yy = 0;
+            for (std::size_t i = 0; i < kLen && i < w.frames(); ++i) {
+                const double x = track[from + i], y = w.samples[i * std::size_t(w.channels)] / 32768.0;
+                xy += x * y;
+                xx += x * x;
+                yy += y * y;
+            }
+            const double r = xy / std::sqrt(std::max(xx * yy, 1e-20));
+            if (r > bestR) {
+                bestR = r;
+                best = s;
+            }
+        }
+    }
+    return {best, bestR};
+}
+
+// What the learner hears in the shipped lesson's pattern chapters, step by
+// step, is a level's cycle: each beat's stroke is found in the video's own
+// sound by its likeness to the lesson's stroke sounds (the jingles, noise
+// through the encoder, are the least alike: 0.43 at worst).
+TEST(LessonFiles, ThePatternHeardInEachShippedLessonIsALevelsCycle)
+{
+    for (const Lesson& lesson : lessons()) {
+        SCOPED_TRACE(lesson.name);
+        const std::vector<float> track = shippedAudio(kAssets + "/videos/" + lesson.name + ".mp4");
+        ASSERT_GT(track.size(), 48000u * 20);
+        std::vector<WavData> strokes;
+        for (const auto& st : lesson.strokes)
+            strokes.push_back(WavFile::readFile(kAssets + "/sounds/" + st.sound + ".wav"));
+        std::set<std::vector<int>> cycles;  // the instrument's levels' cycles, as the lesson's stroke indices
+        for (const LevelDefinition& level : allLevels()) {
+            std::string who(level.id.substr(level.id.rfind('_') + 1));
+            while (!who.empty() && std::isdigit(static_cast<unsigned char>(who.back())))
+                who.pop_back();
+            if (who != lesson.name)
+                continue;
+            std::vector<int> cycle;
+            for (std::size_t i = 0; i < 8; ++i)
+                for (int s = 0; s < int(lesson.strokes.size()); ++s)
+                    if (lesson.strokes[std::size_t(s)].sound == level.lanes[std::size_t(level.chart[i].lane)].hitSound)
+                        cycle.push_back(s);
+            for (int r = 0; r < 8 && cycle.size() == 8; ++r) {
+                cycles.insert(cycle);
+                std::rotate(cycle.begin(), cycle.begin() + 1, cycle.end());
+            }
+        }
+        const auto chapters = parseVtt(fileText(kAssets + "/videos/" + lesson.name + ".chapters.vtt"));
+        for (const auto& c : chapters) {
+            if (c.text != "Slow pattern" && c.text != "At tempo")
+                continue;
+            const double step = c.text == "Slow pattern" ? LessonPlan::kSlowStepS : LessonPlan::kFastStepS;
+            const double start = c.startS + 4 * step;
+            for (int p = 0; p < 2; ++p) {
+                std::vector<int> heard;
+                for (int k = 0; k < 8; ++k) {
+                    const auto [stroke, likeness] =
+                        strokeHeard(track, std::size_t(std::lround((start + (p * 8 + k) * step) * 48000)), strokes);
+                    EXPECT_GT(likeness, 0.35) << c.text << " pass " << p + 1 << " beat " << k + 1;
+                    heard.push_back(stroke);
+                }
+                EXPECT_TRUE(cycles.count(heard)) << c.text << " pass " << p + 1 << " is no level's cycle";
+            }
+        }
     }
 }
 
