@@ -137,10 +137,7 @@ void App::pointerDown(int finger, double x, double y)
         mouseAt_.reset();
     if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerDown(finger, x, y))
         return;
-    if (!pointerOwner_) {
-        pointerOwner_ = finger;
-        pointerX_ = onStage(x);
-    }
+    pointerX_ = onStage(x);  // the pointer is where the latest touch is, whichever finger made it
     const auto role = buttonAt(x, y);
     if (!role)
         return;
@@ -161,12 +158,7 @@ void App::pointerMove(int finger, double x, double y)
         mouseAt_ = Spot{x, y};  // the mouse moving with no button held
     if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerMove(finger, x, y))
         return;
-    // Once the owning finger has lifted, a finger still down takes over, so
-    // that two remaining fingers do not make the catcher jump between them.
-    if (!pointerOwner_ && finger != 0)
-        pointerOwner_ = finger;
-    if (finger == 0 || pointerOwner_ == finger)
-        pointerX_ = onStage(x);
+    pointerX_ = onStage(x);
 }
 
 void App::pointerUp(int finger, double x, double y)
@@ -174,12 +166,8 @@ void App::pointerUp(int finger, double x, double y)
     fingersAt_.erase(finger);
     if (finger == 0)
         mouseAt_ = Spot{x, y};
-    if (pointerOwner_ && *pointerOwner_ == finger)
-        pointerOwner_.reset();
-    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerUp(finger, x, y)) {
-        followVideoRequest();
+    if (video_ && shell_.current() && shell_.current()->videoPlayer && video_->pointerUp(finger, x, y))
         return;
-    }
     auto it = presses_.find(finger);
     if (it == presses_.end() || quit_)
         return;
@@ -234,9 +222,7 @@ bool App::keyDown(std::string_view name)
 {
     if (quit_ || !video_ || !shell_.current() || !shell_.current()->videoPlayer)
         return false;
-    const bool taken = video_->key(name);
-    followVideoRequest();
-    return taken;
+    return video_->key(name);
 }
 
 bool App::animating() const
@@ -283,14 +269,6 @@ void App::enteredScreen(const ScreenDef& screen)
         if (b.kind == ActionKind::Show)
             if (const ScreenDef* next = ScreenMap::find(b.arg); next && !next->level.empty())
                 levels_->prepareLevel(next->level);
-}
-
-void App::followVideoRequest()
-{
-    if (!video_)
-        return;
-    if (const auto screen = video_->takeScreenRequest())
-        shell_.showScreen(*screen);
 }
 
 void App::setUpVideoPlayer(const ScreenDef& screen)

@@ -123,8 +123,6 @@ private:
     void quitApp() override { quit_ = true; }
 
     void frame();
-    // Shows the screen a video player asked for, if any.
-    void followVideoRequest();
     // The role of the current screen's topmost button at a point, if any.
     std::optional<std::string> buttonAt(double x, double y) const;
 
@@ -141,8 +139,7 @@ private:
     long framesRun_ = 0;
     int introFrame_ = 0;  // 0: not yet shown; kIntroFrames + 1: over
     bool quit_ = false;
-    double pointerX_ = 0.0;
-    std::optional<int> pointerOwner_;  // the finger that steers the catcher
+    double pointerX_ = 0.0;  // the latest touch's x (any finger's down or move), or the mouse's
 
     struct Press {
         std::string role;

@@ -140,6 +140,8 @@ void Mixer::apply(const Command& c)
         onsetBound_ = c.sound->peakFrom(0) < 0 || onsetBound_ < 0 ? -1.0 : onsetBound_ + c.sound->peakFrom(0);
         voices_[count_++] = {c.sound, 0, c.owner, serial_++, c.id, 0};
         ++sounding_;
+        if (c.owner != 0 && c.sound->kind == SoundData::Kind::Stroke)
+            duckSongs(c.owner);
         break;
     }
     case Op::StopAll:
@@ -154,6 +156,37 @@ void Mixer::apply(const Command& c)
     }
 }
 
+float Mixer::duckGain(float startGain, std::int64_t since)
+{
+    constexpr float low = kDuckGain;
+    if (since < 0)
+        return 1.0f;
+    if (since < kDuckAttackFrames)
+        return startGain + (low - startGain) * float(since) / float(kDuckAttackFrames);
+    if (since < kDuckHoldFrames)
+        return low;
+    if (since < kDuckHoldFrames + kDuckReleaseFrames)
+        return low + (1.0f - low) * float(since - kDuckHoldFrames) / float(kDuckReleaseFrames);
+    return 1.0f;
+}
+
+float Mixer::duckAt(const Voice& v, std::int64_t frame)
+{
+    return v.duckFrom < 0 || frame < v.duckFrom ? 1.0f : duckGain(v.duckStart, frame - v.duckFrom);
+}
+
+void Mixer::duckSongs(std::uint64_t owner)
+{
+    for (std::size_t i = 0; i < count_; ++i) {
+        Voice& v = voices_[i];
+        if (v.owner != owner || v.fade != 0 || v.sound->kind != SoundData::Kind::Song)
+            continue;
+        const std::int64_t at = std::int64_t(v.pos);
+        v.duckStart = duckAt(v, at);
+        v.duckFrom = at;
+    }
+}
+
 void Mixer::mixVoice(const Voice& v, float* out, int frames)
 {
     const SoundData& s = *v.sound;
@@ -162,6 +195,23 @@ void Mixer::mixVoice(const Voice& v, float* out, int frames)
         n = std::min<std::size_t>(n, std::size_t(v.fade));
     const std::int16_t* in = s.samples().data() + v.pos * std::size_t(s.channels);
     constexpr float k = SoundData::kScale;
+    const bool ducked = v.duckFrom >= 0 && std::int64_t(v.pos) < v.duckFrom + kDuckHoldFrames + kDuckReleaseFrames;
+    if (ducked) {
+        // Under a duck (fading or not): each frame at its own gain.
+        for (std::size_t i = 0; i < n; ++i) {
+            const float fade = v.fade == 0 ? 1.0f : float(v.fade - int(i)) / float(kFadeFrames);
+            const float g = k * fade * duckAt(v, std::int64_t(v.pos + i));
+            if (s.channels == 1) {
+                const float x = float(in[i]) * g;
+                out[2 * i] += x;
+                out[2 * i + 1] += x;
+            } else {
+                out[2 * i] += float(in[2 * i]) * g;
+                out[2 * i + 1] += float(in[2 * i + 1]) * g;
+            }
+        }
+        return;
+    }
     if (v.fade == 0) {
         if (s.channels == 1) {
             for (std::size_t i = 0; i < n; ++i) {

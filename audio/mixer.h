@@ -32,6 +32,13 @@
 // decayed the most (the quietest over its next few milliseconds) gives way;
 // a song never gives way to a stroke.
 //
+// Room for a caught stroke: a stroke that starts with an owner (a level's
+// catch) lowers that owner's songs to kDuckGain (-20 dB) for kDuckHoldFrames (250 ms)
+// from its first frame, in a 2 ms slope down and a 100 ms slope back, so
+// the learner hears their own stroke over the backing. A pad's stroke has
+// no owner and lowers nothing; a song with no stroke of its owner plays
+// bit-exact.
+//
 // Loudness: up to kThreshold (-1 dBFS, just above the peak the shipped
 // sounds are mastered to, so a lone sound plays bit-exact) the output is the
 // exact sum of the voices, which is what sample-exact tests compare. Above
@@ -68,6 +75,11 @@ public:
     static constexpr std::size_t kQueueCapacity = 1024;
     // The level (-1 dBFS) above which limiting starts.
     static constexpr float kThreshold = 0.89125094f;
+    // How far a level's song goes down under one of its caught strokes, and for how long.
+    static constexpr float kDuckGain = 0.1f;         // -20 dB
+    static constexpr int kDuckHoldFrames = 12000;    // 250 ms
+    static constexpr int kDuckAttackFrames = 96;     // 2 ms
+    static constexpr int kDuckReleaseFrames = 4800;  // 100 ms
 
     Mixer();
     ~Mixer() override;
@@ -102,6 +114,8 @@ public:
     // The soft knee alone: identity up to kThreshold, then a tanh curve that
     // approaches 1 without reaching past it.
     static float softKnee(float x);
+    // A ducked song's gain, at a frame that many frames after the duck began, from a gain of startGain.
+    static float duckGain(float startGain, std::int64_t sinceDuck);
 
 private:
     enum class Op : std::uint8_t { Start, StopAll, StopOwner };
@@ -117,7 +131,9 @@ private:
         std::uint64_t owner;
         std::uint64_t serial;  // start order
         VoiceId id;
-        int fade;  // frames left of its fade-out; 0 while it plays on
+        int fade;                    // frames left of its fade-out; 0 while it plays on
+        std::int64_t duckFrom = -1;  // the frame of the sound where its latest duck began; -1: never ducked
+        float duckStart = 1.0f;      // its gain there
     };
     // Frames mixed at once; longer renders are done in blocks of this.
     static constexpr int kBlock = 1024;
@@ -132,6 +148,10 @@ private:
     double releaseCeiling() const;
     void renderBlock(float* out, int frames);
     static void mixVoice(const Voice& v, float* out, int frames);
+    // The voice's duck gain at a frame of its sound (1 outside any duck).
+    static float duckAt(const Voice& v, std::int64_t frame);
+    // Lowers the songs of an owner from their next frame on.
+    void duckSongs(std::uint64_t owner);
     static void advance(Voice& v, int frames);
     void limit(float* out, int frames);
 

@@ -198,7 +198,7 @@ std::string command(Bytes& in, const App& app, const VideoPlayers& videos)
         const BarLayout l = videos.bar().layout();
         const Rect controls[] = {l.picture, l.playPause.touch, l.stop.touch, l.back.touch, l.forward.touch,
             l.speed.touch, l.loop.touch, l.seekHit, l.mute.touch, l.volumeHit, l.captions.touch, l.fullScreen.touch,
-            l.replay.touch, l.pads.touch};
+            l.replay.touch};
         const Rect& r = controls[in.next() % std::size(controls)];
         const double fx = in.next() / 255.0, fy = in.next() / 255.0;
         return "tapat " + std::to_string(std::clamp(r.x + r.w * fx, 0.0, kStageWidth)) + " " +

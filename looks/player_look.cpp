@@ -125,22 +125,14 @@ void addCaption(DrawList& list, const BarLayout& l, const std::string& text, dou
     }
 }
 
-// The lesson's end: replay, and the way to the instrument's pads.
+// The lesson's end: the replay button.
 void addEnd(DrawList& list, const BarLayout& l, Rgba tint)
 {
-    for (const auto* spot : {&l.replay, &l.pads}) {
-        const Rect b = spot->box;
-        list.fill({b.x + 2, b.y + 3, b.w, b.h}, b.h / 2, {0, 0, 0, 90});
-        outline(list, b, b.h / 2, 2, kSkin, spot == &l.replay ? withAlpha(tint, 240) : kSaffron);
-    }
-    const Rect r = l.replay.box, p = l.pads.box;
+    const Rect r = l.replay.box;
+    list.fill({r.x + 2, r.y + 3, r.w, r.h}, r.h / 2, {0, 0, 0, 90});
+    outline(list, r, r.h / 2, 2, kSkin, withAlpha(tint, 240));
     replayArrow(list, {r.x + 14, r.y + (r.h - 22) / 2, 22, 22}, kSkin);
     list.text(label("Replay", {r.x + 42, r.y, r.w - 50, r.h}, 16, true, kSkin, TextAlign::Centre));
-    // A drum seen from above: the pads.
-    const double d = 22, dx = p.x + 14, dy = p.y + (p.h - d) / 2;
-    list.fill({dx, dy, d, d}, d / 2, kInk);
-    list.fill({dx + 3, dy + 3, d - 6, d - 6}, (d - 6) / 2, kSkin);
-    list.text(label("Play the pads", {p.x + 42, p.y, p.w - 50, p.h}, 16, true, kInk, TextAlign::Centre));
 }
 
 void addBar(DrawList& list, const VideoPlayers& players, const BarLayout& l, Rgba tint)

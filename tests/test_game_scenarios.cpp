@@ -1,6 +1,7 @@
-// The catch game through the test driver: the built tabuh-sim (or the
-// driver TABUH_SIM names) is started with pipes, sent commands one line at
-// a time, and its JSON answers read back, as any outside scenario test would.
+// The catch game and the lessons' players through the test driver: the
+// built tabuh-sim (or the driver TABUH_SIM names) is started with pipes,
+// sent commands one line at a time, and its JSON answers read back, as any
+// outside scenario test would.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "driver_under_test.h"
+#include "video/bar_layout.h"
 
 namespace {
 
@@ -289,6 +291,154 @@ TEST_F(GameScenario, ALevelInPlayCanBeShot)
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     std::filesystem::remove_all(dir);
+}
+
+// ---- [SECTION] The lessons' players ----------------------------------------
+
+class PlayerScenario : public GameScenario {
+protected:
+    json video() { return state()["video"]; }
+    // The player's layout as the driver reports its area.
+    BarLayout layout()
+    {
+        const json r = video()["rect"];
+        return BarLayout::of({r["x"], r["y"], r["w"], r["h"]}, video()["fullScreen"].get<bool>());
+    }
+    void tapAt(const Rect& r) { ok("tapat " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2)); }
+    // Taps a control of the bar, bringing the bar first if it hid.
+    void tapOn(const Rect& r)
+    {
+        if (!video()["barShown"].get<bool>())
+            tapAt(layout().picture);
+        tapAt(r);
+    }
+    // The lesson's position after the clock runs ms on.
+    double playedOver(double ms)
+    {
+        const double from = video()["positionS"];
+        ok("advance " + std::to_string(ms));
+        return video()["positionS"].get<double>() - from;
+    }
+
+    // Taps over the whole player at its lesson's end, 20 units apart (but
+    // on the repeat, which would hold the lesson off its end): the
+    // learner stays on the screen.
+    void tapAllOverAtTheEnd(const char* screen)
+    {
+        ASSERT_EQ(state()["screen"], screen);
+        const BarLayout l = layout();
+        std::vector<std::string> cmds;
+        for (double y = l.area.y + 3; y < l.area.y + l.area.h; y += 20)
+            for (double x = l.area.x + 3; x < l.area.x + l.area.w; x += 20) {
+                if (l.loop.touch.contains(x, y))
+                    continue;
+                // To the end again (a replay, a stop or a seek may have left it), then a tap there.
+                for (const char* c : {"key Escape", "key End", "frames 2", "state"})
+                    cmds.push_back(c);
+                cmds.push_back("tapat " + std::to_string(x) + " " + std::to_string(y));
+                cmds.push_back("state");
+            }
+        const auto answers = sim.sendAll(cmds);
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            ASSERT_EQ(answers[i]["ok"], true) << cmds[i];
+            if (cmds[i] == "state") {
+                ASSERT_EQ(answers[i]["screen"], screen) << "after " << cmds[i - 1];
+                if (cmds[i - 1] == "frames 2") {
+                    ASSERT_EQ(answers[i]["video"]["ended"], true) << "before " << cmds[i + 1];
+                }
+            }
+        }
+    }
+};
+
+// Only the screen's own buttons lead away from a lesson's end.
+TEST_F(PlayerScenario, TheEndOfALessonLeadsNowhereButTheVideoScreensBackButton)
+{
+    enter({"videos", "next", "Rebana"});
+    tapAllOverAtTheEnd("RebanaVideo");
+    ok("tap back");
+    EXPECT_EQ(state()["screen"], "VideoMenu");
+}
+
+TEST_F(PlayerScenario, TheEndOfTheGameScreensLessonLeadsNowhereButItsOwnButtons)
+{
+    enter({"game", "Medium", "Marawis"});
+    tapAllOverAtTheEnd("MediumMarawisChoice");
+    ok("tap pattern 2");
+    EXPECT_EQ(state()["screen"], "Medium_Marawis2");
+}
+
+TEST_F(PlayerScenario, EveryPlayerStartsFromItsOwnSettingsOnEveryEntry)
+{
+    enter({"videos", "next", "Rebana"});
+    const json fresh = video();
+    EXPECT_EQ(fresh["muted"], false);
+    EXPECT_EQ(fresh["volume"], 100.0);
+    EXPECT_EQ(fresh["captions"], true);
+    EXPECT_EQ(fresh["fullScreen"], false);
+    EXPECT_NEAR(playedOver(2000), 2.0, 0.05) << "at its own speed";
+    // Muted, quieter, slower, captions off, a stretch repeated, in full screen.
+    for (const char* k : {"key M", "key Down", "key Down", "key S", "key S", "key C", "key R", "key F"})
+        ok(k);
+    const json changed = video();
+    ASSERT_EQ(changed["muted"], true);
+    ASSERT_EQ(changed["volume"], 80.0);
+    ASSERT_EQ(changed["captions"], false);
+    ASSERT_EQ(changed["fullScreen"], true);
+    ASSERT_NEAR(playedOver(2000), 1.0, 0.05) << "half speed";
+    ok("key Escape");  // out of full screen, to the screen's back button
+    ok("tap back");
+    struct Next {
+        std::vector<std::string> taps;
+        const char* screen;
+    };
+    for (const Next& next : {Next{{"Tam"}, "TamVideo"}, Next{{"Rebana"}, "RebanaVideo"},
+             Next{{"home", "game", "Medium", "Marawis"}, "MediumMarawisChoice"}}) {
+        SCOPED_TRACE(next.screen);
+        for (const auto& t : next.taps)
+            ok("tap " + t);
+        json v = video();
+        ASSERT_EQ(v["screen"], next.screen);
+        EXPECT_EQ(v["muted"], false);
+        EXPECT_EQ(v["volume"], 100.0);
+        EXPECT_EQ(v["captions"], true);
+        EXPECT_EQ(v["fullScreen"], false);
+        if (!v["playing"].get<bool>())
+            ok("key Space");  // the game screen's player waits for a tap
+        EXPECT_NEAR(playedOver(2000), 2.0, 0.05) << "at its own speed again";
+        EXPECT_NEAR(playedOver(3000), 3.0, 0.05) << "with no stretch repeated";
+        for (const char* k : {"key M", "key S", "key C"})
+            ok(k);
+        ok("tap back");
+    }
+}
+
+// The game screen's player has the speed and repeat buttons of the others.
+TEST_F(PlayerScenario, TheGameScreensPlayerHasSpeedAndRepeat)
+{
+    enter({"game", "Medium", "Marawis"});
+    BarLayout l = layout();
+    ASSERT_TRUE(l.hasSpeed);
+    ASSERT_TRUE(l.hasLoop);
+    tapOn(l.playPause.touch);
+    ASSERT_EQ(video()["playing"], true);
+    tapOn(l.speed.touch);
+    tapOn(l.speed.touch);
+    EXPECT_NEAR(playedOver(2000), 1.0, 0.05) << "half speed";
+    tapOn(l.speed.touch);
+    EXPECT_NEAR(playedOver(1000), 1.0, 0.05) << "and back to 1x";
+    // The repeat holds playback inside the section it stands in.
+    tapOn(l.loop.touch);
+    const double start = video()["positionS"];
+    double latest = start;
+    for (int k = 0; k < 40; ++k) {
+        ok("advance 1000");
+        latest = video()["positionS"];
+        EXPECT_GE(latest, 0.0);
+    }
+    EXPECT_LT(latest, start + 40 - 1) << "it went round rather than on";
+    tapOn(l.loop.touch);
+    EXPECT_NEAR(playedOver(1000), 1.0, 0.05) << "off again: it plays on";
 }
 
 // The desktop driver loads its renderer from the module beside it at the

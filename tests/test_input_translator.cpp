@@ -224,6 +224,34 @@ TEST(InputTranslator, DeliversToTheApp)
     EXPECT_TRUE(f.app.quitRequested());
 }
 
+// Touches on a phone: the catcher goes where the latest finger touched,
+// also while another finger still rests on the screen.
+TEST(InputTranslator, TheLatestFingersTouchSteersTheCatcher)
+{
+    AppFixture f;
+    f.finishIntro();
+    for (const char* role : {"game", "Hard", "Icik"})
+        ASSERT_TRUE(f.app.tapRole(role)) << role;
+    ASSERT_EQ(f.core.game().levels().size(), 1u);
+    const CatchLevel& level = *f.core.game().levels()[0];
+    f.app.advanceTo(f.clock.nowMs() + 600);  // a note on screen: the catcher follows
+    InputTranslator t(true);
+    const std::pair<SDL_Event, double> touches[] = {
+        {finger(SDL_FINGERDOWN, 70, 0.25f, 0.9f), 200},   // the first finger, held
+        {finger(SDL_FINGERDOWN, 71, 0.75f, 0.9f), 600},   // a second finger down
+        {finger(SDL_FINGERMOTION, 71, 0.5f, 0.9f), 400},  // and moving
+        {finger(SDL_FINGERMOTION, 70, 0.125f, 0.9f), 100},
+        {finger(SDL_FINGERUP, 70, 0.125f, 0.9f), 100},
+        {finger(SDL_FINGERMOTION, 71, 0.625f, 0.9f), 500},
+    };
+    for (const auto& [event, x] : touches) {
+        InputTranslator::deliver(t.translate(event, kHiDpi), f.app);
+        f.app.runFrames(1);
+        ASSERT_FALSE(level.objects.empty());
+        EXPECT_DOUBLE_EQ(level.catcher->x(), x);
+    }
+}
+
 // Escape on a desktop leaves a lesson's full screen first and only then
 // the lesson; the hardware Back key leaves the lesson at once.
 TEST(InputTranslator, EscapeLeavesFullScreenFirstTheBackKeyLeavesTheLesson)

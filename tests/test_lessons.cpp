@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/wav_file.h"
 #include "draw/palette.h"
+#include "game/level_tables.h"
 #include "lesson_audio.h"
 #include "lesson_painter.h"
 #include "lesson_plan.h"
@@ -149,6 +152,173 @@ TEST(LessonPlan, ChaptersAreTheStrokesAndTheTwoPatternsInOrder)
         for (const auto& s : plan.sections()) {
             if (s.part == LessonPlan::Part::CountIn) {
                 EXPECT_NEAR(chapters[lesson.strokes.size() + (s.slow ? 1 : 2)].startS, s.startS, 0.0015);
+            }
+        }
+    }
+}
+
+// The pattern a lesson plays is the one its instrument's levels ask for:
+// read off the shipped lesson's chapters (each pattern starts four beats
+// after its chapter) and the strokes that sound on its steps, both passes
+// of both tempi are the eight-step cycle some level of the instrument
+// opens with, stroke for lane, with a click on every beat.
+TEST(LessonFiles, ThePatternPassesPlayALevelsCycleWithAClickOnEveryBeat)
+{
+    for (const Lesson& lesson : lessons()) {
+        SCOPED_TRACE(lesson.name);
+        // The cycles of the instrument's levels whose first eight notes come evenly.
+        std::vector<std::vector<std::string>> cycles;
+        for (const LevelDefinition& level : allLevels()) {
+            std::string who(level.id.substr(level.id.rfind('_') + 1));
+            while (!who.empty() && std::isdigit(static_cast<unsigned char>(who.back())))
+                who.pop_back();
+            if (who != lesson.name || level.chart.size() < 8)
+                continue;
+            std::vector<std::string> cycle;
+            bool even = true;
+            for (std::size_t i = 0; i < 8; ++i) {
+                cycle.push_back(std::string(level.lanes[std::size_t(level.chart[i].lane)].hitSound));
+                even = even && (i < 2 || level.chart[i].delayMs - level.chart[i - 1].delayMs ==
+                                             level.chart[1].delayMs - level.chart[0].delayMs);
+                EXPECT_EQ(coinOf(cycle.back()), level.lanes[std::size_t(level.chart[i].lane)].symbol)
+                    << "the lesson's coin for " << cycle.back() << " is the game's";
+            }
+            if (even)
+                cycles.push_back(cycle);
+        }
+        ASSERT_FALSE(cycles.empty());
+        const LessonPlan plan(lesson);
+        const auto chapters = parseVtt(fileText(kAssets + "/videos/" + lesson.name + ".chapters.vtt"));
+        int passesSlow = 0;
+        for (const auto& c : chapters) {
+            if (c.text != "Slow pattern" && c.text != "At tempo")
+                continue;
+            const double step = c.text == "Slow pattern" ? LessonPlan::kSlowStepS : LessonPlan::kFastStepS;
+            const double start = c.startS + 4 * step;
+            const int passes = int(std::lround((c.endS - start) / step)) / 8;
+            EXPECT_GE(passes, 2) << c.text;
+            if (c.text == "Slow pattern")
+                passesSlow = passes;
+            for (int p = 0; p < passes; ++p) {
+                std::vector<std::string> heard;
+                for (int k = 0; k < 8; ++k) {
+                    const double at = start + (p * 8 + k) * step;
+                    std::string stroke = "rest";
+                    bool click = false;
+                    for (const auto& s : plan.sounds()) {
+                        if (std::abs(s.timeS - at) > 0.002)
+                            continue;
+                        if (s.stroke < 0)
+                            click = true;
+                        else
+                            stroke = lesson.strokes[std::size_t(s.stroke)].sound;
+                    }
+                    EXPECT_TRUE(click) << c.text << " pass " << p + 1 << " beat " << k + 1 << ": no click";
+                    heard.push_back(stroke);
+                }
+                bool found = false;
+                for (const auto& cycle : cycles)
+                    for (int r = 0; r < 8 && !found; ++r)
+                        found = std::equal(cycle.begin() + r, cycle.end(), heard.begin()) &&
+                                std::equal(cycle.begin(), cycle.begin() + r, heard.begin() + (8 - r));
+                EXPECT_TRUE(found) << c.text << " pass " << p + 1 << " is no level's cycle";
+            }
+        }
+        EXPECT_GE(passesSlow, 2);
+    }
+}
+
+// The lesson's sound track as the shipped video carries it: mono, 48 kHz.
+std::vector<float> shippedAudio(const std::string& video)
+{
+    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -loglevel error -i '" + video +
+                            "' -vn -ac 1 -ar 48000 -f f32le -";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::vector<float> out;
+    float buf[4096];
+    for (std::size_t n; p && (n = std::fread(buf, sizeof(float), 4096, p)) > 0;)
+        out.insert(out.end(), buf, buf + n);
+    if (p)
+        pclose(p);
+    return out;
+}
+
+// Which of the lesson's strokes sounds from a frame of the track on: the
+// one whose first 80 ms the track's next 80 ms are most alike (normalised
+// correlation, a few ms either way for the encoder), and how alike.
+std::pair<int, double> strokeHeard(const std::vector<float>& track, std::size_t at, const std::vector<WavData>& strokes)
+{
+    constexpr std::size_t kLen = 3840, kSlack = 240;
+    int best = -1;
+    double bestR = -1;
+    for (int s = 0; s < int(strokes.size()); ++s) {
+        const WavData& w = strokes[std::size_t(s)];
+        for (std::size_t lag = 0; lag <= 2 * kSlack; lag += 8) {
+            const std::size_t from = at + lag - kSlack;
+            if (from + kLen > track.size())
+                continue;
+            double xy = 0, xx = 0, yy = 0;
+            for (std::size_t i = 0; i < kLen && i < w.frames(); ++i) {
+                const double x = track[from + i], y = w.samples[i * std::size_t(w.channels)] / 32768.0;
+                xy += x * y;
+                xx += x * x;
+                yy += y * y;
+            }
+            const double r = xy / std::sqrt(std::max(xx * yy, 1e-20));
+            if (r > bestR) {
+                bestR = r;
+                best = s;
+            }
+        }
+    }
+    return {best, bestR};
+}
+
+// What the learner hears in the shipped lesson's pattern chapters, step by
+// step, is a level's cycle: each beat's stroke is found in the video's own
+// sound by its likeness to the lesson's stroke sounds (the jingles, noise
+// through the encoder, are the least alike: 0.43 at worst).
+TEST(LessonFiles, ThePatternHeardInEachShippedLessonIsALevelsCycle)
+{
+    for (const Lesson& lesson : lessons()) {
+        SCOPED_TRACE(lesson.name);
+        const std::vector<float> track = shippedAudio(kAssets + "/videos/" + lesson.name + ".mp4");
+        ASSERT_GT(track.size(), 48000u * 20);
+        std::vector<WavData> strokes;
+        for (const auto& st : lesson.strokes)
+            strokes.push_back(WavFile::readFile(kAssets + "/sounds/" + st.sound + ".wav"));
+        std::set<std::vector<int>> cycles;  // the instrument's levels' cycles, as the lesson's stroke indices
+        for (const LevelDefinition& level : allLevels()) {
+            std::string who(level.id.substr(level.id.rfind('_') + 1));
+            while (!who.empty() && std::isdigit(static_cast<unsigned char>(who.back())))
+                who.pop_back();
+            if (who != lesson.name)
+                continue;
+            std::vector<int> cycle;
+            for (std::size_t i = 0; i < 8; ++i)
+                for (int s = 0; s < int(lesson.strokes.size()); ++s)
+                    if (lesson.strokes[std::size_t(s)].sound == level.lanes[std::size_t(level.chart[i].lane)].hitSound)
+                        cycle.push_back(s);
+            for (int r = 0; r < 8 && cycle.size() == 8; ++r) {
+                cycles.insert(cycle);
+                std::rotate(cycle.begin(), cycle.begin() + 1, cycle.end());
+            }
+        }
+        const auto chapters = parseVtt(fileText(kAssets + "/videos/" + lesson.name + ".chapters.vtt"));
+        for (const auto& c : chapters) {
+            if (c.text != "Slow pattern" && c.text != "At tempo")
+                continue;
+            const double step = c.text == "Slow pattern" ? LessonPlan::kSlowStepS : LessonPlan::kFastStepS;
+            const double start = c.startS + 4 * step;
+            for (int p = 0; p < 2; ++p) {
+                std::vector<int> heard;
+                for (int k = 0; k < 8; ++k) {
+                    const auto [stroke, likeness] =
+                        strokeHeard(track, std::size_t(std::lround((start + (p * 8 + k) * step) * 48000)), strokes);
+                    EXPECT_GT(likeness, 0.35) << c.text << " pass " << p + 1 << " beat " << k + 1;
+                    heard.push_back(stroke);
+                }
+                EXPECT_TRUE(cycles.count(heard)) << c.text << " pass " << p + 1 << " is no level's cycle";
             }
         }
     }

@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app_core.h"
+#include "assets/artwork.h"
+#include "audio/mixer.h"
 #include "backends/headless/file_asset_reader.h"
+#include "backends/headless/headless_mixer.h"
 #include "backends/headless/virtual_clock.h"
 #include "game/catch_level.h"
 #include "game/game.h"
@@ -280,7 +286,7 @@ TEST_F(GameTest, BackEndsTheLevelAndReenteringMakesANewOne)
     EXPECT_EQ(app.audio().playing()[0].name, "Easy_R1");
 }
 
-TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
+TEST_F(GameTest, TheLatestTouchOfAnyFingerSetsThePointer)
 {
     app.tapRole("game");
     app.tapRole("Hard");
@@ -295,10 +301,11 @@ TEST_F(GameTest, TheFirstFingerDownOwnsTheCatcherUntilItLifts)
         double expectX;
     };
     const Step steps[] = {
-        {'d', 1, 300, 300}, {'d', 2, 500, 300}, {'m', 2, 520, 300}, {'m', 1, 310, 310}, {'u', 1, 310, 310},
-        {'m', 2, 530, 530},  // the finger left down takes over
-        {'d', 3, 100, 530}, {'m', 3, 120, 530}, {'m', 2, 540, 540}, {'u', 2, 540, 540}, {'u', 3, 120, 540},
-        {'m', 0, 50, 50},  // the mouse moves it whenever no finger holds it
+        {'d', 1, 300, 300}, {'d', 2, 500, 500},                      // a second finger down while the first is held
+        {'m', 2, 520, 520}, {'m', 1, 310, 310}, {'u', 1, 600, 310},  // a lift leaves the pointer where it was
+        {'m', 2, 530, 530}, {'d', 3, 100, 100}, {'m', 3, 120, 120}, {'m', 2, 540, 540}, {'u', 2, 540, 540},
+        {'u', 3, 120, 540}, {'m', 0, 50, 50},  // the mouse moves it too
+        {'d', 4, 900, 800},                    // beside the stage: its edge
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.op << s.finger);
@@ -338,6 +345,99 @@ TEST_F(GameTest, EveryLevelScreenCreatesItsOwnLevel)
         app.tapRole("back");
         app.tapRole("home");
         ASSERT_EQ(std::string(app.shell().current()->name), "MainMenu");
+    }
+}
+
+// Every level screen names what it asks before its first note falls: the
+// stroke under each lane, with the lane's coin, and the eight notes the
+// chart opens with, each coin in its lane's row in the order they come.
+TEST(LevelScreens, NameEachLanesStrokeAndShowTheOpeningPattern)
+{
+    const std::string path = std::string(TABUH_ASSET_DIR) + "/artwork/screens.json";
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const Artwork art = Artwork::parse(ss.str(), path);
+    const std::set<std::string> coins = {"D", "T", "C", "S"};
+    for (const LevelDefinition& def : allLevels()) {
+        SCOPED_TRACE(std::string(def.id));
+        const Artwork::Screen* screen = art.screen(def.id);
+        ASSERT_NE(screen, nullptr);
+        for (const Lane& lane : def.lanes) {
+            const auto under = std::find_if(screen->texts.begin(), screen->texts.end(), [&](const auto& t) {
+                const double centre = t.box.x + t.box.w / 2;
+                return std::abs(centre - (lane.x + 28)) < 1 && t.box.y >= 349 && t.box.y + t.box.h <= 473;
+            });
+            ASSERT_NE(under, screen->texts.end()) << "no name under the lane at " << lane.x;
+            EXPECT_EQ(under->text.rfind(std::string(lane.symbol) + " ", 0), 0u) << under->text;
+            EXPECT_GE(under->size, 14);
+        }
+        std::vector<Artwork::Image> pattern;
+        for (const auto& im : screen->images)
+            if (coins.count(im.name) && im.box.w < 20)
+                pattern.push_back(im);
+        ASSERT_EQ(pattern.size(), 8u);
+        std::sort(pattern.begin(), pattern.end(), [](const auto& a, const auto& b) { return a.box.x < b.box.x; });
+        ASSERT_EQ(def.chart[0].lane, 0) << "every chart opens in lane 0, the top row";
+        const double top = pattern[0].box.y;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const int lane = def.chart[i].lane;
+            EXPECT_EQ(pattern[i].name, def.lanes[std::size_t(lane)].symbol) << "note " << i;
+            const int row = int(std::lround((pattern[i].box.y - top) / 18));
+            EXPECT_EQ(row, lane) << "note " << i << " stands in its lane's row";
+        }
+    }
+}
+
+// A learner hears their own stroke: in every level played perfectly, the
+// mix in the 250 ms after each catch, less the caught stroke itself, is at
+// least 6 dB under that stroke (the level's song goes down under its own
+// catches; a pad's stroke lowers nothing).
+TEST(CaughtStrokes, StandSixDecibelsOverTheBackingInEveryLevel)
+{
+    for (const LevelDefinition& def : allLevels()) {
+        SCOPED_TRACE(std::string(def.id));
+        VirtualClock clock;
+        FileAssetReader reader{TABUH_ASSET_DIR};
+        AppCore core{clock, reader};
+        HeadlessMixer mixer{clock};
+        core.audio().attach(&mixer);
+        SoundLog log(core.audio());
+        core.app().runFrames(kIntroFrames);
+        mixer.startRecording();
+        core.app().showScreen(def.id);
+        const CatchLevel& level = *core.game().levels().at(0);
+        Autoplayer(core.app(), level).playOut(level.createdMs() + 60000);
+        ASSERT_EQ(level.state(), CatchLevel::State::Won);
+        core.app().advanceTo(clock.nowMs() + 300);
+        mixer.catchUp();
+        const std::vector<float>& mix = mixer.recorded();
+        constexpr std::int64_t kWindow = 12000;  // 250 ms
+        double worst = 1e9;
+        int catches = 0;
+        std::vector<SoundLog::Event> strokes;
+        for (const auto& e : log.take())
+            if (e.op == "play" && e.name != def.song)
+                strokes.push_back(e);
+        strokes.pop_back();  // the winning catch: the win stops its stroke with every sound
+        for (const auto& e : strokes) {
+            const SoundData& stroke = core.assets().newSound(e.name).data();
+            const std::int64_t at = HeadlessMixer::frameAt(e.t) - mixer.recordingStartFrame();
+            double own = 0, rest = 0;
+            ASSERT_LE((at + kWindow) * 2, std::int64_t(mix.size()));
+            for (std::int64_t f = 0; f < kWindow; ++f)
+                for (int c = 0; c < 2; ++c) {
+                    const double x = f < std::int64_t(stroke.frames()) ? stroke.sample(std::size_t(f)) : 0.0;
+                    const double r = mix[std::size_t((at + f) * 2 + c)] - x;
+                    own += x * x;
+                    rest += r * r;
+                }
+            worst = std::min(worst, 10 * std::log10(own / std::max(rest, 1e-12)));
+            ++catches;
+        }
+        EXPECT_GE(catches, 34);
+        EXPECT_GE(worst, 6.0);
+        core.audio().attach(nullptr);
     }
 }
 

@@ -721,6 +721,53 @@ TEST(Mixer, AStrokeOnEveryBeatDoesNotPumpTheSong)
     EXPECT_LE(sum / n, 0.15);
 }
 
+// A level's song goes down under the level's own caught strokes: from the
+// stroke's first frame, 2 ms down to kDuckGain, held 250 ms, 100 ms back up;
+// a second catch while ducked holds it longer. A pad's stroke (no owner)
+// and another owner's leave the song exact.
+TEST(Mixer, ASongGoesDownUnderItsOwnersStrokesOnly)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t strokeOwner;
+        bool ducks;
+    };
+    for (const Case& c :
+        {Case{"the song's own level", 1, true}, Case{"a pad", 0, false}, Case{"another level", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        MixRig rig;
+        auto bed = std::const_pointer_cast<SoundData>(constSound("song", 48000, 0.25f));
+        bed->kind = SoundData::Kind::Song;
+        const std::shared_ptr<const SoundData> song = bed;
+        const auto hit = constSound("hit", 480, 0.1f);
+        rig.at(0);
+        rig.audio.play(song, 1);
+        rig.at(100);
+        rig.audio.play(hit, c.strokeOwner);
+        rig.at(200);
+        rig.audio.play(hit, c.strokeOwner);  // a second catch while ducked
+        rig.renderTo(1000);
+        const std::int64_t first = frameOf(100), second = frameOf(200);
+        const float low = Mixer::kDuckGain;
+        for (std::int64_t f = 0; f < frameOf(1000); ++f) {
+            float g = 1.0f;
+            if (c.ducks && f >= second)
+                g = Mixer::duckGain(low, f - second);
+            else if (c.ducks && f >= first)
+                g = Mixer::duckGain(1.0f, f - first);
+            const float want =
+                MixRig::sampleOf(*song, f) * g + MixRig::sampleOf(*hit, f - first) + MixRig::sampleOf(*hit, f - second);
+            ASSERT_NEAR(rig.left(f), want, 1e-6) << f;
+        }
+        if (c.ducks) {
+            EXPECT_NEAR(Mixer::duckGain(1.0f, Mixer::kDuckAttackFrames), low, 1e-7);
+            EXPECT_EQ(Mixer::duckGain(low, Mixer::kDuckHoldFrames + Mixer::kDuckReleaseFrames), 1.0f);
+            EXPECT_NEAR(rig.left(second + 11000), 0.25f * low, 1e-6) << "held from the second catch";
+            EXPECT_NEAR(rig.left(second + 12000 + 4800 + 10), 0.25f, 1e-6) << "and back";
+        }
+    }
+}
+
 // ---- [SECTION] Threads -----------------------------------------------------
 
 TEST(Mixer, EveryCommandCrossesTheQueueFromAnotherThread)

@@ -124,16 +124,15 @@ TEST(PlayerSettings, EveryControlOfEveryPlayerHasAFingerSizedTouchBoxOfItsOwn)
         const char* name;
         Rect area;
         bool fullScreen;
-        double touch;   // the least touch box side
-        bool practice;  // speed and repeat have room in the bar
+        double touch;  // the least touch box side
     };
-    for (const Case& c : {Case{"video screen", playerSettingsFor("TamVideo")->stage, false, 48, true},
-             Case{"game screen", playerSettingsFor("MediumMarawisChoice")->stage, false, 48, false},
-             Case{"full screen", {0, 0, kStageWidth, kStageHeight}, true, 64, true}}) {
+    for (const Case& c : {Case{"video screen", playerSettingsFor("TamVideo")->stage, false, 48},
+             Case{"game screen", playerSettingsFor("MediumMarawisChoice")->stage, false, 48},
+             Case{"full screen", {0, 0, kStageWidth, kStageHeight}, true, 64}}) {
         SCOPED_TRACE(c.name);
         const BarLayout l = BarLayout::of(c.area, c.fullScreen);
-        EXPECT_EQ(l.hasSpeed, c.practice);
-        EXPECT_EQ(l.hasLoop, c.practice);
+        EXPECT_TRUE(l.hasSpeed) << "every player has the speed button";
+        EXPECT_TRUE(l.hasLoop) << "and the repeat";
         const auto boxes = touchBoxes(l);
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const auto& [name, r] = boxes[i];
@@ -147,11 +146,9 @@ TEST(PlayerSettings, EveryControlOfEveryPlayerHasAFingerSizedTouchBoxOfItsOwn)
             EXPECT_NE(l.hit(centreX(r), centreY(r), true), BarControl::Picture) << name;
         }
         EXPECT_GE(l.seekTrack.w, 150.0);
-        // The end buttons are finger-sized too, and clear of the bar.
-        for (const Rect& r : {l.replay.touch, l.pads.touch}) {
-            EXPECT_GE(r.h, 48.0);
-            EXPECT_LE(r.y + r.h, l.seekHit.y);
-        }
+        // The replay button is finger-sized too, and clear of the bar.
+        EXPECT_GE(l.replay.touch.h, 48.0);
+        EXPECT_LE(l.replay.touch.y + l.replay.touch.h, l.seekHit.y);
     }
 }
 
@@ -225,7 +222,7 @@ TEST_F(Bar, EverySetUpLoadsItsLessonWithItsCaptionsAndPlaysItIfItStartsByItself)
     for (const auto& p : playerSettings()) {
         SCOPED_TRACE(std::string(p.screen));
         players.setUp(p.screen);
-        Commands want = {loadOf(kVideoDir, std::string(p.video)), "captions on"};
+        Commands want = {loadOf(kVideoDir, std::string(p.video)), "volume 100", "mute off", "speed 1", "captions on"};
         if (p.autostart)
             want.push_back("play");
         EXPECT_EQ(backend.take(), want);
@@ -244,7 +241,8 @@ TEST_F(Bar, EverySetUpLoadsItsLessonWithItsCaptionsAndPlaysItIfItStartsByItself)
 TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
 {
     players.setUp("RebanaVideo");
-    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Rebana.mp4"), "captions on", "play"}));
+    EXPECT_EQ(backend.take(),
+        (Commands{loadOf(kVideoDir, "Rebana.mp4"), "volume 100", "mute off", "speed 1", "captions on", "play"}));
     EXPECT_TRUE(players.bar().playing());
     EXPECT_TRUE(players.bar().shown());
     const int updates = backend.updates;
@@ -254,7 +252,8 @@ TEST_F(Bar, AVideoScreenStartsPlayingWithItsBarShownTheGameScreenWaitsPaused)
     EXPECT_TRUE(players.bar().shown());
 
     players.setUp("MediumMarawisChoice");
-    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Marawis.mp4"), "captions on"}));
+    EXPECT_EQ(backend.take(),
+        (Commands{loadOf(kVideoDir, "Marawis.mp4"), "volume 100", "mute off", "speed 1", "captions on"}));
     EXPECT_FALSE(players.bar().playing());
     runFor(10000);
     EXPECT_TRUE(players.bar().shown()) << "the bar stays while paused";
@@ -329,7 +328,7 @@ TEST_F(Bar, FullScreenCoversTheWholeStageAndItsBarGoesWithIt)
     players.pointerUp(1, 600, 200);
     showBar();
     tapAt(layout().fullScreen.touch);
-    EXPECT_EQ(players.bar().area().w, 464.0);
+    EXPECT_EQ(players.bar().area().w, 500.0);
     EXPECT_FALSE(players.pointerDown(2, 600, 200)) << "outside the player again";
     EXPECT_TRUE(backend.take().empty()) << "full screen is the player's own";
 }
@@ -532,8 +531,8 @@ TEST_F(Bar, CaptionsAreTheLessonsOwnAndEveryEntryShowsThemAgain)
     EXPECT_EQ(backend.take(), Commands{"close"});
     players.setUp("RebanaVideo");
     const Commands again = backend.take();
-    ASSERT_GE(again.size(), 2u);
-    EXPECT_EQ(again[1], "captions on") << "hidden on one visit, shown on the next";
+    ASSERT_GE(again.size(), 5u);
+    EXPECT_EQ(again[4], "captions on") << "hidden on one visit, shown on the next";
     EXPECT_EQ(players.setups("RebanaVideo"), 2);
 }
 
@@ -609,7 +608,8 @@ TEST(PlayersInTheApp, EnteringAgainAppliesTheSettingsAgainAndLeavingClosesTheLes
     EXPECT_EQ(d["file"], "Rebana.mp4");
     EXPECT_EQ(d["setups"], 1);
     EXPECT_TRUE(d["playing"].get<bool>());
-    const Commands setUp = {loadOf(kVideoDir, "Rebana.mp4"), "captions on", "play"};
+    const Commands setUp = {loadOf(kVideoDir, "Rebana.mp4"), "volume 100", "mute off", "speed 1", "captions on",
+        "play"};
     EXPECT_EQ(f.backend.take(), setUp);
     f.app.advanceTo(f.clock.nowMs() + 4000);
     EXPECT_FALSE(f.players.bar().shown()) << "the app's frames reach the bar";
@@ -798,7 +798,8 @@ TEST_F(Lessons, ABrokenCaptionFileGivesAClearMessageAndTheLessonStillPlays)
 {
     files("WEBVTT\n\n00:01.000 --> 00:00.500\nBackwards\n", kChapters);
     players.setUp("RebanaVideo");
-    EXPECT_EQ(backend.take(), (Commands{loadOf(kVideoDir, "Rebana.mp4"), "captions on", "play"}));
+    EXPECT_EQ(backend.take(),
+        (Commands{loadOf(kVideoDir, "Rebana.mp4"), "volume 100", "mute off", "speed 1", "captions on", "play"}));
     EXPECT_NE(players.captionsError().find("Rebana.vtt"), std::string::npos) << players.captionsError();
     EXPECT_NE(players.captionsError().find("line 3: a cue ends before it starts"), std::string::npos);
     EXPECT_TRUE(players.captions().empty());
@@ -970,6 +971,42 @@ TEST_F(Lessons, TheMouseShowsTheBarAndTheBarStaysUnderARestingPointer)
     EXPECT_TRUE(backend.take().empty());
 }
 
+TEST_F(Lessons, AClickThatFollowsTheMouseMoveWhichBroughtTheBarKeepsIt)
+{
+    for (const char* screen : {"JidorVideo", "MediumMarawisChoice"}) {
+        SCOPED_TRACE(screen);
+        enter(screen);
+        if (!players.bar().playing())
+            players.key("Space");
+        runFor(ControlBar::kHideAfterMs + 50);
+        ASSERT_FALSE(players.bar().shown());
+        const Rect p = layout().picture;
+        const double x = centreX(p), y = p.y + 30;
+        players.pointerMove(0, x, y);
+        ASSERT_TRUE(players.bar().shown());
+        tap(x, y, 0);
+        EXPECT_TRUE(players.bar().shown()) << "the click keeps the bar the move brought";
+        runFor(ControlBar::kDoubleTapMs + 50);
+        tap(x, y, 0);
+        EXPECT_FALSE(players.bar().shown()) << "a second click hides it";
+        tap(x, y, 1);
+        EXPECT_TRUE(players.bar().shown()) << "a finger's tap shows it";
+        runFor(ControlBar::kDoubleTapMs + 50);
+        tap(x, y, 1);
+        EXPECT_FALSE(players.bar().shown()) << "and hides it, as ever";
+        // A double click on a side third after the bar came by the move still seeks, and keeps the bar.
+        runFor(ControlBar::kDoubleTapMs + 50);
+        players.pointerMove(0, p.x + 10, y);
+        backend.take();
+        tap(p.x + 10, y, 0);
+        tap(p.x + 10, y, 0);
+        EXPECT_EQ(backend.take(), Commands{"seek -10 relative exact"});
+        EXPECT_TRUE(players.bar().shown());
+        players.leave();
+        backend.take();
+    }
+}
+
 TEST_F(Lessons, TheFirstHideSaysHowToBringTheBarBackOnce)
 {
     enter("JidorVideo");
@@ -984,7 +1021,7 @@ TEST_F(Lessons, TheFirstHideSaysHowToBringTheBarBackOnce)
     EXPECT_FALSE(players.bar().hintShown()) << "only the first time";
 }
 
-TEST_F(Lessons, AtTheNaturalEndTheBarShowsWithReplayAndThePads)
+TEST_F(Lessons, AtTheNaturalEndTheBarShowsWithReplay)
 {
     enter("TamVideo");
     runTo(ControlBar::kHideAfterMs + 50);
@@ -996,9 +1033,6 @@ TEST_F(Lessons, AtTheNaturalEndTheBarShowsWithReplayAndThePads)
     EXPECT_TRUE(players.bar().atEnd());
     tapAt(layout().picture);
     EXPECT_TRUE(players.bar().shown()) << "and it stays at the end";
-    tapAt(layout().pads.touch);
-    EXPECT_EQ(players.takeScreenRequest(), std::optional<std::string>("TamPadsB"));
-    EXPECT_EQ(players.takeScreenRequest(), std::nullopt) << "asked once";
     tapAt(layout().replay.touch);
     EXPECT_EQ(backend.take(), (Commands{"seek 0 absolute exact", "play"}));
     EXPECT_FALSE(players.bar().atEnd());
@@ -1054,19 +1088,30 @@ TEST(PlayersInTheApp, TheLessonsSectionWarmsTheBackendTheMenusDoNot)
     EXPECT_FALSE(lessonsNear("MediumMenu"));
 }
 
-TEST(PlayersInTheApp, ThePadsButtonAtTheEndShowsTheInstrumentsPads)
+TEST(PlayersInTheApp, TheEndOfALessonLeadsNowhereButTheScreensOwnButtons)
 {
     AppWithVideo f;
-    f.toVideoMenu();
-    ASSERT_TRUE(f.app.tapRole("Ketipung"));
-    f.backend.state.positionS = f.backend.state.durationS;
-    f.backend.state.ended = f.backend.state.paused = true;
-    f.app.runFrames(2);
-    const Rect pads = f.players.bar().layout().pads.touch;
-    f.app.pointerDown(1, centreX(pads), centreY(pads));
-    f.app.pointerUp(1, centreX(pads), centreY(pads));
-    EXPECT_EQ(f.screen(), "KetipungPadsA");
-    EXPECT_TRUE(videoJson(f.players).is_null()) << "the lesson was left";
+    f.finishIntro();
+    for (const char* screen : {"KetipungVideo", "MediumMarawisChoice"}) {
+        SCOPED_TRACE(screen);
+        f.app.showScreen(screen);
+        f.backend.state.positionS = f.backend.state.durationS;
+        f.backend.state.ended = f.backend.state.paused = true;
+        f.app.runFrames(2);
+        ASSERT_TRUE(f.players.bar().atEnd());
+        // Taps over the whole player, a finger's width apart, outside the replay button.
+        const BarLayout l = f.players.bar().layout();
+        for (double y = l.area.y + 2; y < l.area.y + l.area.h; y += 24)
+            for (double x = l.area.x + 2; x < l.area.x + l.area.w; x += 24) {
+                if (l.replay.touch.contains(x, y))
+                    continue;
+                f.app.pointerDown(1, x, y);
+                f.app.pointerUp(1, x, y);
+                ASSERT_EQ(f.screen(), screen) << x << " " << y;
+                f.backend.state.ended = f.backend.state.paused = true;
+                f.app.runFrames(1);
+            }
+    }
 }
 
 }  // namespace

@@ -75,12 +75,11 @@ BarLayout BarLayout::of(const Rect& area, bool fullScreen)
     l.volumeHit = {x + t, rowY, std::max(0.0, (xe - 2 * t) - (x + t)), t};
     l.volumeTrack = {l.volumeHit.x + 8, iconY + icon / 2 - 3, std::max(0.0, l.volumeHit.w - 16), 6};
 
-    // The end of the lesson: two wide buttons over the picture, above the bar.
-    const double bw = std::min(180.0, (l.picture.w - 3 * 16) / 2), bh = std::max(t, 48.0);
+    // The end of the lesson: one wide button over the picture's middle, above the bar.
+    const double bw = std::min(180.0, l.picture.w - 2 * 16), bh = std::max(t, 48.0);
     const double by = l.picture.y + (l.bar.y - l.picture.y - bh) / 2;
     const double cx = l.picture.x + l.picture.w / 2;
-    l.replay = {{cx - 8 - bw, by, bw, bh}, {cx - 8 - bw, by, bw, bh}};
-    l.pads = {{cx + 8, by, bw, bh}, {cx + 8, by, bw, bh}};
+    l.replay = {{cx - bw / 2, by, bw, bh}, {cx - bw / 2, by, bw, bh}};
     return l;
 }
 
@@ -88,12 +87,8 @@ BarControl BarLayout::hit(double x, double y, bool barShown, bool atEnd) const
 {
     if (!area.contains(x, y))
         return BarControl::None;
-    if (atEnd) {
-        if (replay.touch.contains(x, y))
-            return BarControl::Replay;
-        if (pads.touch.contains(x, y))
-            return BarControl::Pads;
-    }
+    if (atEnd && replay.touch.contains(x, y))
+        return BarControl::Replay;
     if (!barShown)
         return BarControl::Picture;
     std::vector<std::pair<const Rect*, BarControl>> controls = {

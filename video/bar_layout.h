@@ -4,7 +4,7 @@
 
 #include "services/stage.h"
 
-// The controls of a player's overlay bar, the two buttons shown over the
+// The controls of a player's overlay bar, the replay button shown over the
 // picture at the lesson's end, and the picture under them.
 enum class BarControl {
     None,
@@ -21,8 +21,7 @@ enum class BarControl {
     Volume,
     Captions,
     FullScreen,
-    Replay,
-    Pads
+    Replay
 };
 
 // Where everything of a player lies, in stage units, for a player area:
@@ -59,12 +58,12 @@ struct BarLayout {
     Spot mute, captions, fullScreen;
     Rect volumeTrack, volumeHit;
     bool hasSpeed = false, hasLoop = false;  // whether the bar had room for them
-    Spot replay, pads;                       // over the picture at the lesson's end
+    Spot replay;                             // over the picture at the lesson's end
 
     // The layout for a player area (full screen: the bigger touch boxes).
     static BarLayout of(const Rect& area, bool fullScreen = false);
     // The control at a point (None outside the area; Picture or Bar where no
-    // control is). The end buttons count only at the lesson's end.
+    // control is). The replay button counts only at the lesson's end.
     BarControl hit(double x, double y, bool barShown, bool atEnd = false) const;
     // The seek bar's fraction (0..1) under x.
     double seekFraction(double x) const;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 ControlBar::ControlBar(VideoBackend& backend, const Clock& clock) : backend_(backend), clock_(clock) {}
 
@@ -18,8 +19,8 @@ void ControlBar::reset(const Rect& playerArea)
     loopSeekMs_ = -1e9;
     lastTap_.reset();
     mouseOnBar_ = false;
+    hoverShown_ = false;
     hintUntilMs_ = -1;
-    padsRequested_ = false;
     sections_.clear();
     touched();
 }
@@ -47,13 +48,6 @@ bool ControlBar::atEnd() const
 bool ControlBar::hintShown() const { return hintUntilMs_ >= 0 && !shown_ && clock_.nowMs() < hintUntilMs_; }
 
 BarControl ControlBar::held() const { return pressed_.empty() ? BarControl::None : pressed_.begin()->second; }
-
-bool ControlBar::takePadsRequest()
-{
-    const bool r = padsRequested_;
-    padsRequested_ = false;
-    return r;
-}
 
 double ControlBar::shownPositionS() const { return seeking() ? drag_->targetS : backend_.status().positionS; }
 
@@ -102,6 +96,7 @@ void ControlBar::frame()
     }
     if (shown_ && !drag_ && pressed_.empty() && !mouseOnBar_ && playing() && now - touchedMs_ >= kHideAfterMs) {
         shown_ = false;
+        hoverShown_ = false;
         if (!hintGiven_) {
             hintGiven_ = true;
             hintUntilMs_ = now + kHintMs;
@@ -123,9 +118,6 @@ void ControlBar::act(BarControl c)
         loop_.reset();
         seekTo(0);
         backend_.play();
-        break;
-    case BarControl::Pads:
-        padsRequested_ = true;
         break;
     case BarControl::Stop:
         backend_.stop();
@@ -206,9 +198,15 @@ bool ControlBar::pointerDown(int finger, double x, double y)
         return false;
     touched();
     const double now = clock_.nowMs();
+    const bool hoverShown = std::exchange(hoverShown_, false);
     if (c == BarControl::Picture || !shown_) {
         const Rect& p = l.picture;
         const int third = x < p.x + p.w / 3 ? -1 : (x >= p.x + 2 * p.w / 3 ? 1 : 0);
+        if (hoverShown && finger == 0 && shown_) {
+            // The click that follows the move which brought the bar: the bar stays.
+            lastTap_ = Tap{now, third, true};
+            return true;
+        }
         if (lastTap_ && now - lastTap_->atMs <= kDoubleTapMs && third == lastTap_->third && third != 0 &&
             backend_.status().loaded) {
             // The second tap of a double tap: a seek, and the bar as it was before the first.
@@ -252,6 +250,7 @@ bool ControlBar::pointerMove(int finger, double x, double y)
         const bool over = l.area.contains(x, y);
         mouseOnBar_ = over && Rect{l.bar.x, l.seekHit.y, l.bar.w, l.bar.y + l.bar.h - l.seekHit.y}.contains(x, y);
         if (over) {
+            hoverShown_ = hoverShown_ || !shown_;
             shown_ = true;
             touched();
         }

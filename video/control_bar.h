@@ -12,10 +12,11 @@
 // The overlay control bar's behaviour for the shown player: which control
 // a finger, the mouse or a key works, what that does to the backend, and
 // when the bar shows. A tap on the picture shows the bar (a mouse moving
-// over the player does too); it hides again 3 s after the last touch while
+// over the player does too, and a click that follows such a move keeps
+// the bar it brought rather than hiding it); it hides again 3 s after the last touch while
 // the video plays, never under a mouse resting on it, and stays while the
-// video is paused or has ended. At the end two buttons stand over the
-// picture: replay, and the instrument's pads. A double tap on the left or
+// video is paused or has ended. At the end a replay button stands over
+// the picture; the lesson leads nowhere else. A double tap on the left or
 // right third of the picture seeks 10 s back or on. Buttons act when
 // released over the control they went down on; the seek and volume bars
 // follow a finger that drags them, and a tap near a section's mark on the
@@ -56,8 +57,6 @@ public:
     // A desktop key (Space, K, J, L, Left, Right, Up, Down, Home, End, 0-9,
     // F, M, C, S, R, Escape in full screen); true if it is one of them.
     bool key(std::string_view name);
-    // Whether the pads button was tapped since the last call (the app then shows the pads).
-    bool takePadsRequest();
 
     // Whether the bar is shown.
     bool shown() const { return shown_; }
@@ -118,7 +117,7 @@ private:
     double loopSeekMs_ = -1e9;  // when the repeat last sought
     std::optional<Tap> lastTap_;
     bool mouseOnBar_ = false;  // the mouse rests over the bar
+    bool hoverShown_ = false;  // the mouse's move brought the bar, and no click came since
     bool hintGiven_ = false;   // the hint showed once already (in this run of the app)
     double hintUntilMs_ = -1;
-    bool padsRequested_ = false;
 };

@@ -5,22 +5,22 @@ namespace {
 // The video screens' players fill the artwork's picture frame right of the
 // back button; the game screen's player sits left of its two pattern buttons.
 constexpr Rect kVideoScreen{176, 66, 560, 315};
-constexpr Rect kChoiceScreen{20, 90, 464, 261};
+constexpr Rect kChoiceScreen{20, 78, 500, 281};
 
 // clang-format off
 constexpr std::array<PlayerSettings, 11> kPlayers{{
-    // screen                 video                 autostart  stage          bar colour  pads
-    {"BalasikVideo",         "Balasik.mp4",         true,     kVideoScreen,  0x7A4722,   "BalasikPadsA"},
-    {"KetipungVideo",        "Ketipung.mp4",        true,     kVideoScreen,  0x8C5A2B,   "KetipungPadsA"},
-    {"BasBanjariVideo",      "BasBanjari.mp4",      true,     kVideoScreen,  0xB5452F,   "BasBanjariPadsB"},
-    {"BasStealVideo",        "BasSteal.mp4",        true,     kVideoScreen,  0x2F4A8C,   "BasStealPadsB"},
-    {"JidorVideo",           "Jidor.mp4",           true,     kVideoScreen,  0x9A3B2E,   "JidorPadsA"},
-    {"MarawisVideo",         "Marawis.mp4",         true,     kVideoScreen,  0x6B4A2A,   "MarawisPadsB"},
-    {"TamVideo",             "Tam.mp4",             true,     kVideoScreen,  0x1F7A6B,   "TamPadsB"},
-    {"IcikVideo",            "Icik.mp4",            true,     kVideoScreen,  0x5A6475,   "IcikPadsA"},
-    {"TamborinVideo",        "Tamborin.mp4",        true,     kVideoScreen,  0xC0503A,   "TamborinPadsA"},
-    {"RebanaVideo",          "Rebana.mp4",          true,     kVideoScreen,  0x573483,   "RebanaPadsA"},
-    {"MediumMarawisChoice",  "Marawis.mp4",         false,    kChoiceScreen, 0x2E3A7A,   "MarawisPadsB"},
+    // screen                 video                 autostart  stage          bar colour  volume  muted  speed  captions
+    {"BalasikVideo",         "Balasik.mp4",         true,     kVideoScreen,  0x7A4722,   100,    false, 1.0,   true},
+    {"KetipungVideo",        "Ketipung.mp4",        true,     kVideoScreen,  0x8C5A2B,   100,    false, 1.0,   true},
+    {"BasBanjariVideo",      "BasBanjari.mp4",      true,     kVideoScreen,  0xB5452F,   100,    false, 1.0,   true},
+    {"BasStealVideo",        "BasSteal.mp4",        true,     kVideoScreen,  0x2F4A8C,   100,    false, 1.0,   true},
+    {"JidorVideo",           "Jidor.mp4",           true,     kVideoScreen,  0x9A3B2E,   100,    false, 1.0,   true},
+    {"MarawisVideo",         "Marawis.mp4",         true,     kVideoScreen,  0x6B4A2A,   100,    false, 1.0,   true},
+    {"TamVideo",             "Tam.mp4",             true,     kVideoScreen,  0x1F7A6B,   100,    false, 1.0,   true},
+    {"IcikVideo",            "Icik.mp4",            true,     kVideoScreen,  0x5A6475,   100,    false, 1.0,   true},
+    {"TamborinVideo",        "Tamborin.mp4",        true,     kVideoScreen,  0xC0503A,   100,    false, 1.0,   true},
+    {"RebanaVideo",          "Rebana.mp4",          true,     kVideoScreen,  0x573483,   100,    false, 1.0,   true},
+    {"MediumMarawisChoice",  "Marawis.mp4",         false,    kChoiceScreen, 0x2E3A7A,   100,    false, 1.0,   true},
 }};
 // clang-format on
 

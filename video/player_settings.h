@@ -9,15 +9,20 @@
 
 // The fixed settings of one screen's video player: the lesson it plays,
 // whether playback starts by itself, where it stands on the stage (its
-// picture is 16:9 and at least 330 x 60 units, room for the control bar)
-// and the colour its control bar is tinted with.
+// picture is 16:9 and at least 330 x 60 units, room for the control bar),
+// the colour its control bar is tinted with, and where its controls start
+// on every entry (volume, mute, speed, captions; it always opens windowed
+// with no stretch repeated), whatever an earlier visit left them at.
 struct PlayerSettings {
     std::string_view screen;  // the screen the player stands on
     std::string_view video;   // the lesson's file in the videos folder
     bool autostart;           // playback starts on entry
     Rect stage;               // position and size in stage units
     std::uint32_t barColour;  // 0xRRGGBB
-    std::string_view pads;    // the instrument's pads screen, offered at the lesson's end
+    double volume;            // the volume slider, 0..100
+    bool muted;
+    double speed;     // playback rate, one of the speed button's steps
+    bool captionsOn;  // captions shown
 
     // The lesson's caption file beside it (same name, .vtt).
     std::string captions() const;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 // The video players as the app shell sees them: a screen's player is set up
@@ -33,6 +31,4 @@ public:
     virtual bool pointerUp(int finger, double x, double y) = 0;
     // A key other than Back went down (desktop shortcuts); true if taken.
     virtual bool key(std::string_view name) = 0;
-    // A screen the player asks the app to show (its pads button), once; none if it asks nothing.
-    virtual std::optional<std::string> takeScreenRequest() = 0;
 };

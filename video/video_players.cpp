@@ -21,8 +21,13 @@ void VideoPlayers::setUp(std::string_view screen)
     if (!current_)
         return;
     ++setups_[std::string(screen)];
+    // A backend keeps volume, mute, speed and captions from file to file:
+    // each entry sets the player's own.
     backend_.load(videoDir_ + "/" + std::string(current_->video));
-    backend_.setCaptionsVisible(true);
+    backend_.setVolume(current_->volume);
+    backend_.setMuted(current_->muted);
+    backend_.setSpeed(current_->speed);
+    backend_.setCaptionsVisible(current_->captionsOn);
     if (current_->autostart)
         backend_.play();
     bar_.reset(current_->stage);
@@ -162,13 +167,6 @@ bool VideoPlayers::key(std::string_view name)
     if (taken)
         commanded();
     return taken;
-}
-
-std::optional<std::string> VideoPlayers::takeScreenRequest()
-{
-    if (!current_ || !bar_.takePadsRequest())
-        return std::nullopt;
-    return std::string(current_->pads);
 }
 
 int VideoPlayers::setups(std::string_view screen) const

@@ -42,7 +42,6 @@ public:
     bool key(std::string_view name) override;
     bool moving() const override;
     long lookSerial() const override { return serial_; }
-    std::optional<std::string> takeScreenRequest() override;
 
     // The shown player's settings, or nullptr.
     const PlayerSettings* current() const { return current_; }

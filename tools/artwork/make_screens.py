@@ -226,7 +226,7 @@ for role in ["pattern 1", "pattern 2"]:
     marawis_tiles[role]["pictures"] = pattern_card(["T", "T"], 325, width=220, note=16, rows=18, catcher_top=46,
                                                    line_y=66)
 add("MediumMarawisChoice", "game", "Marawis: pick a pattern", {**marawis_tiles, "back": BACK()},
-    video=rect(20, 90, 464, 261), images=[image("tier_medium", 24, 12, 52, 52), image("coach_slide", 560, 364, 80, 36)],
+    video=rect(20, 78, 500, 281), images=[image("tier_medium", 24, 12, 52, 52), image("coach_slide", 560, 364, 80, 36)],
     texts=[text("Both patterns play the marawis' tak, one note a second: left right right left left left right "
                 "right.", 20, 362, 464, 40, 16, color=LIGHT_DIM),
            text("Watch the lesson, then pick a pattern.", 540, 306, 220, 50, 16, align="center"),
@@ -262,18 +262,20 @@ LEVELS = {
     "Hard_Icik": ("Hard", "Icik", [(325, "C", "cik"), (450, "C", "cik")], 47),
 }
 SIDE = ["left", "middle", "right"]
+# The lanes of each level's first eight notes: the cycle its chart opens with.
+OPENING_LANES = {"Easy_D_Jidor": [0, 1, 1, 2, 0, 2, 1, 1], "Easy_D_Balasik": [0, 0, 1, 0, 0, 1, 1, 1]}
 for lid, (tier, inst, lanes, target) in LEVELS.items():
     # Everything to read lies outside the win and lose pictures' rectangle
     # (x 210..631, y 35..434): how to leave on the left, the instrument and
     # its lanes' notes on the right, under the score.
     imgs = [image("lane_guide", x, 0, 56, 473) for x, _, _ in lanes]
-    imgs += [image("panel_side", 640, 118, 152, 346), image(INST[inst], 666, 126, 100, 100),
+    imgs += [image("panel_side", 640, 118, 152, 346), image(INST[inst], 686, 124, 60, 60),
              image("panel_side", 10, 56, 190, 200), image("icon_back", 22, 68, 36, 36)]
     texts = [text(tier + " level", 14, 14, 186, 30, 20, bold=True),
              text("Back key", 66, 68, 130, 36, 18, bold=True),
              text("(Esc on a computer): back to the menu.", 22, 108, 170, 62, 16),
              text(f"Catch {target} notes to fill the bar and win.", 22, 182, 170, 62, 16, color=LIGHT_DIM),
-             text(inst, 644, 228, 144, 28, 20, bold=True, align="center")]
+             text(inst, 644, 186, 144, 28, 20, bold=True, align="center")]
     strokes = [st for _, _, st in lanes]
     rows = []
     if len(set(zip([l for _, l, _ in lanes], strokes))) == 1:
@@ -282,9 +284,24 @@ for lid, (tier, inst, lanes, target) in LEVELS.items():
         sides = ["left", "right"] if len(lanes) == 2 else SIDE
         rows = [(letter, f"{side}: {st}") for side, (_, letter, st) in zip(sides, lanes)]
     for i, (letter, what) in enumerate(rows):
-        y = 266 + i * 52
+        y = 218 + i * 46
         imgs.append(image(letter, 650, y, 40, 40))
         texts.append(text(what, 696, y, 92, 44, 16, kind="label"))
+    # Under each lane, below the catcher and clear of the win and lose
+    # pictures: the stroke its notes play, with their coin.
+    for x, letter, st in lanes:
+        texts.append(text(f"{letter} {st}", x + 28 - 62, 440, 124, 28, 16, align="center", kind="label"))
+    # The pattern the level opens with, shown from its start under the
+    # legend: its first eight notes, each coin in its lane's row, over the
+    # beat numbers.
+    opening = OPENING_LANES.get(lid, CYCLE_LANES)
+    top = 218 + len(rows) * 46 + 2
+    texts.append(text("The pattern:", 648, top, 140, 22, 16, bold=True, kind="label"))
+    for i, lane in enumerate(opening):
+        imgs.append(image(lanes[lane][1], 648 + i * 17, top + 24 + lane * 18, 16, 16))
+    for i in range(8):
+        texts.append(text(str(i + 1), 648 + i * 17, top + 24 + len(lanes) * 18, 17, 18, 14, align="center",
+                          kind="label"))
     add(lid, "game", "", {}, background="bg_level", images=imgs, texts=texts)
 
 # ---- Info section

@@ -15,7 +15,7 @@
 class LessonAudio {
 public:
     static constexpr double kTargetLufs = -18.0;
-    static constexpr double kTruePeakCeilingDb = -2.0;  // leaves room for the encoder's overshoot
+    static constexpr double kTruePeakCeilingDb = -2.5;  // leaves room for the encoder's overshoot
 
     // Mixes the plan's sounds; throws std::runtime_error naming a sound file that cannot be read.
     static WavData mix(const LessonPlan& plan, const std::string& soundsDir);

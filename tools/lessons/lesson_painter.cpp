@@ -20,8 +20,9 @@ constexpr SDL_Color kInk = sdl(palette::kInk), kSkin = sdl(palette::kSkin), kSaf
 constexpr float kDrawX = 14, kDrawY = 40, kDrawSize = 214;          // the instrument's drawing
 constexpr float kHand = kDrawSize / 160.0f;                         // a hand's size against the drawing
 constexpr int kPanelX = 252, kPanelW = 368;                         // what the section teaches
-constexpr float kRowX = 244, kRowW = 384, kRowY = 216, kRowH = 34;  // the strokes or the steps
+constexpr float kRowX = 244, kRowW = 384, kRowY = 206, kRowH = 52;  // the strokes or the steps
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kSmallest = 16;         // the least text size, in the frame's pixels
 constexpr double kStayS = 0.55;       // how long the hand stays on the skin after a damped stroke
 constexpr double kFreeHandUpS = 0.8;  // when the free hand has left the skin after damping a stroke
 
@@ -303,10 +304,10 @@ void LessonPainter::drawInstrument(double t, const LessonPlan::Section& s)
 
 void LessonPainter::tag(const std::string& s, float x, float y)
 {
-    const float w = 10.0f + 7.4f * float(s.size());
+    const float w = 12.0f + 9.8f * float(s.size());
     x = std::clamp(x, w / 2 + 2, float(kPanelX) - 14 - w / 2);  // whole, within the drawing's area
-    box(x - w / 2, y - 10, w, 20, 10, alpha(kInk, 0.85));
-    text(s, int(x), int(y - 8), 12, true, kSkin, 1);
+    box(x - w / 2, y - 12, w, 24, 12, alpha(kInk, 0.85));
+    text(s, int(x), int(y - 10), kSmallest, true, kSkin, 1);
 }
 
 void LessonPainter::drawHoldingHand(double angle, bool tagged)
@@ -493,7 +494,7 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
     switch (s.part) {
     case LessonPlan::Part::Intro:
         text(lesson.name, x + 4, 48, 34, true, kSkin);
-        text("Holding it", x + 4, 98, 14, false, kDim);
+        text("Holding it", x + 4, 98, kSmallest, false, kDim);
         text(lesson.holds, x + 4, 118, 16, false, kSkin, 0, w - 8);
         text(lesson.plays, x + 4, 162, 16, false, kSkin, 0, w - 8);
         break;
@@ -501,8 +502,8 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
         const LessonStroke& st = lesson.strokes[std::size_t(s.stroke)];
         const double age = sinceHit(s.stroke, t);
         const double pop = age < 0.3 ? 1.0 - age / 0.3 : 0.0;
-        text("Stroke " + std::to_string(s.stroke + 1) + " of " + std::to_string(lesson.strokes.size()), x + 4, 48, 14,
-            false, kDim);
+        text("Stroke " + std::to_string(s.stroke + 1) + " of " + std::to_string(lesson.strokes.size()), x + 4, 44,
+            kSmallest, false, kDim);
         const std::string title = strokeTitle(lesson, s.stroke);
         text(title, x + 4, 64, title.size() > 8 ? 30 : 40, true, pop > 0 ? kSaffron : kSkin);
         // The stroke's facts as chips: hand shape, place, what the hand does after.
@@ -513,27 +514,27 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
                 continue;
             last = chip;
             int tw = 0, th = 0;
-            TTF_SizeUTF8(font(13, true), chip.c_str(), &tw, &th);
+            TTF_SizeUTF8(font(kSmallest, true), chip.c_str(), &tw, &th);
             const float cw = 16.0f + float(tw);
-            box(cx, 118, cw, 24, 12, kPlum);
-            text(chip, int(cx + cw / 2), 122, 13, true, kSkin, 1);
-            cx += cw + 7;
+            box(cx, 116, cw, 28, 14, kPlum);
+            text(chip, int(cx + cw / 2), 120, kSmallest, true, kSkin, 1);
+            cx += cw + 6;
         }
         // The hits, counted as they sound.
         int heard = 0;
         for (const auto& snd : plan_.sounds())
             if (snd.stroke == s.stroke && snd.timeS >= s.startS && snd.timeS <= t)
                 ++heard;
-        text("Hits", x + 4, 160, 14, false, kDim);
+        text("Hits", x + 4, 158, kSmallest, false, kDim);
         for (int k = 0; k < LessonPlan::kHitsPerStroke; ++k)
-            disc(float(x) + 56 + 26 * float(k), 169, 8, k < heard ? kSaffron : alpha(kSkin, 0.25));
+            disc(float(x) + 56 + 26 * float(k), 168, 8, k < heard ? kSaffron : alpha(kSkin, 0.25));
         break;
     }
     case LessonPlan::Part::CountIn: {
         const int beat = std::clamp(int((t - s.startS) / s.stepS), 0, s.steps - 1);
         const double phase = (t - s.startS) / s.stepS - beat;
         text(s.slow ? "Slowly: 60 beats a minute" : "At tempo: 120 beats a minute", x + 4, 52, 18, true, kSkin);
-        text("Count in", x + 4, 80, 15, false, kDim);
+        text("Count in", x + 4, 80, kSmallest, false, kDim);
         const int size = phase < 0.25 ? 80 : 68;
         text(std::to_string(beat + 1), x + w / 2, 142 - size / 2, size, true, beat == 0 ? kSaffron : kSkin, 1);
         break;
@@ -544,17 +545,22 @@ void LessonPainter::drawPanel(double t, const LessonPlan::Section& s)
         const int stroke = lesson.pattern[std::size_t(k)];
         const double phase = steps - std::floor(steps);
         text(s.slow ? "Slowly: 60 beats a minute" : "At tempo: 120 beats a minute", x + 4, 52, 18, true, kSkin);
-        text(s.slow ? "Play along, one step a second"
-                    : "Pass " + std::to_string(std::min(int(steps) / s.steps, s.passes - 1) + 1) + " of " +
-                          std::to_string(s.passes),
-            x + 4, 80, 15, false, kDim);
+        text("Pass " + std::to_string(std::min(int(steps) / s.steps, s.passes - 1) + 1) + " of " +
+                 std::to_string(s.passes) + (s.slow ? ", one step a second" : ""),
+            x + 4, 80, kSmallest, false, kDim);
         if (stroke >= 0) {
             const std::string name = strokeTitle(lesson, stroke);
-            const int size = name.size() > 8 ? 30 : 46;
-            text(name, x + w / 2, 116, phase < 0.3 ? size + 6 : size, true, phase < 0.5 ? kSaffron : kSkin, 1);
+            const int size = name.size() > 8 ? 30 : 44;
+            text(name, x + w / 2, 106, phase < 0.3 ? size + 6 : size, true, phase < 0.5 ? kSaffron : kSkin, 1);
         } else {
-            text("rest", x + w / 2, 126, 28, false, kDim, 1);
+            text("rest", x + w / 2, 116, 28, false, kDim, 1);
         }
+        // The coins the game's notes carry for these strokes.
+        std::string legend;
+        for (int i = 0; i < int(lesson.strokes.size()); ++i)
+            legend += (i ? "   " : "") + std::string(coinOf(lesson.strokes[std::size_t(i)].sound)) + " " +
+                      strokeTitle(lesson, i);
+        text(legend, x + 4, 172, kSmallest, false, kSkin, 0, w - 8);
         break;
     }
     case LessonPlan::Part::Close:
@@ -582,21 +588,20 @@ void LessonPainter::drawRow(double t, const LessonPlan::Section& s)
         const bool on = k == current;
         const double fill = s.part == LessonPlan::Part::CountIn || s.part == LessonPlan::Part::Intro ? 0.5 : 0.9;
         box(bx, kRowY, w, kRowH, 8, on ? kSaffron : alpha(kPlum700, fill));
+        if (steps) {
+            // A step: its beat's number over the coin of its stroke (a dash for a rest).
+            const std::string coin = stroke < 0 ? "-" : coinOf(lesson.strokes[std::size_t(stroke)].sound);
+            text(std::to_string(k + 1), int(bx + w / 2), int(kRowY + 3), kSmallest, false, on ? kInk : kDim, 1);
+            text(coin, int(bx + w / 2), int(kRowY + 22), 22, true, on ? kInk : (stroke < 0 ? kDim : kSkin), 1);
+            continue;
+        }
         // Two strokes of one name show the pad's second line under it.
         std::string label = stroke < 0 ? "-" : lesson.strokes[std::size_t(stroke)].name;
         const bool shared = stroke >= 0 && strokeTitle(lesson, stroke) != label;
-        // A step is too narrow for a two-word name on one line ("Banjari deg").
-        const bool split = steps && !shared && label.find(' ') != std::string::npos;
-        if (split)
-            label[label.find(' ')] = '\n';
-        const bool twoLines = shared || split;
-        if (shared) {
-            // A step has room for the second line's first word only.
-            const std::string& where = lesson.strokes[std::size_t(stroke)].where;
-            label += "\n" + (steps ? where.substr(0, where.find(' ')) : where);
-        }
-        const int size = split ? 9 : twoLines ? (steps ? 10 : 12) : steps ? 13 : 15;
-        const int lines = twoLines ? 2 : 1;
+        if (shared)
+            label += "\n" + lesson.strokes[std::size_t(stroke)].where;
+        const int size = kSmallest;
+        const int lines = shared ? 2 : 1;
         text(label, int(bx + w / 2), int(kRowY + (kRowH - float(size * lines) * 1.18f) / 2), size, true,
             on ? kInk : (stroke < 0 ? kDim : kSkin), 1, int(w) - 2);
     }
@@ -647,7 +652,7 @@ void LessonPainter::compose(double t)
                        : s.part == LessonPlan::Part::Stroke ? "The strokes"
                        : s.part == LessonPlan::Part::Close  ? "Your turn"
                                                             : "A short pattern";
-    text(part, kWidth - 18, 8, 15, false, kSkin, 2);
+    text(part, kWidth - 18, 7, kSmallest, false, kSkin, 2);
     // The drawing's hands stay within its own area.
     const SDL_Rect drawingArea{0, 34, kPanelX - 12, kBandTop - 6 - 34};
     clip(&drawingArea);

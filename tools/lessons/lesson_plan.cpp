@@ -74,18 +74,20 @@ LessonPlan::LessonPlan(const Lesson& lesson) : lesson_(lesson)
         for (int b = 0; b < kCountBeats; ++b)
             sounds_.push_back({count + b * step, -1, b == 0 ? 0.5 : 0.35, b == 0});
         const double start = t;
-        const int passes = slow ? 1 : 2;
-        add({Part::Pattern, 0, 0, -1, step, int(lesson.pattern.size()), passes, slow},
-            slow ? std::vector<std::string>{"Rests are beats too: keep counting.",
-                       "Let each stroke finish before the next."}
+        add({Part::Pattern, 0, 0, -1, step, int(lesson.pattern.size()), kPatternPasses, slow},
+            slow ? std::vector<std::string>{"A click on every beat: count one to eight.",
+                       "Let each stroke finish before the next.", "Once more, still slowly."}
                  : std::vector<std::string>{"Stay loose: speed comes from the wrist.",
                        "Second time round: keep it steady."});
         chapter(count, slow ? "Slow pattern" : "At tempo");
-        for (int p = 0; p < passes; ++p)
-            for (int k = 0; k < int(lesson.pattern.size()); ++k)
+        // Every beat clicks, a rest's too, under the strokes; the first of each pass a little louder.
+        for (int p = 0; p < kPatternPasses; ++p)
+            for (int k = 0; k < int(lesson.pattern.size()); ++k) {
+                const double at = start + (p * int(lesson.pattern.size()) + k) * step;
+                sounds_.push_back({at, -1, k == 0 ? kBeatClickGain * 1.4 : kBeatClickGain, k == 0});
                 if (lesson.pattern[std::size_t(k)] >= 0)
-                    sounds_.push_back({start + (p * int(lesson.pattern.size()) + k) * step,
-                        lesson.pattern[std::size_t(k)], k == 0 ? 1.0 : 0.8});
+                    sounds_.push_back({at, lesson.pattern[std::size_t(k)], k == 0 ? 1.0 : 0.8});
+            }
     }
     const double close = t;
     add({Part::Close, 0, 0}, {closingCaption(lesson)});

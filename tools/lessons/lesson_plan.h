@@ -6,8 +6,9 @@
 #include "lesson_table.h"
 
 // The timeline of one lesson: its sections in order (the instrument and
-// how it is held, each stroke alone, a count-in, the pattern slowly, a
-// count-in, the pattern at tempo, the close), every sound with its time,
+// how it is held, each stroke alone, a count-in, the pattern slowly twice,
+// a count-in, the pattern at tempo twice, the close, a click on every beat
+// of the count-ins and the patterns), every sound with its time,
 // the caption cues timed to the sections and the chapters a player marks
 // on its seek bar. Both the picture and the sound are made from it, so what
 // is seen and what is heard cannot drift apart.
@@ -43,8 +44,10 @@ public:
     static constexpr double kFirstHitS = 1.2;  // into a stroke's section
     static constexpr double kHitGapS = 1.8;
 
-    static constexpr double kSlowStepS = 1.0;  // 60 beats a minute
-    static constexpr double kFastStepS = 0.5;  // 120 beats a minute
+    static constexpr double kSlowStepS = 1.0;      // 60 beats a minute
+    static constexpr double kFastStepS = 0.5;      // 120 beats a minute
+    static constexpr int kPatternPasses = 2;       // each pattern, slow and at tempo, plays twice
+    static constexpr double kBeatClickGain = 0.2;  // the click on every beat of a pattern, under the strokes
 
     explicit LessonPlan(const Lesson& lesson);
 

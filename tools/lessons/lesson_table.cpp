@@ -7,7 +7,9 @@ namespace {
 using H = Hand;
 using R = Ring;
 
-// Each stroke's names are its pad's two lines; its captions say what it
+// Each lesson's pattern is the eight-step cycle its instrument's levels
+// play, stroke for lane (where two lanes play one stroke, it is that
+// stroke on every beat). Each stroke's names are its pad's two lines; its captions say what it
 // sounds like and give one tip, since the drawing already shows the hand
 // shape, the spot and whether the hand stays or lifts.
 const std::vector<Lesson> kLessons = {
@@ -18,7 +20,7 @@ const std::vector<Lesson> kLessons = {
        {"A warm, short tone, higher than the rebana.", "All four fingers land at the same moment."}},
       {"Balasik_Tak", "Tak", "at the rim", H::Fingertips, R::Damped, 140, 76,
        {"A bright click that cuts through the group.", "Snap from the wrist, not from the arm."}}},
-     {0, 1, 1, -1, 0, 1, 1, -1}, "A and B"},
+     {0, 1, 1, 0, 0, 0, 1, 1}, "A and B"},
     {"Ketipung", "inst_ketipung",
      {"The ketipung keeps the beat with the basses.", "Its duk and tung answer each other."},
      "Lies across your lap, left hand steadies it", "Right hand plays the small head", 150, 62, "left hand",
@@ -26,7 +28,7 @@ const std::vector<Lesson> kLessons = {
        {"A low, round thump that stops short.", "Keep the fingers relaxed and together."}},
       {"Ketipung_Tung", "Tung", "near the edge", H::OneFinger, R::Open, 57, 82,
        {"A high note that sings on after the hit.", "Flick from the knuckle; the arm stays still."}}},
-     {0, 1, -1, 1, 0, 1, -1, 1}, "A and C", true},
+     {0, 1, 1, 0, 0, 0, 1, 1}, "A and C", true},
     {"BasBanjari", "inst_basbanjari",
      {"The banjari bass gives the deep pulse.", "The other drums lean on its beat."},
      "Stands on your lap, left hand on the frame", "Right hand plays", 70, 30, "left hand",
@@ -34,13 +36,13 @@ const std::vector<Lesson> kLessons = {
        {"A short, deep thump you feel more than hear.", "The whole palm lands flat, not the fingers."}},
       {"BasBanjari_Dung", "Dung", "middle, open", H::Palm, R::Open, 96, 104,
        {"The big boom: the head rings on and on.", "Drop the hand's weight, then let go fast."}}},
-     {1, -1, -1, 0, 1, -1, 0, -1}, "B"},
+     {0, 1, 1, 0, 0, 0, 1, 1}, "B"},
     {"BasSteal", "inst_bassteal",
      {"The steel bass marks the strong beats.", "Its steel shell makes it punchy and dry."},
      "Stands on the floor, head towards you", "Right hand holds the mallet", 200, 186, "left hand",
      {{"BasSteal_Deg", "Deg", "middle, held", H::Mallet, R::Damped, 96, 116,
        {"Deep and punchy, with a short click on top.", "Swing from the elbow; hold the shaft loosely."}}},
-     {0, -1, -1, -1, 0, -1, 0, -1}, "B"},
+     {0, 0, 0, 0, 0, 0, 0, 0}, "B"},
     {"Jidor", "inst_jidor",
      {"The jidor is the big bass drum of the group.", "One mallet plays all three bass strokes."},
      "Rests on its stand, left hand free to damp", "Right hand holds the padded mallet", 136, 24, "free hand",
@@ -50,25 +52,25 @@ const std::vector<Lesson> kLessons = {
        {"Softer and rounder than the steal deg.", "A lighter swing than the steal deg."}},
       {"BasBanjari_Dung", "Dung", "long, open", H::Mallet, R::Open, 63, 78,
        {"The big head booms and rings on.", "Let the mallet bounce straight off."}}},
-     {2, -1, 0, -1, 2, 1, 0, -1}, "A and C", true},
+     {0, 1, 1, 2, 0, 2, 1, 1}, "A and C", true},
     {"Marawis", "inst_marawis",
      {"The marawis is a small, deep hand drum.", "Its high slap cuts through the group."},
      "Left hand holds the shell, head up", "Right hand plays", 66, 150, "left hand",
      {{"Marawis_Tak", "Tak", "at the edge", H::Fingers, R::Open, 166, 88,
        {"A high, dry slap, loud and bright.", "Keep the fingers stiff and flat together."}}},
-     {0, -1, 0, 0, -1, 0, 0, -1}, "B"},
+     {0, 0, 0, 0, 0, 0, 0, 0}, "B"},
     {"Tam", "inst_tam",
      {"The tam is a round drum with a warm ring.", "It rings under the whole ensemble."},
      "Rests on your lap, left hand on the shell", "Right hand plays", 64, 150, "left hand",
      {{"Tam_tung", "Tung", "off the middle", H::Palm, R::Open, 144, 54,
        {"A warm note that rings for a long time.", "Relax the hand and let the head sing."}}},
-     {0, -1, -1, 0, -1, 0, 0, -1}, "B"},
+     {0, 0, 0, 0, 0, 0, 0, 0}, "B"},
     {"Icik", "inst_icik",
      {"The icik is a stick of metal jingles.", "Its bright cik sparkles over the drums."},
      "Right hand holds the striped grip", "The stick points up and away", 44, 180, "right hand",
      {{"Cik", "Cik", "one shake", H::Shake, R::Shaken, 150, 92,
        {"A short, bright clash of the jingles.", "One flick of the wrist, then stop dead."}}},
-     {0, 0, -1, 0, 0, 0, -1, 0}, "A, B and C"},
+     {0, 0, 0, 0, 0, 0, 0, 0}, "A, B and C"},
     {"Tamborin", "inst_tamborin",
      {"The tamborin is a frame with jingles.", "It clashes once, or rustles in a roll."},
      "Left hand holds the frame at the bottom", "The wrist does the shaking", 52, 196, "left hand",
@@ -76,7 +78,7 @@ const std::vector<Lesson> kLessons = {
        {"One quick clash of all the jingles.", "A single, sharp flick of the wrist."}},
       {"Ser", "Ser", "rolling shake", H::Roll, R::Shaken, 196, 118,
        {"A rustle: the jingles keep on ringing.", "Keep the wrist shaking, small and even."}}},
-     {0, -1, 0, 1, -1, 0, 0, -1}, "A, B and C"},
+     {0, 1, 1, 0, 0, 0, 1, 1}, "A, B and C"},
     {"Rebana", "inst_rebana",
      {"The rebana leads the ensemble.", "The other drums answer its dung and tak."},
      "Left hand holds the frame, thumb inside", "Right hand plays", 50, 168, "left hand",
@@ -84,13 +86,28 @@ const std::vector<Lesson> kLessons = {
        {"A deep, round note that keeps ringing.", "Strike from the wrist, not from the arm."}},
       {"Rebana_tak", "Tak", "at the rim", H::Fingertips, R::Damped, 146, 60,
        {"A short, dry crack: the ring is stopped.", "Keep the tips close to the wooden frame."}}},
-     {0, -1, 1, -1, 0, 0, 1, -1}, "A and C"},
+     {0, 1, 1, 0, 0, 0, 1, 1}, "A and C"},
+};
+
+// The note picture the game's lanes give each stroke sound.
+const std::pair<const char*, const char*> kCoins[] = {
+    {"Balasik_Duk", "D"}, {"Balasik_Tak", "T"}, {"Ketipung_Duk", "D"}, {"Ketipung_Tung", "T"},
+    {"Banjari_Deg", "D"}, {"BasBanjari_Dung", "D"}, {"BasSteal_Deg", "D"}, {"Marawis_Tak", "T"},
+    {"Tam_tung", "T"}, {"Cik", "C"}, {"Ser", "S"}, {"Rebana_dung", "D"}, {"Rebana_tak", "T"},
 };
 
 // clang-format on
 }  // namespace
 
 const std::vector<Lesson>& lessons() { return kLessons; }
+
+const char* coinOf(const std::string& sound)
+{
+    for (const auto& [s, coin] : kCoins)
+        if (sound == s)
+            return coin;
+    return "";
+}
 
 const Lesson* lessonNamed(const std::string& name)
 {

@@ -23,8 +23,8 @@ struct LessonStroke {
     std::vector<std::string> captions;  // what it sounds like and a tip: what the picture cannot show
 };
 
-// One instrument's lesson: its drawing, how it is held, its strokes and a
-// short pattern of eight steps (a stroke index, or -1 for a rest).
+// One instrument's lesson: its drawing, how it is held, its strokes and
+// the pattern of eight steps its levels play (a stroke index, or -1 for a rest).
 struct Lesson {
     std::string name;                // the instrument as the menus and info pages write it, also the video's file name
     std::string picture;             // the drawing's picture asset
@@ -41,6 +41,9 @@ struct Lesson {
 
 // The ten lessons, one per instrument.
 const std::vector<Lesson>& lessons();
+
+// The note picture ("D", "T", "C" or "S") the game's lanes give a stroke sound, or "" for none.
+const char* coinOf(const std::string& sound);
 
 // The lesson of an instrument, or nullptr.
 const Lesson* lessonNamed(const std::string& name);

@@ -20,7 +20,15 @@
 // After it the desktop mixer's soft knee catches what the plan did not
 // foresee (a long song's later peaks under a stroke's tail): never a hard
 // clip.
+//
+// As in the desktop mixer, a stroke that starts with an owner (a level's
+// catch) lowers that owner's songs by DUCK_DB for DUCK_HOLD_S, 2 ms down
+// and 100 ms back up, so the learner hears their own stroke.
 export const FADE_S = 0.005;              // a stop's fade-out
+export const DUCK_DB = -20;               // a level's song under its own caught stroke
+const DUCK_ATTACK_S = 0.002;
+const DUCK_HOLD_S = 0.25;
+const DUCK_RELEASE_S = 0.1;
 export const LIMIT_THRESHOLD = 0.89125094; // -1 dBFS: the exact sum below it
 const LIMIT_CHUNK = 48;                    // frames per envelope step (1 ms at 48 kHz)
 const LIMIT_HORIZON_S = 0.12;              // how far ahead a start plans the gain
@@ -73,20 +81,22 @@ export class WebAudio {
     this.envelopes.set(name, peakEnvelope(buffer));
   }
 
-  start(id, name, owner) {
+  // A new voice of a sound; song says that it is a song (a stroke with an owner lowers its owner's songs).
+  start(id, name, owner, song = false) {
     const buffer = this.buffers.get(name);
     if (!buffer || (this.live && this.ctx.state !== 'running')) return;
+    if (owner && !song) this.duckSongs(owner);
     const source = this.ctx.createBufferSource();
     source.buffer = buffer;
     const gain = this.idleGains.pop() || this.newGain(); // for the fade of a stop
     source.connect(gain);
     source.start();
     const at = this.ctx.currentTime;
-    const voice = { source, gain, owner, name, at, faded: false };
+    const voice = { source, gain, owner, name, at, faded: false, song, ducked: false };
     source.onended = () => {
       if (this.voices.get(id) === voice) this.voices.delete(id);
       source.disconnect();
-      if (voice.faded) {
+      if (voice.faded || voice.ducked) {
         gain.gain.cancelScheduledValues(0);
         gain.gain.value = 1;
       }
@@ -120,10 +130,29 @@ export class WebAudio {
   // A straight line down to silence over FADE_S, then the source ends.
   fadeOut(v) {
     const t = this.ctx.currentTime;
+    const from = v.ducked ? v.gain.gain.value : 1;
     v.faded = true;
-    v.gain.gain.setValueAtTime(1, t);
+    v.gain.gain.cancelScheduledValues(t);
+    v.gain.gain.setValueAtTime(from, t);
     v.gain.gain.linearRampToValueAtTime(0, t + FADE_S);
     v.source.stop(t + FADE_S);
+  }
+
+  // The owner's songs go down now, stay down DUCK_HOLD_S and come back.
+  duckSongs(owner) {
+    const t = this.ctx.currentTime;
+    const low = Math.pow(10, DUCK_DB / 20);
+    for (const v of this.voices.values()) {
+      if (!v.song || v.owner !== owner || v.faded) continue;
+      const g = v.gain.gain;
+      const from = v.ducked ? g.value : 1;
+      v.ducked = true;
+      g.cancelScheduledValues(t);
+      g.setValueAtTime(from, t);
+      g.linearRampToValueAtTime(low, t + DUCK_ATTACK_S);
+      g.setValueAtTime(low, t + DUCK_HOLD_S);
+      g.linearRampToValueAtTime(1, t + DUCK_HOLD_S + DUCK_RELEASE_S);
+    }
   }
 
   // The limiter's planned gain at time t.

@@ -200,6 +200,29 @@ try {
     }
     check(under && under.r.maxError < 1e-4,
           `sound: 16 strokes whose sum stays under the threshold are the exact sum (${under ? `${under.everyS * 1000} ms apart, largest difference ${under.r.maxError.toExponential(1)}` : 'no spacing found'})`);
+    // A level's song goes down under its own caught stroke and comes back; a pad's stroke leaves it.
+    const duck = await page.evaluate(async () => {
+      const { WebAudio, DUCK_DB } = await import(new URL('web_audio.js', location.href).href);
+      const level = async (owner) => {
+        const rate = 48000, ctx = new OfflineAudioContext(2, rate, rate);
+        const audio = new WebAudio(ctx);
+        const bed = ctx.createBuffer(2, rate, rate), hit = ctx.createBuffer(1, 480, rate);
+        bed.getChannelData(0).fill(0.25);
+        bed.getChannelData(1).fill(0.25);
+        hit.getChannelData(0).fill(0.1);
+        audio.add('song', bed);
+        audio.add('hit', hit);
+        audio.start(1, 'song', 1, true);
+        ctx.suspend(0.1).then(() => { audio.start(2, 'hit', owner); ctx.resume(); });
+        const out = (await ctx.startRendering()).getChannelData(0);
+        return [out[Math.round(0.05 * rate)], out[Math.round(0.25 * rate)], out[Math.round(0.6 * rate)]];
+      };
+      return { db: DUCK_DB, own: await level(1), pad: await level(0) };
+    });
+    const low = 0.25 * Math.pow(10, duck.db / 20);
+    check(Math.abs(duck.own[0] - 0.25) < 1e-4 && Math.abs(duck.own[1] - low) < 1e-3 && Math.abs(duck.own[2] - 0.25) < 1e-3,
+          `sound: a level's song goes ${-duck.db} dB down under its own catch and comes back (${duck.own.map((v) => v.toFixed(4)).join(', ')})`);
+    check(duck.pad.every((v) => Math.abs(v - 0.25) < 1e-4), `sound: a pad's stroke leaves the song as it is (${duck.pad.map((v) => v.toFixed(4)).join(', ')})`);
     await page.browserContext().close();
   }
 
@@ -299,7 +322,8 @@ try {
     });
     check(own < 0.79 && Math.abs(heard - own) < 0.02, `${n}: a lone stroke is heard at its own level (${heard.toFixed(3)} of ${own.toFixed(3)})`);
 
-    // A level played to a win by a finger's drag under the falling notes.
+    // A level played to a win by a second finger's drag under the falling
+    // notes while a first finger rests on the screen: the latest touch steers.
     await home(page);
     await walk(page, ['game', 'Easy', 'Icik']);
     check(await waitScreen(page, 'Easy_D_Icik'), `${n}: touches reach a level`);
@@ -312,11 +336,12 @@ try {
         const [state, score, , , catcherW] = lines[0].split(' ');
         return { state, score: Number(score), catcherW: Number(catcherW), notes: lines.slice(1).map((l) => l.split(' ').map(Number)) };
       };
-      const touch = (type, x) => {
-        const t = new Touch({ identifier: 7, target: c, clientX: ox + x * s, clientY: oy + 400 * s });
-        c.dispatchEvent(new PointerEvent(type, { pointerId: 7, pointerType: 'touch', isPrimary: true, bubbles: true,
+      const touch = (type, x, id = 8) => {
+        const t = new Touch({ identifier: id, target: c, clientX: ox + x * s, clientY: oy + 400 * s });
+        c.dispatchEvent(new PointerEvent(type, { pointerId: id, pointerType: 'touch', isPrimary: id === 7, bubbles: true,
                                                  clientX: t.clientX, clientY: t.clientY, button: type === 'pointermove' ? -1 : 0 }));
       };
+      touch('pointerdown', 700, 7); // the first finger, held still far right
       touch('pointerdown', 50);
       const start = performance.now();
       let l = level();
@@ -327,12 +352,13 @@ try {
         l = level();
       }
       touch('pointerup', 50);
+      touch('pointerup', 700, 7);
       return l;
     });
     await pause(8000);
     await page.screenshot({ path: `${shots}/${n}-level-playing.png` });
     const result = await playing;
-    check(result.state === 'Won' && result.score === 3500, `${n}: a level is won by touch drags (${result.state}, ${result.score})`);
+    check(result.state === 'Won' && result.score === 3500, `${n}: a level is won by a second finger's drags (${result.state}, ${result.score})`);
     await pause(300);
     await page.screenshot({ path: `${shots}/${n}-level-won.png` });
 
