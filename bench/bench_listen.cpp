@@ -134,57 +134,60 @@ struct ConditionFigures {
     double strokesRight = 0, strokesMatched = 0;
 };
 
-// The timing judge on drawn passes: 16 notes, learner jitter 15 ms and a drift, 10 % missed, 10 % extra, 120 ms delay.
+// The timing judge on drawn sessions of 8 passes of 16 notes at 60-180 BPM: learner jitter 15 ms,
+// a lean per session, a drift per pass, 10 % of the notes missed, 10 % extra strokes anywhere, and an
+// unknown 120 ms delay. Each pass is fitted on its own; the session's delay is the median of its passes'
+// fits so far (a steady pattern lines up a step early or late as well when its first or last note is
+// missed: the passes together settle it), and the pass is judged again with it.
 void judgeFigures()
 {
     std::mt19937 rng(22);
-    std::normal_distribution<double> jitter(0.0, 0.015);
+    std::normal_distribution<double> gauss(0.0, 1.0);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::vector<double> errors;
     int missedTruly = 0, missedFound = 0, passes = 0;
-    for (int pass = 0; pass < 400; ++pass, ++passes) {
-        const double step = 60.0 / (60.0 + 120.0 * u(rng)) / 2.0, drift = (u(rng) - 0.5) * 0.04;
-        std::vector<TimingJudge::Note> notes;
-        std::vector<TimingJudge::Onset> onsets;
-        std::vector<double> truth;
-        std::vector<char> missed;
-        for (int i = 0; i < 16; ++i) {
-            const double t = i * step;
-            notes.push_back({t, -1});
-            const double off = jitter(rng) + drift * t;
-            truth.push_back(off);
-            const bool miss = u(rng) < 0.10;
-            missed.push_back(miss);
-            if (!miss)
-                onsets.push_back({t + 0.120 + off, -1});
-            if (u(rng) < 0.10)
-                onsets.push_back({t + 0.120 + (u(rng) - 0.5) * step * 2, -1});
-        }
-        std::sort(onsets.begin(), onsets.end(), [](auto& a, auto& b) { return a.time < b.time; });
-        const auto judged = TimingJudge::judge(notes, onsets);
-        double meanTruth = 0;
-        int n = 0;
-        for (std::size_t i = 0; i < notes.size(); ++i)
-            if (!missed[i]) {
-                meanTruth += truth[i];
-                ++n;
+    for (int session = 0; session < 60; ++session) {
+        const double step = 60.0 / (60.0 + 120.0 * u(rng)) / 2.0, lean = 0.015 * gauss(rng), delay = 0.120;
+        std::vector<double> fits;
+        for (int p = 0; p < 8; ++p, ++passes) {
+            const double drift = (u(rng) - 0.5) * 0.04;
+            std::vector<TimingJudge::Note> notes;
+            std::vector<TimingJudge::Onset> onsets;
+            std::vector<double> truth;
+            std::vector<char> missed;
+            for (int i = 0; i < 16; ++i) {
+                const double t = i * step;
+                notes.push_back({t, -1});
+                const double off = lean + 0.015 * gauss(rng) + drift * t;
+                truth.push_back(off);
+                const bool miss = u(rng) < 0.10;
+                missed.push_back(miss);
+                if (!miss)
+                    onsets.push_back({t + delay + off, -1});
             }
-        meanTruth /= std::max(n, 1);
-        // The delay is unknown: the learner's mean lean is folded into it, so the offsets are judged against it.
-        const double mid = truth.size() ? 0 : 0;
-        (void)mid;
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            if (missed[i]) {
-                ++missedTruly;
-                missedFound += judged.marks[i].missed;
-            } else if (!judged.marks[i].missed) {
-                errors.push_back(std::abs(judged.marks[i].offset - (truth[i] - meanTruth)));
+            for (int e = 0; e < 2; ++e)  // 10 % extra: 1.6 a pass
+                if (u(rng) < 0.8)
+                    onsets.push_back({delay + u(rng) * 16 * step - 0.5 * step, -1});
+            std::sort(onsets.begin(), onsets.end(), [](auto& a, auto& b) { return a.time < b.time; });
+            fits.push_back(TimingJudge::judge(notes, onsets).summary.latency);
+            std::vector<double> sorted = fits;
+            std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+            const double settled = sorted[sorted.size() / 2];
+            const auto judged = TimingJudge::judge(notes, onsets, settled);
+            for (std::size_t i = 0; i < notes.size(); ++i) {
+                if (missed[i]) {
+                    ++missedTruly;
+                    missedFound += judged.marks[i].missed;
+                } else if (!judged.marks[i].missed) {
+                    // Without the echo the learner's lean cannot be told from the delay: it is judged against it.
+                    errors.push_back(std::abs(judged.marks[i].offset - (truth[i] - lean)));
+                }
             }
         }
     }
     std::printf(
-        "\njudge (%d passes of 16 notes, jitter 15 ms, drift up to 2 %%, 10 %% missed, 10 %% extra, unknown 120 ms "
-        "delay):\n",
+        "\njudge (%d passes of 16 notes in sessions of 8, jitter 15 ms, lean 15 ms, drift up to 2 %%, 10 %% missed, "
+        "10 %% extra, unknown 120 ms delay):\n",
         passes);
     std::printf("  per-note offset error: median %.1f ms, p95 %.1f ms; truly missed notes reported missed: %.1f %%\n",
         1000 * percentile(errors, 0.5), 1000 * percentile(errors, 0.95),

@@ -10,6 +10,10 @@ namespace {
 constexpr double kLearnerReach = 0.150;
 // The steepest tempo drift that is fitted: 8 % faster or slower.
 constexpr double kSteepestDrift = 0.08;
+// The reach around the fitted line is never narrower than this.
+constexpr double kNarrowestReach = 0.035;
+// How much a delay at the far end of the search counts against it, in notes lined up.
+constexpr double kShorterFirst = 0.6;
 
 struct Line {
     double offset = 0, slope = 0, t0 = 0;
@@ -36,7 +40,7 @@ double lineScore(std::span<const TimingJudge::Note> notes, std::span<const Timin
 
 // One-to-one matching in order around the line: the fewest missed notes, then the closest.
 std::vector<int> matchInOrder(std::span<const TimingJudge::Note> notes, std::span<const TimingJudge::Onset> onsets,
-    const Line& line)
+    const Line& line, double tolerance = TimingJudge::kTolerance)
 {
     const std::size_t n = notes.size(), m = onsets.size();
     constexpr double kMiss = 1.0, kExtra = 0.05;
@@ -60,8 +64,8 @@ std::vector<int> matchInOrder(std::span<const TimingJudge::Note> notes, std::spa
                 how = 2;
             }
             const double e = std::abs(onsets[j - 1].time - notes[i - 1].time - line.at(notes[i - 1].time));
-            if (e < TimingJudge::kTolerance) {
-                const double c = cost[at(i - 1, j - 1)] + 0.9 * e / TimingJudge::kTolerance;
+            if (e < tolerance) {
+                const double c = cost[at(i - 1, j - 1)] + 0.9 * e / tolerance;
                 if (c < best) {
                     best = c;
                     how = 3;
@@ -143,7 +147,8 @@ TimingJudge::Pass TimingJudge::judge(std::span<const Note> notes, std::span<cons
             if (d < lo || d > hi)
                 continue;
             const Line candidate{d, 0, t0};
-            const double s = lineScore(notes, onsets, candidate);
+            // A steady pattern lines up as well a step later, less the first note: of two such, the shorter delay.
+            const double s = lineScore(notes, onsets, candidate) - kShorterFirst * (d - lo) / (hi - lo);
             if (s > bestScore + 1e-9) {
                 bestScore = s;
                 line = candidate;
@@ -156,7 +161,21 @@ TimingJudge::Pass TimingJudge::judge(std::span<const Note> notes, std::span<cons
         line = fitLine(notes, onsets, match, t0, line.offset);
         match = matchInOrder(notes, onsets, line);
     }
-    const double taken = latency ? *latency : line.at(0.5 * (notes.front().time + notes.back().time));
+    // Last, the reach narrowed to the learner's own steadiness (three robust deviations of the matches):
+    // a stray stroke far off the line is not taken for a note that was missed.
+    std::vector<double> residuals;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (match[i] >= 0)
+            residuals.push_back(
+                std::abs(onsets[static_cast<std::size_t>(match[i])].time - notes[i].time - line.at(notes[i].time)));
+    if (residuals.size() >= 4) {
+        std::nth_element(residuals.begin(), residuals.begin() + static_cast<long>(residuals.size() / 2),
+            residuals.end());
+        const double sigma = 1.4826 * residuals[residuals.size() / 2];
+        match = matchInOrder(notes, onsets, line, std::clamp(3.5 * sigma, kNarrowestReach, kTolerance));
+    }
+    // Unknown, the delay is where the line starts: the learner drifts from there within the pass.
+    const double taken = latency ? *latency : line.at(notes.front().time);
 
     double sum = 0, sumSq = 0;
     int matched = 0;
