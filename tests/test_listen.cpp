@@ -178,6 +178,44 @@ TEST(StrokeClassifier, TellsOurStrokesApartWithinEachInstrumentAndAmongAll)
     EXPECT_GE(rightAmongAll, 12);
 }
 
+TEST(Listener, TakesTheAppsOwnEchoForNoneOfTheLearnersStrokes)
+{
+    // The app plays a tak every 0.5 s; it comes back 30 ms later, 6 dB down. The learner plays dungs in between
+    // from 2 s on. Only the dungs are the learner's.
+    const auto tak = stroke("Rebana_tak"), dung = stroke("Rebana_dung");
+    std::vector<std::pair<double, std::vector<float>>> played, heardBack;
+    std::vector<float> echo(tak.size());
+    for (std::size_t i = 0; i < tak.size(); ++i)
+        echo[i] = 0.5f * tak[i];
+    std::vector<double> learner;
+    for (double t = 0.5; t < 6.0; t += 0.5) {
+        played.push_back({t, tak});
+        heardBack.push_back({t + 0.030, echo});
+        if (t >= 2.0) {
+            heardBack.push_back({t + 0.25, dung});
+            learner.push_back(t + 0.25);
+        }
+    }
+    const auto reference = lay(6.5, played, 0.0), mic = lay(6.5, heardBack, 0.001);
+    Listener listener(kRate, *StrokeSet::instrument("Rebana"));
+    std::vector<Listener::Heard> heard;
+    for (std::size_t at = 0; at < mic.size(); at += 128) {
+        const std::size_t n = std::min<std::size_t>(128, mic.size() - at);
+        listener.process(std::span<const float>(mic).subspan(at, n), std::span<const float>(reference).subspan(at, n));
+        for (const auto& h : listener.take())
+            heard.push_back(h);
+    }
+    EXPECT_NEAR(static_cast<double>(listener.detector().echoDelay()) / kRate, 0.030, 0.004);
+    // The echo may be taken for the learner's while its path is still being learnt: not after the first second.
+    std::vector<double> late;
+    for (const auto& h : heard)
+        if (h.time > 1.5)
+            late.push_back(h.time);
+    ASSERT_EQ(late.size(), learner.size());
+    for (std::size_t i = 0; i < learner.size(); ++i)
+        EXPECT_NEAR(late[i], learner[i], 0.004);
+}
+
 TEST(Listener, HintsAtClippedAndQuietInput)
 {
     std::vector<float> loud(static_cast<std::size_t>(1.5 * kRate));

@@ -26,8 +26,7 @@ constexpr double kLeastGapSeconds = 0.045;
 // The echo path: delays up to this, a tail that falls 60 dB in this long, a margin over the expected echo.
 constexpr double kLongestEchoSeconds = 0.32;
 constexpr double kEchoTailT60 = 0.45;
-constexpr double kEchoMargin = 3.0;
-constexpr double kLagMemorySeconds = 6.0;
+constexpr double kEchoMargin = 2.0;
 // Placing an onset: sub-blocks of 1 ms, the rise that marks the start.
 constexpr double kPlaceBlockSeconds = 0.001;
 constexpr double kPlaceRise = 0.15;
@@ -65,7 +64,8 @@ OnsetDetector::OnsetDetector(double sampleRate)
       firstBin_(0),
       lastBin_(0),
       fft_(sampleRate >= 16000.0 && sampleRate <= 192000.0 ? n_ : 2),
-      ringMask_(powerOfTwoAtLeast(sampleRate * kHeldSeconds) - 1)
+      ringMask_(powerOfTwoAtLeast(sampleRate * kHeldSeconds) - 1),
+      echoDelay_(sampleRate >= 16000.0 && sampleRate <= 192000.0 ? sampleRate : 48000.0, kLongestEchoSeconds)
 {
     if (!(sampleRate >= 16000.0 && sampleRate <= 192000.0))
         throw std::invalid_argument("OnsetDetector: the sample rate must be from 16000 to 192000");
@@ -90,9 +90,6 @@ OnsetDetector::OnsetDetector(double sampleRate)
     prevLevel2_.assign(bins_, 0.0);
     const auto lags = static_cast<std::size_t>(std::ceil(kLongestEchoSeconds / kHopSeconds)) + 2;
     refHistory_.assign(lags, std::vector<double>(bins_, 0.0));
-    refNovelty_.assign(lags, 0.0);
-    prevRefPower_.assign(bins_, 0.0);
-    lagScore_.assign(lags, 0.0);
     bandGain_.assign(kBands, 1.0);
 }
 
@@ -106,6 +103,8 @@ void OnsetDetector::process(std::span<const float> input, std::span<const float>
         const auto at = static_cast<std::size_t>(seen_) & ringMask_;
         ring_[at] = input[i];
         refRing_[at] = reference.empty() ? 0.0f : reference[i];
+        if (haveReference_)
+            echoDelay_.push(input[i], refRing_[at]);
         ++seen_;
         if (++sinceHop_ == hop_) {
             sinceHop_ = 0;
@@ -173,7 +172,7 @@ void OnsetDetector::analyse()
 
     if (haveReference_) {
         spectrum(refRing_, refPower_);
-        learnEcho(prevFlux_);
+        learnEcho();
     }
 
     // Each bin's level over its floor (and the echo expected in it), and the rise over the frame before last.
@@ -221,32 +220,14 @@ void OnsetDetector::analyse()
     ++frames_;
 }
 
-void OnsetDetector::learnEcho(double inputNovelty)
+void OnsetDetector::learnEcho()
 {
     const std::size_t lags = refHistory_.size();
-    // The reference's own novelty: its rise in level over the frame before.
-    double rise = 0, total = 0;
-    for (std::size_t k = firstBin_; k <= lastBin_; ++k) {
-        rise += std::max(0.0, std::log10(refPower_[k] + 1e-9) - std::log10(prevRefPower_[k] + 1e-9));
-        total += 1.0;
-    }
-    prevRefPower_ = refPower_;
     historyAt_ = (historyAt_ + 1) % lags;
     refHistory_[historyAt_] = refPower_;
-    refNovelty_[historyAt_] = rise / total;
-
-    // The input's novelty (last frame's flux) against the reference's, lag by lag.
-    const double keep = std::exp(-kHopSeconds / kLagMemorySeconds);
-    std::size_t best = 0;
-    for (std::size_t lag = 0; lag < lags; ++lag) {
-        const std::size_t at =
-            (historyAt_ + lags - ((lag + 1) % lags)) % lags;  // one frame back: the flux is a frame old
-        lagScore_[lag] = keep * lagScore_[lag] + inputNovelty * refNovelty_[at];
-        if (lagScore_[lag] > lagScore_[best])
-            best = lag;
-    }
-    if (lagScore_[best] > 0)
-        delayFrames_ = static_cast<std::int64_t>(best);
+    if (echoDelay_.frames() >= 0)
+        delayFrames_ = std::min<std::int64_t>(static_cast<std::int64_t>(lags) - 2,
+            (echoDelay_.frames() + static_cast<std::int64_t>(hop_ / 2)) / static_cast<std::int64_t>(hop_));
     if (delayFrames_ < 0)
         return;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/fft.h"
+#include "audio/listen/echo_delay.h"
 
 // Finds the starts of strokes in a microphone's signal as it arrives, never
 // looking ahead: a spectral flux over short frames in which every frequency
@@ -55,7 +56,7 @@ public:
 private:
     void analyse();
     void spectrum(const std::vector<float>& ring, std::vector<double>& power);
-    void learnEcho(double inputNovelty);
+    void learnEcho();
     std::int64_t placeOnset(std::int64_t peakEnd) const;
 
     double rate_;
@@ -74,9 +75,10 @@ private:
     std::vector<double> power_, refPower_, floor_, echo_, level_, prevLevel_, prevLevel2_;
     std::int64_t frames_ = 0;  // analysis frames so far
 
-    // Echo path: reference spectra of the last frames, novelty cross-correlation by lag, gains by band.
+    // Echo path: its delay, the reference spectra of the last frames, the gains by band.
+    EchoDelay echoDelay_;
     std::vector<std::vector<double>> refHistory_;
-    std::vector<double> refNovelty_, prevRefPower_, lagScore_, bandGain_;
+    std::vector<double> bandGain_;
     std::size_t historyAt_ = 0;
     std::int64_t delayFrames_ = -1;
 
