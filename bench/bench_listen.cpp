@@ -206,7 +206,7 @@ int main(int argc, char** argv)
     const bool peer = !(argc > 2 && std::string(argv[2]) == "--no-peer");
     std::map<std::string, ConditionFigures> figures;
     std::vector<std::string> order;
-    double seconds = 0, audioSeconds = 0;
+    double seconds = 0, audioSeconds = 0, echoSeconds = 0, echoAudioSeconds = 0;
     double echoFalse = 0, echoLesson = 0;
     Score withEcho, withoutEcho;
     std::vector<fs::path> conds;
@@ -231,13 +231,14 @@ int main(int argc, char** argv)
             for (const auto& t : truth)
                 tt.push_back(t.time);
             const auto x = readWav(wav);
-            audioSeconds += static_cast<double>(x.size()) / 48000.0;
+            (fs::exists(dir / (instrument + ".ref.wav")) ? echoAudioSeconds : audioSeconds) +=
+                static_cast<double>(x.size()) / 48000.0;
             const auto candidates = *StrokeSet::instrument(instrument);
             std::vector<float> ref;
             const bool echo = fs::exists(dir / (instrument + ".ref.wav"));
             if (echo)
                 ref = readWav(dir / (instrument + ".ref.wav"));
-            const auto heard = listen(x, echo ? &ref : nullptr, candidates, seconds);
+            const auto heard = listen(x, echo ? &ref : nullptr, candidates, echo ? echoSeconds : seconds);
             std::vector<double> found;
             for (const auto& h : heard)
                 found.push_back(h.time);
@@ -267,7 +268,8 @@ int main(int argc, char** argv)
                             break;
                         }
                 }
-                const auto quiet = listen(readWav(dir / (instrument + ".noecho.wav")), nullptr, candidates, seconds);
+                double unused = 0;
+                const auto quiet = listen(readWav(dir / (instrument + ".noecho.wav")), nullptr, candidates, unused);
                 std::vector<double> qf;
                 for (const auto& h : quiet)
                     qf.push_back(h.time);
@@ -330,8 +332,12 @@ int main(int argc, char** argv)
             "echo: %.1f %% of the lesson's %d strokes reported as the learner's; learner F %.3f with echo, %.3f "
             "without\n",
             100 * echoFalse / echoLesson, static_cast<int>(echoLesson), withEcho.f(), withoutEcho.f());
-    std::printf("cost: %.1f s of audio heard in %.2f s: %.3f %% of one core\n", audioSeconds, seconds,
-        100 * seconds / audioSeconds);
+    std::printf("cost: %.1f s of audio heard in %.2f s: %.3f %% of one core", audioSeconds, seconds,
+        100 * seconds / std::max(audioSeconds, 1e-9));
+    if (echoAudioSeconds > 0)
+        std::printf("; with the reference: %.1f s in %.2f s: %.3f %%", echoAudioSeconds, echoSeconds,
+            100 * echoSeconds / echoAudioSeconds);
+    std::printf("\n");
     judgeFigures();
     return 0;
 }

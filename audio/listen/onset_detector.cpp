@@ -149,20 +149,30 @@ std::int64_t OnsetDetector::echoDelay() const
     return delayFrames_ < 0 ? -1 : delayFrames_ * static_cast<std::int64_t>(hop_);
 }
 
-void OnsetDetector::spectrum(const std::vector<float>& ring, std::vector<double>& power)
+void OnsetDetector::spectra()
 {
+    // With a reference, both real frames go through one transform: the input as the real part, the
+    // reference as the imaginary, parted again by the transform's symmetry.
     const std::int64_t start = seen_ - static_cast<std::int64_t>(n_);
-    for (std::size_t i = 0; i < n_; ++i)
-        scratch_[i] = {window_[i] * ring[static_cast<std::size_t>(start + static_cast<std::int64_t>(i)) & ringMask_],
-            0.0};
+    for (std::size_t i = 0; i < n_; ++i) {
+        const auto at = static_cast<std::size_t>(start + static_cast<std::int64_t>(i)) & ringMask_;
+        scratch_[i] = {window_[i] * ring_[at], haveReference_ ? window_[i] * refRing_[at] : 0.0};
+    }
     fft_.forward(scratch_);
-    for (std::size_t k = 0; k < bins_; ++k)
-        power[k] = std::norm(scratch_[k]);
+    for (std::size_t k = 0; k < bins_; ++k) {
+        if (!haveReference_) {
+            power_[k] = std::norm(scratch_[k]);
+            continue;
+        }
+        const auto z = scratch_[k], w = std::conj(scratch_[(n_ - k) % n_]);
+        power_[k] = 0.25 * std::norm(z + w);
+        refPower_[k] = 0.25 * std::norm(z - w);
+    }
 }
 
 void OnsetDetector::analyse()
 {
-    spectrum(ring_, power_);
+    spectra();
     const auto warmUp = static_cast<std::int64_t>(kWarmUpSeconds / kHopSeconds);
     if (floor_[0] < 0)
         floor_ = power_;
@@ -171,7 +181,6 @@ void OnsetDetector::analyse()
         loudest = std::max(loudest, power_[k]);
 
     if (haveReference_) {
-        spectrum(refRing_, refPower_);
         learnEcho();
     }
 

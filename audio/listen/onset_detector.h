@@ -55,7 +55,7 @@ public:
 
 private:
     void analyse();
-    void spectrum(const std::vector<float>& ring, std::vector<double>& power);
+    void spectra();
     void learnEcho();
     std::int64_t placeOnset(std::int64_t peakEnd) const;
 
