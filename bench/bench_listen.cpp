@@ -1,4 +1,4 @@
-// tabuh-bench-listen CORPUS_DIR [--no-peer]
+// tabuh-bench-listen CORPUS_DIR [--no-peer] [--require F]
 //
 // Scores the core's listener on the recordings that tabuh-listen-corpus
 // writes, and aubio's aubioonset (each of its onset methods at its default
@@ -8,6 +8,8 @@
 // instrument, the lesson's echo taken for the learner, and the timing
 // judge on drawn passes with missed and extra strokes and an unknown delay.
 // The recordings are read as tabuh-listen reads them, in 128-frame blocks.
+// --require F: exit 1 when the F-measure of any condition is under F (the
+// tests run it so on a slice of the recordings).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -198,12 +200,26 @@ void judgeFigures()
 
 int main(int argc, char** argv)
 {
+    bool peer = true;
+    double require = -1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-peer")
+            peer = false;
+        else if (arg == "--require" && i + 1 < argc)
+            require = std::stod(argv[++i]);
+        else
+            argc = 0;
+    }
     if (argc < 2) {
-        std::cerr << "usage: tabuh-bench-listen CORPUS_DIR [--no-peer]\n";
+        std::cerr << "usage: tabuh-bench-listen CORPUS_DIR [--no-peer] [--require F]\n";
         return 2;
     }
     const fs::path corpus = argv[1];
-    const bool peer = !(argc > 2 && std::string(argv[2]) == "--no-peer");
+    if (!fs::is_directory(corpus)) {
+        std::cerr << "tabuh-bench-listen: " << corpus.string() << " is not a folder of recordings\n";
+        return 2;
+    }
     std::map<std::string, ConditionFigures> figures;
     std::vector<std::string> order;
     double seconds = 0, audioSeconds = 0, echoSeconds = 0, echoAudioSeconds = 0;
@@ -339,5 +355,10 @@ int main(int argc, char** argv)
             100 * echoSeconds / echoAudioSeconds);
     std::printf("\n");
     judgeFigures();
-    return 0;
+    for (const auto& cond : order)
+        if (figures[cond].ours.f() < require) {
+            std::printf("%s: F %.3f is under the required %.3f\n", cond.c_str(), figures[cond].ours.f(), require);
+            return 1;
+        }
+    return order.empty() ? 1 : 0;
 }
