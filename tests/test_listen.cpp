@@ -216,7 +216,7 @@ TEST(Listener, TakesTheAppsOwnEchoForNoneOfTheLearnersStrokes)
         EXPECT_NEAR(late[i], learner[i], 0.004);
 }
 
-TEST(Listener, HintsAtClippedAndQuietInput)
+TEST(Listener, HintsAtClippedQuietAndNoisyInput)
 {
     std::vector<float> loud(static_cast<std::size_t>(1.5 * kRate));
     for (std::size_t i = 0; i < loud.size(); ++i)
@@ -231,7 +231,7 @@ TEST(Listener, HintsAtClippedAndQuietInput)
     for (const auto& c : cases) {
         Listener listener(kRate, {});
         listener.process(*c.input);
-        EXPECT_EQ(listener.hint(), c.hint);
+        EXPECT_EQ(static_cast<int>(listener.hint()), static_cast<int>(c.hint)) << &c - cases;
     }
 }
 

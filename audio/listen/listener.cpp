@@ -10,6 +10,8 @@ constexpr double kSerSeconds = 0.55;
 constexpr double kWatchSeconds = 2.0;
 constexpr float kClip = 0.995f;
 constexpr double kQuietEnergy = 1e-5;
+// Noisy: a steady noise over -50 dBFS that makes up this share of everything heard.
+constexpr double kNoisyShare = 0.3;
 }  // namespace
 
 Listener::Listener(double sampleRate, std::span<const int> candidates, const StrokeClassifier& classifier)
@@ -85,5 +87,8 @@ Listener::Hint Listener::hint() const
         return Hint::Clipped;
     if (energy_ < kQuietEnergy)
         return Hint::TooQuiet;
+    const double noise = detector_.noisePower();
+    if (noise > kQuietEnergy && noise > kNoisyShare * energy_)
+        return Hint::Noisy;
     return Hint::None;
 }

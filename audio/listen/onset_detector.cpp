@@ -138,6 +138,15 @@ double OnsetDetector::noiseDensity(double hz) const
     return std::max(floor_[k], 0.0) / windowEnergy_;
 }
 
+double OnsetDetector::noisePower() const
+{
+    // Parseval over the two-sided spectrum of one windowed frame.
+    double sum = 0;
+    for (std::size_t k = firstBin_; k <= lastBin_; ++k)
+        sum += std::max(floor_[k], 0.0);
+    return 2.0 * sum / (static_cast<double>(n_) * windowEnergy_);
+}
+
 double OnsetDetector::echoDensity(double hz) const
 {
     const auto k = std::min(bins_ - 1, static_cast<std::size_t>(std::lround(hz * static_cast<double>(n_) / rate_)));

@@ -46,6 +46,8 @@ public:
     bool copyInput(std::int64_t start, std::span<float> out) const;
     // The tracked noise floor's power density at hz (power per unit of window energy).
     double noiseDensity(double hz) const;
+    // The tracked noise floor over the whole band as a mean square level (its quiet side).
+    double noisePower() const;
     // The expected echo's power density at hz over the current frame (0 without a reference).
     double echoDensity(double hz) const;
     // The echo's delay in frames as learnt so far (-1 before any reference).
