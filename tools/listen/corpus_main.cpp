@@ -17,6 +17,13 @@
 // reach the microphone) and NAME.noecho.wav (the same learner without the
 // echo). --slice writes two instruments and the clean, pink 10 dB and echo
 // conditions only, for the tests.
+//
+// tabuh-listen-corpus --lesson NOTES SOUND_DIR OUT.wav LATE_MS
+// writes what a learner playing along with a lesson might have recorded:
+// every note of the lesson's notes file (times from the video's start)
+// played LATE_MS late on average with a jitter of sd 15 ms, in a room, with
+// pink noise 20 dB under it; OUT.truth holds each note's time and its true
+// offset in ms.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -182,10 +189,71 @@ void writeHits(const fs::path& path, const std::vector<Hit>& hits, double shift)
 
 }  // namespace
 
+int lessonTake(const std::string& notesPath, const std::string& soundDir, const fs::path& out, double lateMs)
+{
+    std::ifstream in(notesPath);
+    if (!in)
+        throw std::runtime_error("cannot read " + notesPath);
+    std::vector<Hit> hits;
+    std::vector<double> offsets;
+    Prng prng(Prng::seedFromName("listen-corpus/lesson/" + notesPath.substr(notesPath.find_last_of('/') + 1)));
+    double last = 0;
+    for (std::string word; in >> word;) {
+        if (word == "note") {
+            double t;
+            std::string name;
+            in >> t >> name;
+            const auto stroke = StrokeSet::find(name);
+            if (!stroke)
+                throw std::runtime_error(notesPath + ": no stroke " + name);
+            const double off = lateMs / 1000.0 + std::clamp(gauss(prng) * 0.015, -0.045, 0.045);
+            hits.push_back({t + off, *stroke});
+            offsets.push_back(off);
+            last = std::max(last, t);
+        } else {
+            std::string rest;
+            std::getline(in, rest);
+        }
+    }
+    std::vector<std::vector<float>> sounds;
+    for (int c = 0; c < StrokeSet::kCount; ++c)
+        sounds.push_back(
+            WavFile::toFloat(WavFile::readFile(soundDir + "/" + std::string(StrokeSet::name(c)) + ".wav").samples));
+    std::vector<float> x(static_cast<std::size_t>((last + 2.0) * kRate), 0.0f);
+    Prng vary(prng.next());
+    for (const auto& h : hits) {
+        const auto s = StrokeAugmenter::variant(sounds[static_cast<std::size_t>(h.stroke)], vary);
+        const auto at = static_cast<std::size_t>(std::lround(h.time * kRate));
+        for (std::size_t i = 0; i < s.size() && at + i < x.size(); ++i)
+            x[at + i] += s[i];
+    }
+    const SparseRoom room(prng, 0.5, 0.5, kRate);
+    std::vector<float> wet(x.size());
+    room.apply(x, wet);
+    addAt(wet, pink(prng.next(), wet.size()), 20.0);
+    writeWav(out, wet);
+    std::ofstream truth(out.string() + ".truth");
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%.6f %.3f\n", hits[i].time - offsets[i], offsets[i] * 1000.0);
+        truth << line;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 6 && std::string(argv[1]) == "--lesson") {
+        try {
+            return lessonTake(argv[2], argv[3], argv[4], std::stod(argv[5]));
+        } catch (const std::exception& e) {
+            std::cerr << "tabuh-listen-corpus: " << e.what() << "\n";
+            return 1;
+        }
+    }
     if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--slice")) {
-        std::cerr << "usage: tabuh-listen-corpus SOUND_DIR OUT_DIR [--slice]\n";
+        std::cerr << "usage: tabuh-listen-corpus SOUND_DIR OUT_DIR [--slice]\n"
+                     "       tabuh-listen-corpus --lesson NOTES SOUND_DIR OUT.wav LATE_MS\n";
         return 2;
     }
     const bool slice = argc == 4;
