@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -54,8 +55,9 @@ TEST(PlayAlong, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
         }
     PlayAlong along(passes, *StrokeSet::instrument("Rebana"), kRate, 0.0);
     for (std::size_t at = 0; at < mic.size(); at += 128) {
-        along.hear(std::span<const float>(mic).subspan(at, 128), 9.5 + static_cast<double>(at) / kRate);
-        along.update(9.5 + static_cast<double>(at + 128) / kRate);
+        const std::size_t n = std::min<std::size_t>(128, mic.size() - at);
+        along.hear(std::span<const float>(mic).subspan(at, n), 9.5 + static_cast<double>(at) / kRate);
+        along.update(9.5 + static_cast<double>(at + n) / kRate);
     }
     ASSERT_EQ(along.judged().size(), 2u);
     const auto& first = along.judged()[0].result.summary;
