@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "assets/wav_file.h"
@@ -322,83 +323,112 @@ Run listenTool(const std::string& args, const TempDir& dir)
     return {WEXITSTATUS(rc), slurp(out), slurp(err)};
 }
 
-void writeFloatStereo(const std::string& path, const std::vector<float>& mono, int rate)
+// A WAV of mono samples, written as 32-bit float or 16-bit PCM, with every channel the same.
+void writeWav(const std::string& path, const std::vector<float>& mono, int rate, bool floats = true, int channels = 2)
 {
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(mono.size() * 8);
+    const int width = floats ? 4 : 2;
+    const auto bytes = static_cast<std::uint32_t>(mono.size() * static_cast<std::size_t>(width * channels));
     f.write("RIFF", 4);
     u32(36 + bytes);
     f.write("WAVEfmt ", 8);
     u32(16);
-    u16(3);
-    u16(2);
+    u16(floats ? 3 : 1);
+    u16(static_cast<std::uint16_t>(channels));
     u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * 8));
-    u16(8);
-    u16(32);
+    u32(static_cast<std::uint32_t>(rate * width * channels));
+    u16(static_cast<std::uint16_t>(width * channels));
+    u16(static_cast<std::uint16_t>(8 * width));
     f.write("data", 4);
     u32(bytes);
-    for (float v : mono) {
-        f.write(reinterpret_cast<const char*>(&v), 4);
-        f.write(reinterpret_cast<const char*>(&v), 4);
-    }
+    for (float v : mono)
+        for (int c = 0; c < channels; ++c) {
+            if (floats) {
+                f.write(reinterpret_cast<const char*>(&v), 4);
+            } else {
+                const auto i = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+                f.write(reinterpret_cast<const char*>(&i), 2);
+            }
+        }
 }
 
 TEST(TabuhListen, PrintsOneJsonLinePerOnsetAtAnyRate)
 {
     TempDir dir("listen-json");
-    // Our tak and dung at 0.5 s and 1.2 s, as 44.1 kHz stereo float (the strokes read 48 kHz frames as 44.1: a lower
-    // pitch).
-    auto tak = stroke("Rebana_tak"), dung = stroke("Rebana_dung");
-    std::vector<float> x(static_cast<std::size_t>(2.0 * 44100), 0.0f);
-    for (std::size_t i = 0; i < tak.size(); ++i)
-        x[22050 + i] += tak[i];
-    for (std::size_t i = 0; i < dung.size() && 52920 + i < x.size(); ++i)
-        x[52920 + i] += dung[i];
-    const std::string in = (dir.path / "in.wav").string();
-    writeFloatStereo(in, x, 44100);
-    const auto run = listenTool("--instrument rEbAnA " + in, dir);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    std::istringstream lines(run.out);
-    std::vector<std::string> got;
-    for (std::string line; std::getline(lines, line);)
-        got.push_back(line);
-    ASSERT_EQ(got.size(), 2u) << run.out;
-    double t = 0, decided = 0;
-    char strokeName[40] = {}, kind[20] = {};
-    ASSERT_EQ(std::sscanf(got[0].c_str(),
-                  "{\"t\": %lf, \"decidedAt\": %lf, \"stroke\": \"%39[^\"]\", \"kind\": \"%19[^\"]\"}", &t, &decided,
-                  strokeName, kind),
-        4)
-        << got[0];
-    EXPECT_NEAR(t, 0.5, 0.004);
-    EXPECT_GT(decided, t);
-    EXPECT_STREQ(strokeName, "Rebana_tak");
-    EXPECT_STREQ(kind, "tak");
-    ASSERT_EQ(std::sscanf(got[1].c_str(), "{\"t\": %lf, \"decidedAt\": %lf, \"stroke\": \"%39[^\"]\"", &t, &decided,
-                  strokeName),
-        3);
-    EXPECT_NEAR(t, 1.2, 0.004);
-    EXPECT_STREQ(strokeName, "Rebana_dung");
+    // Our tak and dung at 0.5 s and 1.2 s, at each rate and sample format (read at the file's rate from our
+    // 48 kHz strokes).
+    const struct {
+        int rate;
+        bool floats;
+        int channels;
+    } formats[] = {{44100, true, 2}, {16000, false, 1}, {48000, false, 2}, {96000, true, 1}};
+    const auto tak = stroke("Rebana_tak"), dung = stroke("Rebana_dung");
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.rate);
+        const double step = 48000.0 / format.rate;
+        std::vector<float> x(static_cast<std::size_t>(2.0 * format.rate), 0.0f);
+        for (const auto& [at, s] : {std::pair{0.5, &tak}, std::pair{1.2, &dung}}) {
+            const auto first = static_cast<std::size_t>(at * format.rate);
+            for (std::size_t i = 0; first + i < x.size() && static_cast<std::size_t>(i * step) < s->size(); ++i)
+                x[first + i] += (*s)[static_cast<std::size_t>(i * step)];
+        }
+        const std::string in = (dir.path / "in.wav").string();
+        writeWav(in, x, format.rate, format.floats, format.channels);
+        const auto run = listenTool("--instrument rEbAnA " + in, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::istringstream lines(run.out);
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);)
+            got.push_back(line);
+        ASSERT_EQ(got.size(), 2u) << run.out;
+        double t = 0, decided = 0;
+        char strokeName[40] = {}, kind[20] = {};
+        ASSERT_EQ(std::sscanf(got[0].c_str(),
+                      "{\"t\": %lf, \"decidedAt\": %lf, \"stroke\": \"%39[^\"]\", \"kind\": \"%19[^\"]\"}", &t,
+                      &decided, strokeName, kind),
+            4)
+            << got[0];
+        EXPECT_NEAR(t, 0.5, 0.004);
+        EXPECT_GT(decided, t);
+        EXPECT_LE(decided - t, 0.025);
+        EXPECT_STREQ(strokeName, "Rebana_tak");
+        EXPECT_STREQ(kind, "tak");
+        ASSERT_EQ(std::sscanf(got[1].c_str(), "{\"t\": %lf, \"decidedAt\": %lf, \"stroke\": \"%39[^\"]\"", &t, &decided,
+                      strokeName),
+            3);
+        EXPECT_NEAR(t, 1.2, 0.004);
+        EXPECT_STREQ(strokeName, "Rebana_dung");
+    }
 }
 
 TEST(TabuhListen, RefusesWhatItCannotReadWithOneLineNamingIt)
 {
     TempDir dir("listen-bad");
     const std::string good = (dir.path / "good.wav").string();
-    writeFloatStereo(good, std::vector<float>(48000, 0.0f), 48000);
+    writeWav(good, std::vector<float>(48000, 0.0f), 48000);
     const std::string bad = (dir.path / "bad.wav").string(), lowRate = (dir.path / "low.wav").string();
     std::ofstream(bad) << "RIFF\x10\0\0\0WAVEjunk";
-    writeFloatStereo(lowRate, std::vector<float>(8000, 0.0f), 8000);
+    writeWav(lowRate, std::vector<float>(8000, 0.0f), 8000);
+    // A 16-bit mono file patched to claim 3 channels, and another to claim 24-bit samples.
+    const std::string three = (dir.path / "three.wav").string(), deep = (dir.path / "deep.wav").string();
+    for (const auto& [path, offset, value] : {std::tuple{three, 22, 3}, std::tuple{deep, 34, 24}}) {
+        writeWav(path, std::vector<float>(4800, 0.0f), 48000, false, 1);
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(offset);
+        const auto v = static_cast<std::uint16_t>(value);
+        f.write(reinterpret_cast<const char*>(&v), 2);
+    }
     const struct {
         std::string args, names;
     } cases[] = {
         {(dir.path / "missing.wav").string(), "missing.wav"},
         {bad, "bad.wav"},
         {lowRate, "low.wav"},
+        {three, "three.wav"},
+        {deep, "deep.wav"},
         {"--reference " + bad + " " + good, "bad.wav"},
         {"--instrument Guitar " + good, "Guitar"},
         {"", "usage"},
