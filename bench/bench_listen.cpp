@@ -249,7 +249,8 @@ int main(int argc, char** argv)
             const auto x = readWav(wav);
             (fs::exists(dir / (instrument + ".ref.wav")) ? echoAudioSeconds : audioSeconds) +=
                 static_cast<double>(x.size()) / 48000.0;
-            const auto candidates = *StrokeSet::instrument(instrument);
+            // A take of another maker's drums is named INSTRUMENT-SOURCE.
+            const auto candidates = *StrokeSet::instrument(instrument.substr(0, instrument.find('-')));
             std::vector<float> ref;
             const bool echo = fs::exists(dir / (instrument + ".ref.wav"));
             if (echo)

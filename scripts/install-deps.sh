@@ -23,8 +23,9 @@ test_packages=(
   # looking at and listening to the app: a virtual display, input, screenshots,
   # sound measurement, peak memory, the scripts' JSON reading
   xvfb xauth xdotool imagemagick sox time python3
-  # the listening benchmark's recordings (speech babble) and its peer onset detector, run, never linked
-  espeak-ng aubio-tools
+  # the listening benchmark's recordings (speech babble; another maker's recorded hand drums) and its
+  # peer onset detector, run, never linked
+  espeak-ng hydrogen-drumkits aubio-tools
 )
 web_packages=(
   # the browser build, and a headless browser driven from Node for its tests

@@ -15,7 +15,10 @@
 // its start in seconds and its stroke name) and, for echo, NAME.ref.wav
 // (what the app played), NAME.lesson (the lesson's stroke times as they
 // reach the microphone) and NAME.noecho.wav (the same learner without the
-// echo). --slice writes two instruments and the clean, pink 10 dB and echo
+// echo). Where Debian's hydrogen-drumkits is installed, other_clean and
+// other_pink10 hold takes of another maker's recorded hand drums (bongos, a
+// cajon, a tambourine) standing in for the rebana and the tamborin: nothing
+// of them is in the training. --slice writes two instruments and the clean, pink 10 dB and echo
 // conditions only, for the tests.
 //
 // tabuh-listen-corpus --lesson NOTES SOUND_DIR OUT.wav LATE_MS
@@ -189,6 +192,79 @@ void writeHits(const fs::path& path, const std::vector<Hit>& hits, double shift)
 
 }  // namespace
 
+// Another maker's hand drums, recorded (Debian's hydrogen-drumkits, "Gimme A Hand"): bongos, a cajon and a
+// tambourine, each velocity layer a stroke of its own, standing in for the instrument whose strokes they
+// are closest to. Written under other_clean and other_pink10 when the kit is installed.
+void otherMakers(const fs::path& out, std::uint64_t seed)
+{
+    const fs::path kit = "/usr/share/hydrogen/data/drumkits/Gimme A Hand 1.0";
+    if (!fs::is_directory(kit)) {
+        std::cerr << "tabuh-listen-corpus: no recorded hand drums (install hydrogen-drumkits): other_* skipped\n";
+        return;
+    }
+    struct Source {
+        const char* take;
+        const char* instrument;
+        std::vector<std::pair<std::string, std::string>> strokes;  // the kit's sample, the stroke it stands for
+    };
+    const Source sources[] = {
+        {"Rebana-bongo", "Rebana", {{"BongoLo", "Rebana_dung"}, {"BongoHi", "Rebana_tak"}}},
+        {"Rebana-cajon", "Rebana", {{"CajonThumps", "Rebana_dung"}, {"CajonSlaps", "Rebana_tak"}}},
+        {"Tamborin-tambourine", "Tamborin", {{"Tambourine", "Cik"}}},
+    };
+    const char* layers[] = {"Softest", "Soft", "Med", "Hard", "Hardest"};
+    Prng prng(seed);
+    for (const auto& source : sources) {
+        // Each sample at every velocity, taken to 48 kHz mono.
+        std::vector<std::vector<std::vector<float>>> sounds;
+        for (const auto& [sample, stroke] : source.strokes) {
+            sounds.emplace_back();
+            for (const char* layer : layers) {
+                const fs::path in = kit / (sample + "-" + layer + ".wav"), tmp = out / "_sample.wav";
+                const std::string convert =
+                    "sox -R -q '" + in.string() + "' -r 48000 -c 1 -b 16 '" + tmp.string() + "'";
+                if (std::system(convert.c_str()) != 0)
+                    throw std::runtime_error("sox could not read " + in.string());
+                sounds.back().push_back(WavFile::toFloat(WavFile::readFile(tmp.string()).samples));
+                fs::remove(tmp);
+            }
+        }
+        const double bpm = prng.range(60.0, 180.0), jitter = prng.range(0.010, 0.020);
+        const double step = 60.0 / bpm / (bpm < 110 ? 2.0 : 1.0);
+        std::vector<int> pattern(8);
+        for (auto& p : pattern)
+            p = prng.uniform() < 0.2 ? -1 : prng.below(static_cast<int>(source.strokes.size()));
+        pattern[0] = 0;
+        std::vector<float> x(static_cast<std::size_t>(kSeconds * kRate), 0.0f);
+        std::vector<Hit> played;
+        double last = -1;
+        int k = 0;
+        for (double t = 1.0; t < kSeconds - 1.5; t += step, ++k) {
+            const int s = pattern[static_cast<std::size_t>(k) % pattern.size()];
+            if (s < 0)
+                continue;
+            const double at = t + std::clamp(gauss(prng) * jitter, -0.05, 0.05);
+            if (at - last < 0.06)
+                continue;
+            last = at;
+            played.push_back({at, *StrokeSet::find(source.strokes[static_cast<std::size_t>(s)].second)});
+            // Mostly the middle layers; now and then the softest or hardest.
+            const int layer = std::clamp(static_cast<int>(std::lround(2.0 + gauss(prng))), 0, 4);
+            const auto& sound = sounds[static_cast<std::size_t>(s)][static_cast<std::size_t>(layer)];
+            const auto first = static_cast<std::size_t>(std::lround(at * kRate));
+            for (std::size_t i = 0; i < sound.size() && first + i < x.size(); ++i)
+                x[first + i] += 0.7f * sound[i];
+        }
+        for (const char* cond : {"other_clean", "other_pink10"}) {
+            std::vector<float> y = x;
+            addAt(y, pink(prng.next(), y.size()), std::string(cond) == "other_clean" ? 40.0 : 10.0);
+            fs::create_directories(out / cond);
+            writeWav(out / cond / (std::string(source.take) + ".wav"), y);
+            writeHits(out / cond / (std::string(source.take) + ".truth"), played, 0.0);
+        }
+    }
+}
+
 int lessonTake(const std::string& notesPath, const std::string& soundDir, const fs::path& out, double lateMs)
 {
     std::ifstream in(notesPath);
@@ -332,6 +408,8 @@ int main(int argc, char** argv)
                 writeHits(out / cond / (name + ".truth"), take.played, 0.0);
             }
         }
+        if (!slice)
+            otherMakers(out, Prng::seedFromName("listen-corpus/other-makers"));
     } catch (const std::exception& e) {
         std::cerr << "tabuh-listen-corpus: " << e.what() << "\n";
         return 1;
