@@ -179,6 +179,21 @@ TEST(StrokeClassifier, TellsOurStrokesApartWithinEachInstrumentAndAmongAll)
     EXPECT_GE(rightAmongAll, 12);
 }
 
+TEST(Listener, HearsALongBlockAsItsShortBlocks)
+{
+    // Two seconds in one call (longer than the detector holds): the same strokes as in 128-frame blocks.
+    const auto x = lay(2.0, {{0.3, stroke("Rebana_tak")}, {1.1, stroke("Rebana_dung")}}, 0.001);
+    Listener listener(kRate, *StrokeSet::instrument("Rebana"));
+    listener.process(x);
+    const auto whole = listener.take(), blocks = hear(x, *StrokeSet::instrument("Rebana"));
+    ASSERT_EQ(whole.size(), 2u);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(whole[i].time, blocks[i].time);
+        EXPECT_EQ(whole[i].stroke, blocks[i].stroke);
+    }
+}
+
 TEST(Listener, TakesTheAppsOwnEchoForNoneOfTheLearnersStrokes)
 {
     // The app plays a tak every 0.5 s; it comes back 30 ms later, 6 dB down. The learner plays dungs in between

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 // A roll of the tamborin shakes its jingles for this long: its shakes are one stroke.
@@ -25,6 +26,17 @@ Listener::Listener(double sampleRate, std::span<const int> candidates, const Str
 
 void Listener::process(std::span<const float> input, std::span<const float> reference)
 {
+    // A long block goes through in short pieces: the sound after an onset is read while the detector still holds it.
+    const std::size_t piece = detector_.hop() * 8;
+    if (input.size() > piece) {
+        if (!reference.empty() && reference.size() != input.size())
+            throw std::invalid_argument("Listener::process: the reference must be as long as the input");
+        for (std::size_t at = 0; at < input.size(); at += piece) {
+            const std::size_t n = std::min(piece, input.size() - at);
+            process(input.subspan(at, n), reference.empty() ? reference : reference.subspan(at, n));
+        }
+        return;
+    }
     detector_.process(input, reference);
     const double a = 1.0 - std::exp(-static_cast<double>(input.size()) / (kWatchSeconds * detector_.sampleRate()));
     double e = 0, clip = 0;
