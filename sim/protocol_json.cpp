@@ -1,5 +1,7 @@
 #include "sim/protocol_json.h"
 
+#include "audio/listen/stroke_set.h"
+
 #include <string>
 
 namespace {
@@ -98,5 +100,52 @@ ordered_json videoJson(const VideoPlayers& players)
     j["fullScreen"] = bar.fullScreen();
     j["rect"] = {{"x", a.x}, {"y", a.y}, {"w", a.w}, {"h", a.h}};
     j["error"] = error.empty() ? ordered_json(nullptr) : ordered_json(error);
+    return j;
+}
+
+ordered_json playAlongJson(const MicFeed& mic)
+{
+    const PlayAlong& along = mic.playAlong();
+    static const char* const hints[] = {"none", "tooQuiet", "clipped", "noisy"};
+    ordered_json j;
+    j["lesson"] = mic.lesson();
+    j["fedMs"] = static_cast<double>(mic.fed()) / 48.0;
+    j["fileMs"] = static_cast<double>(mic.frames()) / 48.0;
+    j["hint"] = hints[static_cast<int>(along.listener().hint())];
+    j["heard"] = along.heard().size();
+    auto strokeName = [](int s) {
+        return s < 0 ? ordered_json(nullptr) : ordered_json(std::string(StrokeSet::name(s)));
+    };
+    ordered_json passes = ordered_json::array();
+    for (const auto& judged : along.judged()) {
+        const auto& sum = judged.result.summary;
+        ordered_json p;
+        p["startS"] = judged.pass.start;
+        p["endS"] = judged.pass.end;
+        p["slow"] = judged.pass.slow;
+        p["notes"] = sum.notes;
+        p["onTime"] = sum.onTime;
+        p["missed"] = sum.missed;
+        p["wrongStroke"] = sum.wrongStroke;
+        p["meanOffsetMs"] = sum.meanOffset * 1000.0;
+        p["spreadMs"] = sum.spread * 1000.0;
+        p["latencyMs"] = sum.latency * 1000.0;
+        p["driftMsPerS"] = sum.drift * 1000.0;
+        ordered_json marks = ordered_json::array();
+        for (std::size_t i = 0; i < judged.result.marks.size(); ++i) {
+            const auto& m = judged.result.marks[i];
+            ordered_json jm;
+            jm["expectedS"] = m.expected;
+            jm["stroke"] = strokeName(judged.pass.notes[i].stroke);
+            jm["missed"] = m.missed;
+            jm["offsetMs"] = m.missed ? ordered_json(nullptr) : ordered_json(m.offset * 1000.0);
+            jm["heard"] = strokeName(m.heardStroke);
+            jm["rightStroke"] = !m.missed && m.rightStroke;
+            marks.push_back(jm);
+        }
+        p["marks"] = marks;
+        passes.push_back(p);
+    }
+    j["passes"] = passes;
     return j;
 }

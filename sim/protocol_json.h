@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "services/scheduler.h"
+#include "sim/mic_feed.h"
 #include "video/video_players.h"
 
 // The test driver's JSON views of the running game and the shown video
@@ -14,3 +15,5 @@
 nlohmann::ordered_json levelsJson(const Game& game, const Scheduler& scheduler);
 // The shown player as the "video" object of a state answer (null: none shown).
 nlohmann::ordered_json videoJson(const VideoPlayers& players);
+// The microphone's lesson and its judged passes as the "playAlong" object of a state answer.
+nlohmann::ordered_json playAlongJson(const MicFeed& mic);

@@ -59,6 +59,8 @@ void arity(const std::vector<std::string>& w, std::size_t lo, std::size_t hi, co
 }
 
 constexpr long kMaxFrames = 10'000'000;
+// With a microphone on, the clock runs in steps this long, each followed by the frames heard in it.
+constexpr double kMicStepMs = 20.0;
 constexpr double kMaxAdvanceMs = 1e9;
 
 }  // namespace
@@ -83,13 +85,18 @@ std::string SimDriver::handle(const std::string& rawLine)
         if (cmd == "frames") {
             arity(w, 1, 1, "frames N");
             const long n = integer(w[1], 0, kMaxFrames, "N");
-            app_.runFrames(n);
+            for (long i = 0; mic_ && i < n; ++i) {
+                app_.runFrames(1);
+                mic_->catchUp(app_.clock().nowMs());
+            }
+            if (!mic_)
+                app_.runFrames(n);
             answer["ok"] = true;
         } else if (cmd == "advance") {
             arity(w, 1, 1, "advance MS");
             const double ms = number(w[1], 0, kMaxAdvanceMs, "MS");
             if (!appQuit)
-                app_.advanceTo(app_.clock().nowMs() + ms);
+                advanceTo(app_.clock().nowMs() + ms);
             answer["ok"] = true;
         } else if (cmd == "tap") {
             const auto at = line.find_first_not_of(" \t", line.find("tap") + 3);
@@ -139,6 +146,16 @@ std::string SimDriver::handle(const std::string& rawLine)
             if (!err.empty())
                 throw CommandError{err};
             answer["ok"] = true;
+        } else if (cmd == "mic") {
+            arity(w, 1, 1, "mic PATH");
+            if (!videos_)
+                throw CommandError{"this driver has no video players"};
+            try {
+                mic_ = std::make_unique<MicFeed>(w[1], *videos_, app_.clock().nowMs());
+            } catch (const std::exception& e) {
+                throw CommandError{std::string("mic: ") + e.what()};
+            }
+            answer["ok"] = true;
         } else if (cmd == "quit") {
             arity(w, 0, 0, "quit");
             finished_ = true;
@@ -155,6 +172,17 @@ std::string SimDriver::handle(const std::string& rawLine)
         answer["quit"] = true;
     // Commands may carry any bytes; an echoed invalid UTF-8 byte becomes U+FFFD.
     return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+void SimDriver::advanceTo(double ms)
+{
+    while (mic_ && app_.clock().nowMs() + kMicStepMs < ms) {
+        app_.advanceTo(app_.clock().nowMs() + kMicStepMs);
+        mic_->catchUp(app_.clock().nowMs());
+    }
+    app_.advanceTo(ms);
+    if (mic_)
+        mic_->catchUp(app_.clock().nowMs());
 }
 
 ordered_json SimDriver::state() const
@@ -195,6 +223,7 @@ ordered_json SimDriver::state() const
         playing.push_back({{"name", p.name}, {"id", p.id}});
     s["playing"] = playing;
     s["video"] = videos_ ? videoJson(*videos_) : ordered_json(nullptr);
+    s["playAlong"] = mic_ ? playAlongJson(*mic_) : ordered_json(nullptr);
     return s;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/app_core.h"
+#include "sim/mic_feed.h"
 #include "sim/shot_writer.h"
 #include "sim/sound_log.h"
 #include "video/video_players.h"
@@ -26,11 +28,14 @@ public:
 private:
     nlohmann::ordered_json state() const;
     nlohmann::ordered_json sounds();
+    // Runs the clock to ms, feeding the microphone in steps when one is on.
+    void advanceTo(double ms);
 
     App& app_;
     const Game& game_;
     const VideoPlayers* videos_;
     ShotWriter* shots_;
     SoundLog log_;
+    std::unique_ptr<MicFeed> mic_;  // the `mic` command's file, while a lesson is fed
     bool finished_ = false;
 };

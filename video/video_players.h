@@ -51,6 +51,8 @@ public:
     const ControlBar& bar() const { return bar_; }
     // The backend the players drive.
     VideoBackend& backend() const { return backend_; }
+    // The folder the lessons' files are read from.
+    const std::string& videoDir() const { return videoDir_; }
     // The message shown in place of the picture when the lesson cannot play ("" when it plays).
     std::string errorMessage() const;
     // The shown lesson's captions (empty until read, or when there are none).

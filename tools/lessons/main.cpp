@@ -6,7 +6,8 @@
 //   tabuh-lessons NAME ASSET_DIR WORK_DIR FFMPEG [PICTURE]
 //
 // reads ASSET_DIR/pictures, ASSET_DIR/sounds and ASSET_DIR/fonts, writes
-// ASSET_DIR/videos/NAME.mp4, NAME.vtt and NAME.chapters.vtt (WORK_DIR
+// ASSET_DIR/videos/NAME.mp4, NAME.vtt, NAME.chapters.vtt and NAME.notes (the
+// pattern passes a learner playing along is judged on; WORK_DIR
 // holds the sound track). PICTURE, if given, is the PNG drawn instead of
 // the instrument's own picture (one without the mallet that the lesson's
 // hand holds).
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "lesson_audio.h"
+#include "lesson_notes.h"
 #include "lesson_painter.h"
 #include "lesson_plan.h"
 
@@ -46,6 +48,7 @@ void render(const Lesson& lesson, const std::string& assetDir, const std::string
 
     std::ofstream(videos / (lesson.name + ".vtt"), std::ios::binary) << plan.webVtt();
     std::ofstream(videos / (lesson.name + ".chapters.vtt"), std::ios::binary) << plan.chaptersVtt();
+    std::ofstream(videos / (lesson.name + ".notes"), std::ios::binary) << LessonNotes::text(plan);
     const std::string wav = (fs::path(workDir) / (lesson.name + ".wav")).string();
     WavFile::writeFile(wav, LessonAudio::mix(plan, assetDir + "/sounds"));
 

@@ -1,0 +1,106 @@
+#include "audio/listen/listener.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+// A roll of the tamborin shakes its jingles for this long: its shakes are one stroke.
+constexpr double kSerSeconds = 0.55;
+// The level watch's memory, and its marks: a frame at full scale, a mean level under -50 dBFS.
+constexpr double kWatchSeconds = 2.0;
+constexpr float kClip = 0.995f;
+constexpr double kQuietEnergy = 1e-5;
+// Noisy: a steady noise over -50 dBFS that makes up this share of everything heard.
+constexpr double kNoisyShare = 0.3;
+}  // namespace
+
+Listener::Listener(double sampleRate, std::span<const int> candidates, const StrokeClassifier& classifier)
+    : detector_(sampleRate),
+      candidates_(candidates.begin(), candidates.end()),
+      classifier_(classifier),
+      segment_(StrokeFeatures::segmentFrames(sampleRate)),
+      scratch_(segment_)
+{
+}
+
+void Listener::process(std::span<const float> input, std::span<const float> reference)
+{
+    // A long block goes through in short pieces: the sound after an onset is read while the detector still holds it.
+    const std::size_t piece = detector_.hop() * 8;
+    if (input.size() > piece) {
+        if (!reference.empty() && reference.size() != input.size())
+            throw std::invalid_argument("Listener::process: the reference must be as long as the input");
+        for (std::size_t at = 0; at < input.size(); at += piece) {
+            const std::size_t n = std::min(piece, input.size() - at);
+            process(input.subspan(at, n), reference.empty() ? reference : reference.subspan(at, n));
+        }
+        return;
+    }
+    detector_.process(input, reference);
+    const double a = 1.0 - std::exp(-static_cast<double>(input.size()) / (kWatchSeconds * detector_.sampleRate()));
+    double e = 0, clip = 0;
+    for (float x : input) {
+        e += static_cast<double>(x) * x;
+        if (std::abs(x) >= kClip)
+            clip += 1;
+    }
+    if (!input.empty()) {
+        energy_ += a * (e / static_cast<double>(input.size()) - energy_);
+        clipped_ += a * (clip / static_cast<double>(input.size()) - clipped_);
+    }
+    watched_ += static_cast<std::int64_t>(input.size());
+    for (const auto& onset : detector_.takeOnsets())
+        pending_.push_back(onset);
+    decide();
+}
+
+void Listener::decide()
+{
+    const double rate = detector_.sampleRate();
+    while (
+        !pending_.empty() && pending_.front().frame + static_cast<std::int64_t>(segment_) <= detector_.framesSeen()) {
+        const auto onset = pending_.front();
+        pending_.pop_front();
+        if (!detector_.copyInput(onset.frame, scratch_))
+            continue;
+        const auto noise = [this](double hz) { return detector_.noiseDensity(hz) + detector_.echoDensity(hz); };
+        const auto features = StrokeFeatures::compute(scratch_, rate, noise);
+        const auto choice = classifier_.choose(features, candidates_);
+        // The shakes of a roll that is still sounding are not new strokes.
+        if (onset.frame - lastSer_ < static_cast<std::int64_t>(kSerSeconds * rate) &&
+            choice.kind == StrokeSet::Kind::Jingle)
+            continue;
+        if (choice.stroke >= 0 && StrokeSet::name(choice.stroke) == "Ser")
+            lastSer_ = onset.frame;
+        Heard h;
+        h.time = static_cast<double>(onset.frame) / rate;
+        h.decidedAt =
+            static_cast<double>(std::max(onset.decidedAt, onset.frame + static_cast<std::int64_t>(segment_))) / rate;
+        h.stroke = choice.stroke;
+        h.kind = choice.kind;
+        h.features = features;
+        heard_.push_back(h);
+    }
+}
+
+std::vector<Listener::Heard> Listener::take()
+{
+    std::vector<Heard> out;
+    out.swap(heard_);
+    return out;
+}
+
+Listener::Hint Listener::hint() const
+{
+    if (watched_ < static_cast<std::int64_t>(detector_.sampleRate()))
+        return Hint::None;
+    if (clipped_ > 1e-4)
+        return Hint::Clipped;
+    if (energy_ < kQuietEnergy)
+        return Hint::TooQuiet;
+    const double noise = detector_.noisePower();
+    if (noise > kQuietEnergy && noise > kNoisyShare * energy_)
+        return Hint::Noisy;
+    return Hint::None;
+}

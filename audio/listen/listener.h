@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "audio/listen/onset_detector.h"
+#include "audio/listen/stroke_classifier.h"
+#include "audio/listen/stroke_set.h"
+
+// What the app hears from the learner: the microphone's blocks go in as
+// they arrive (with what the app itself played over the same frames, when
+// known), and out come strokes, each with where it started, when it was
+// decided and which of the lesson's instrument's strokes it was. One
+// detector and one classifier; the same code runs on the desktop's capture
+// thread, in the browser's audio worklet and in the test tools.
+//
+// It also watches the input's level, so that the learner can be told the
+// microphone is too quiet, clipped or noisy instead of being judged on it.
+class Listener {
+public:
+    struct Heard {
+        double time = 0;       // the stroke's start, seconds from the first frame fed
+        double decidedAt = 0;  // when it was reported, seconds from the first frame fed
+        int stroke = -1;       // a StrokeSet index, -1: none of the candidates
+        StrokeSet::Kind kind = StrokeSet::Kind::Open;
+        StrokeFeatures::Values features{};  // what the classifier read
+    };
+    enum class Hint { None, TooQuiet, Clipped, Noisy };
+
+    // A listener at sampleRate choosing among candidates (StrokeSet indices; empty: all 13).
+    Listener(double sampleRate, std::span<const int> candidates,
+        const StrokeClassifier& classifier = StrokeClassifier::shipped());
+    // Feeds the next frames of the microphone and, if known, of what the app played over them.
+    void process(std::span<const float> input, std::span<const float> reference = {});
+    // The strokes decided since the last call, in time order.
+    std::vector<Heard> take();
+    // What is wrong with the input over the last seconds, if anything.
+    Hint hint() const;
+    // The detector, for its figures (echo delay, noise floor).
+    const OnsetDetector& detector() const { return detector_; }
+
+private:
+    void decide();
+
+    OnsetDetector detector_;
+    std::vector<int> candidates_;
+    const StrokeClassifier& classifier_;
+    std::size_t segment_;
+    std::deque<OnsetDetector::Onset> pending_;
+    std::vector<Heard> heard_;
+    std::vector<float> scratch_;
+    std::int64_t lastSer_ = -1000000000;
+    // Level watch: the share of clipped frames and the mean energy over the last seconds.
+    double energy_ = 0, clipped_ = 0;
+    std::int64_t watched_ = 0;
+};

@@ -1,0 +1,170 @@
+// Playing along with a lesson: the core's PlayAlong judging passes on the
+// lesson's clock (and forgetting them on a seek back), and the driver's
+// `mic` command end to end: a lesson shown in tabuh-sim, a recording of its
+// pattern played late in a noisy room fed as the microphone, the passes'
+// summaries in `state` against the recording's truth.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "assets/wav_file.h"
+#include "audio/listen/play_along.h"
+#include "driver_under_test.h"
+#include "temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+constexpr double kRate = 48000.0;
+
+std::vector<float> stroke(const std::string& name)
+{
+    return WavFile::toFloat(WavFile::readFile(std::string(TABUH_ASSET_DIR) + "/sounds/" + name + ".wav").samples);
+}
+
+TEST(PlayAlong, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
+{
+    const int tak = *StrokeSet::find("Rebana_tak"), dung = *StrokeSet::find("Rebana_dung");
+    // Two passes of four notes, 0.5 s apart, from lesson time 10 s; the learner plays 30 ms late, the third note of
+    // the second pass with the wrong stroke and its last not at all.
+    std::vector<LessonPasses::Pass> passes(2);
+    for (int p = 0; p < 2; ++p) {
+        passes[p].start = 10.0 + 2.0 * p;
+        passes[p].end = passes[p].start + 2.0;
+        for (int k = 0; k < 4; ++k)
+            passes[p].notes.push_back({passes[p].start + 0.5 * k, k % 2 ? tak : dung});
+    }
+    // The microphone starts at lesson time 9.5 s.
+    std::vector<float> mic(static_cast<std::size_t>(5.5 * kRate), 0.0f);
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 4; ++k) {
+            if (p == 1 && k == 3)
+                continue;
+            const int s = p == 1 && k == 2 ? tak : (k % 2 ? tak : dung);
+            const auto x = stroke(std::string(StrokeSet::name(s)));
+            const auto at = static_cast<std::size_t>((passes[p].notes[k].time + 0.030 - 9.5) * kRate);
+            for (std::size_t i = 0; i < x.size() && at + i < mic.size(); ++i)
+                mic[at + i] += x[i];
+        }
+    PlayAlong along(passes, *StrokeSet::instrument("Rebana"), kRate, 0.0);
+    for (std::size_t at = 0; at < mic.size(); at += 128) {
+        const std::size_t n = std::min<std::size_t>(128, mic.size() - at);
+        along.hear(std::span<const float>(mic).subspan(at, n), 9.5 + static_cast<double>(at) / kRate);
+        along.update(9.5 + static_cast<double>(at + n) / kRate);
+    }
+    ASSERT_EQ(along.judged().size(), 2u);
+    const auto& first = along.judged()[0].result.summary;
+    EXPECT_EQ(first.notes, 4);
+    EXPECT_EQ(first.onTime, 4);
+    EXPECT_EQ(first.missed, 0);
+    EXPECT_NEAR(first.meanOffset, 0.030, 0.004);
+    const auto& second = along.judged()[1].result;
+    EXPECT_EQ(second.summary.missed, 1);
+    EXPECT_TRUE(second.marks[3].missed);
+    EXPECT_EQ(second.summary.wrongStroke, 1);
+    EXPECT_FALSE(second.marks[2].rightStroke);
+    EXPECT_EQ(second.marks[2].heardStroke, tak);
+
+    // Back to 12.5 s, into the second pass: it is forgotten, and so is what was heard after 12.5 s.
+    along.update(12.5);
+    ASSERT_EQ(along.judged().size(), 1u);
+    EXPECT_EQ(along.judged()[0].pass.start, 10.0);
+    for (const auto& o : along.heard())
+        EXPECT_LT(o.time, 12.5);
+}
+
+struct Run {
+    std::vector<json> answers;
+};
+
+Run drive(const std::string& script, const TempDir& dir)
+{
+    const auto in = dir.path / "script.txt";
+    std::ofstream(in) << script;
+    const std::string cmd = driverUnderTest() + " < " + in.string() + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    Run run;
+    if (!p)
+        return run;
+    char buf[1 << 17];
+    while (fgets(buf, sizeof buf, p))
+        run.answers.push_back(json::parse(buf));
+    pclose(p);
+    return run;
+}
+
+TEST(PlayAlongDriver, ALessonFedItsPatternPlayedLateReportsHowLate)
+{
+    TempDir dir("play-along");
+    for (const char* lesson : {"Rebana", "Jidor", "Tamborin"}) {
+        SCOPED_TRACE(lesson);
+        const std::string wav = (dir.path / (std::string(lesson) + ".wav")).string();
+        const std::string make = std::string(TABUH_BINARY_DIR) + "/tabuh-listen-corpus --lesson " + TABUH_ASSET_DIR +
+                                 "/videos/" + lesson + ".notes " + TABUH_ASSET_DIR + "/sounds " + wav + " 20";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        // The truth: each note's true offset.
+        std::vector<std::pair<double, double>> truth;
+        std::ifstream t(wav + ".truth");
+        for (double at, off; t >> at >> off;)
+            truth.push_back({at, off});
+
+        const auto run = drive(std::string("frames 153\ntap videos\ntap next\ntap ") + lesson + "\nstate\nmic " + wav +
+                                   "\nadvance 60000\nstate\nquit\n",
+            dir);
+        ASSERT_EQ(run.answers.size(), 9u);
+        EXPECT_TRUE(run.answers[4]["playAlong"].is_null());
+        EXPECT_EQ(run.answers[4]["video"]["positionS"], 0.0);  // the file's start is the lesson's
+        ASSERT_EQ(run.answers[5]["ok"], true) << run.answers[5];
+        const json& along = run.answers[7]["playAlong"];
+        ASSERT_TRUE(along.is_object());
+        EXPECT_EQ(along["lesson"], lesson);
+        ASSERT_GE(along["passes"].size(), 2u);
+        // Each pass: its mean offset within 5 ms of what the learner truly played (five notes of 15 ms jitter
+        // stray from 20 ms by 7 ms), its on-time count within one note; over the lesson, late by 15-25 ms.
+        double sum = 0;
+        int count = 0;
+        for (const auto& pass : along["passes"]) {
+            int onTime = 0, notes = 0;
+            double trueSum = 0;
+            for (const auto& [at, off] : truth)
+                if (at >= pass["startS"].get<double>() && at < pass["endS"].get<double>()) {
+                    ++notes;
+                    onTime += std::abs(off) <= 40.0;
+                    trueSum += off;
+                }
+            ASSERT_EQ(pass["notes"], notes);
+            EXPECT_NEAR(pass["meanOffsetMs"].get<double>(), trueSum / notes, 5.0) << pass.dump();
+            EXPECT_LE(std::abs(pass["onTime"].get<int>() - onTime), 1) << pass.dump();
+            EXPECT_EQ(pass["missed"], 0);
+            sum += pass["meanOffsetMs"].get<double>() * notes;
+            count += notes;
+        }
+        EXPECT_GE(sum / count, 15.0);
+        EXPECT_LE(sum / count, 25.0);
+    }
+}
+
+TEST(PlayAlongDriver, MicRefusesWhatItCannotHearAndChangesNothing)
+{
+    TempDir dir("play-along-bad");
+    const auto run = drive(
+        "frames 153\nmic /nonexistent/take.wav\ntap videos\ntap next\ntap Rebana\nmic /nonexistent/take.wav\nmic\n"
+        "state\n",
+        dir);
+    ASSERT_EQ(run.answers.size(), 8u);
+    EXPECT_EQ(run.answers[1]["ok"], false);  // no lesson shown
+    EXPECT_NE(run.answers[1]["error"].get<std::string>().find("no lesson"), std::string::npos);
+    EXPECT_EQ(run.answers[5]["ok"], false);  // no such file: named
+    EXPECT_NE(run.answers[5]["error"].get<std::string>().find("/nonexistent/take.wav"), std::string::npos);
+    EXPECT_EQ(run.answers[6]["ok"], false);
+    EXPECT_TRUE(run.answers[7]["playAlong"].is_null());
+}
+
+}  // namespace
