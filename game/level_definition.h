@@ -51,6 +51,7 @@ struct LevelDefinition {
     {
         return a.id == b.id && a.tier == b.tier && a.speed == b.speed && a.song == b.song && a.winScore == b.winScore &&
                a.missPenalty == b.missPenalty && a.catcherX == b.catcherX && a.catcherY == b.catcherY &&
-               a.scoreTextSize == b.scoreTextSize && a.lanes == b.lanes && std::ranges::equal(a.chart, b.chart);
+               a.scoreTextSize == b.scoreTextSize && a.lanes == b.lanes &&
+               std::equal(a.chart.begin(), a.chart.end(), b.chart.begin(), b.chart.end());
     }
 };

@@ -45,7 +45,7 @@ def glyphs(src_tree, native):
     videos = os.path.join(native, "videos")
     if os.path.isdir(videos):
         files += [os.path.join(videos, f) for f in os.listdir(videos) if f.endswith(".vtt")]
-    for part in ("app", "game", "pads", "video", "scene"):
+    for part in ("app", "game", "pads", "video", "looks"):
         folder = os.path.join(src_tree, part)
         files += [os.path.join(folder, f) for f in os.listdir(folder) if f.endswith((".cpp", ".h"))]
     for path in files:
