@@ -89,11 +89,12 @@ window.addEventListener('popstate', () => {
   if (app._tabuh_back()) guard(); // consumed: stay, with a new guard
 }, false);
 
-let firstTouch = true;
-function onFirstTouch(audio) {
-  audio.resume();
-  if (!firstTouch) return;
-  firstTouch = false;
+// Full screen is asked on the first touch (or click), and again on the
+// next touch after it was lost (the user left it, or the page was hidden).
+let askFullscreen = true;
+function askFullscreenNow(pointerType) {
+  if (!askFullscreen) return;
+  askFullscreen = false;
   const root = document.documentElement;
   if (root.requestFullscreen && !document.fullscreenElement) {
     root.requestFullscreen({ navigationUI: 'hide' })
@@ -101,6 +102,61 @@ function onFirstTouch(audio) {
       .then(() => document.body.classList.add('locked'))
       .catch(() => {}); // the browser keeps its own way: the page adapts
   }
+  lostFullscreenAsksAgain = lostFullscreenAsksAgain || pointerType === 'touch';
+}
+let lostFullscreenAsksAgain = false; // only a touch screen's user is asked again
+document.addEventListener('fullscreenchange', () => {
+  if (document.fullscreenElement) return;
+  document.body.classList.remove('locked');
+  if (lostFullscreenAsksAgain) askFullscreen = true;
+});
+
+// ---- hidden and shown, and the screen kept awake -------------------------------------
+// While the page is hidden the app's clock stands still, its sound is
+// suspended and a playing lesson pauses (as a phone's own player does);
+// on its return the app goes on from where it stood. The screen is kept
+// awake while a level runs or a lesson plays.
+
+let wakeLock = null;     // the held lock, or the request under way
+let wantAwake = false;   // whether the app wants it now
+let refusedAt = -1e9;    // when the browser last refused one: not asked again for a while
+function keepAwake() {
+  wantAwake = !!app && !document.hidden && app._tabuh_keep_awake() === 1;
+  if (wantAwake && !wakeLock && navigator.wakeLock && performance.now() - refusedAt > 5000) {
+    const asked = navigator.wakeLock.request('screen');
+    wakeLock = asked;
+    asked.then((lock) => {
+      if (wakeLock !== asked || !wantAwake) {
+        lock.release().catch(() => {}); // no longer wanted meanwhile
+        if (wakeLock === asked) wakeLock = null;
+        return;
+      }
+      wakeLock = lock;
+      lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+    }, () => {
+      if (wakeLock === asked) wakeLock = null;
+      refusedAt = performance.now(); // no gesture yet, or a battery saver: asked again later
+    });
+  } else if (!wantAwake && wakeLock && wakeLock.release) {
+    wakeLock.release().catch(() => {});
+    wakeLock = null;
+  }
+}
+
+function wireLifecycle(audio, video) {
+  document.addEventListener('visibilitychange', () => {
+    if (!app) return;
+    if (document.hidden) {
+      app._tabuh_hidden(1);
+      audio.hide();
+      video.pause();
+      wakeLock = null; // the browser releases it with the page; taken again on its return
+    } else {
+      app._tabuh_hidden(0);
+      audio.shown();
+      keepAwake();
+    }
+  });
 }
 
 // ---- the canvas and its input ----------------------------------------------------
@@ -131,11 +187,16 @@ function wireInput(audio) {
   for (const type of Object.keys(kinds)) {
     canvas.addEventListener(type, (e) => {
       e.preventDefault();
-      // The app first, so that a pad's sound starts before anything else is done.
+      // The sound's context resumes first, within the touch itself (a
+      // phone starts it suspended), so that the stroke the app starts
+      // next sounds; then the app, before anything else is done.
+      if (type === 'pointerdown') audio.resume();
       const mouseLike = e.pointerType === 'mouse' || e.pointerType === 'pen';
       app._tabuh_pointer(kinds[type], e.pointerId, mouseLike ? 1 : 0, e.button, e.clientX - canvasLeft, e.clientY - canvasTop);
       if (type === 'pointerdown') {
-        onFirstTouch(audio);
+        askFullscreenNow(e.pointerType);
+        refusedAt = -1e9; // a touch is a gesture: the screen's lock may be asked again
+        keepAwake();
         try {
           canvas.setPointerCapture(e.pointerId); // its moves and release come here even off the canvas
         } catch (err) {
@@ -197,6 +258,7 @@ async function start() {
     tabuhPaint: (bytes) => {
       painter.setVideoSource(video.hasPicture() ? video.element : null);
       painter.paint(bytes, pixelsW, pixelsH);
+      keepAwake();
       if (!firstPainted) {
         firstPainted = true;
         performance.mark('tabuh-first-frame'); // for measurements of the start-up
@@ -221,6 +283,7 @@ async function start() {
   hand('asset_index.txt', indexText);
   guard();
   wireInput(audio);
+  wireLifecycle(audio, video);
   fitCanvas();
   const error = app.UTF8ToString(app._tabuh_start());
   if (error) {

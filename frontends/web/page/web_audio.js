@@ -3,7 +3,10 @@
 // stopped all together or by their owner. The context is made at once
 // (suspended until the first touch, as browsers require) so that the
 // sounds can be decoded while the intro plays; a play before the context
-// runs, or before its sound is decoded, is left silent.
+// runs, or before its sound is decoded, is left silent, but a play asked
+// while the context is resuming (the first touch's own stroke) starts as
+// soon as it runs. While the page is hidden the context is suspended, and
+// resumed on its return.
 //
 // As in the desktop mixer, a stopped voice fades out linearly over 5 ms
 // instead of ending in one sample, and the sum goes through a limiter that
@@ -53,11 +56,39 @@ export class WebAudio {
     this.voices = new Map();    // id -> { source, gain, owner, name, at (its start on the audio clock), faded }
     this.idleGains = [];        // voices' gains free for the next voice, at 1
     this.plan = null;           // the limiter's gain as last planned (see gainAt)
+    this.resuming = null;       // the context's resume under way, if any
+    this.waiting = [];          // plays asked meanwhile: { id, name, owner }
+    this.hidden = false;        // the page is hidden: the context is held suspended
+    this.wasRunning = false;    // whether it ran when the page was hidden
   }
 
-  // Starts or resumes the context (call from a touch or a key).
+  // Starts or resumes the context (call from a touch or a key, before the
+  // app acts on it): what is played meanwhile starts once it runs.
   resume() {
-    if (this.live && this.ctx.state !== 'running') this.ctx.resume().catch(() => {});
+    if (!this.live || this.ctx.state === 'running' || this.resuming || this.hidden) return;
+    const done = () => {
+      this.resuming = null;
+      const waiting = this.waiting;
+      this.waiting = [];
+      if (this.ctx.state === 'running') for (const w of waiting) this.start(w.id, w.name, w.owner);
+    };
+    this.resuming = this.ctx.resume().then(done, done);
+  }
+
+  // The page was hidden: the context is suspended (if it ran) until shown() resumes it.
+  hide() {
+    if (!this.live || this.hidden) return;
+    this.hidden = true;
+    this.wasRunning = this.ctx.state === 'running' || !!this.resuming;
+    this.waiting = [];
+    this.ctx.suspend().catch(() => {});
+  }
+
+  // The page is shown again: the context runs again if it ran before.
+  shown() {
+    if (!this.live || !this.hidden) return;
+    this.hidden = false;
+    if (this.wasRunning) this.resume();
   }
 
   // Fetches and decodes a sound; rejects naming the file.
@@ -75,7 +106,11 @@ export class WebAudio {
 
   start(id, name, owner) {
     const buffer = this.buffers.get(name);
-    if (!buffer || (this.live && this.ctx.state !== 'running')) return;
+    if (!buffer) return;
+    if (this.live && this.ctx.state !== 'running') {
+      if (this.resuming) this.waiting.push({ id, name, owner });
+      return;
+    }
     const source = this.ctx.createBufferSource();
     source.buffer = buffer;
     const gain = this.idleGains.pop() || this.newGain(); // for the fade of a stop
@@ -106,9 +141,11 @@ export class WebAudio {
   stopAll() {
     for (const v of this.voices.values()) this.fadeOut(v);
     this.voices.clear();
+    this.waiting = [];
   }
 
   stopOwner(owner) {
+    this.waiting = this.waiting.filter((w) => w.owner !== owner);
     for (const [id, v] of this.voices) {
       if (v.owner === owner) {
         this.fadeOut(v);
