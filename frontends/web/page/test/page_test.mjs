@@ -19,12 +19,29 @@ import { fileURLToPath } from 'node:url';
 import { renderVoices } from './offline_audio.mjs';
 
 const site = process.argv[2];
-const shots = process.argv[3] || path.join(site, '..', 'build-web-shots');
+const shots = process.argv[3] || path.join(site, '..', '..', 'build-web-shots');
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
 const failures = [];
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
+}
+
+// The site holds what is served and nothing else: no build files, no test
+// driver, no link that leads out of it.
+{
+  const found = [];
+  const walkDir = (dir) => {
+    for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+      const p = path.join(dir, e.name);
+      if (e.isSymbolicLink()) found.push(`${p} (a link)`);
+      else if (e.isDirectory()) walkDir(p);
+      else if (/^(CMakeCache\.txt|Makefile|cmake_install\.cmake|compile_commands\.json)$|\.(a|o|cmake)$|sim/.test(e.name)) found.push(p);
+    }
+  };
+  walkDir(site);
+  check(found.length === 0 && fs.existsSync(path.join(site, 'index.html')),
+        `the site folder holds only what is served (${found.length ? found.slice(0, 5).join(', ') : 'nothing else'})`);
 }
 
 const port = await new Promise((resolve) => {
