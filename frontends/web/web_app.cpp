@@ -100,6 +100,12 @@ void WebApp::setHidden(bool hidden)
     resized_ = true;
 }
 
+void WebApp::redraw()
+{
+    resized_ = true;
+    pacer_.noteEvent();
+}
+
 bool WebApp::keepAwake() const
 {
     const auto& levels = core_->game().levels();

@@ -63,6 +63,8 @@ public:
     void setHidden(bool hidden);
     // Whether the page is hidden.
     bool hidden() const { return clock_.paused(); }
+    // Paints the picture again on the next frame, though the app's picture is the same.
+    void redraw();
     // Whether the screen is to stay awake: a level runs or a lesson plays.
     bool keepAwake() const;
 

@@ -175,6 +175,15 @@ EMSCRIPTEN_KEEPALIVE void tabuh_hidden(int hidden)
 // Whether the screen is to stay awake (1: a level runs or a lesson plays).
 EMSCRIPTEN_KEEPALIVE int tabuh_keep_awake() { return gApp && gApp->keepAwake() ? 1 : 0; }
 
+// Something the picture shows changed outside the app (a picture arrived): paint it again.
+EMSCRIPTEN_KEEPALIVE void tabuh_redraw()
+{
+    if (!gApp)
+        return;
+    gApp->redraw();
+    askFrame();
+}
+
 // Whether Back is consumed from now on.
 EMSCRIPTEN_KEEPALIVE int tabuh_back_trapped() { return gApp && gApp->backTrapped() ? 1 : 0; }
 

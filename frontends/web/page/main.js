@@ -1,7 +1,11 @@
 // The page around the app: it checks what the browser offers, loads the
-// font and the assets, starts the app (tabuh-web.js) and hands it the
-// canvas's size, the pointer, the keys and the history's Back; it paints
-// what the app hands back and plays its sounds through WebAudio.
+// font and what the intro shows, starts the app (tabuh-web.js) and hands
+// it the canvas's size, the pointer, the keys and the history's Back; it
+// paints what the app hands back and plays its sounds through WebAudio.
+// The rest of the pictures and the sounds come after the first frame, in
+// the order a learner reaches them. Every file is asked for under the
+// page's version (version.json), so that the service worker answers from
+// that version's cache and no cache on the way hands out another's.
 import { Painter } from './painter.js';
 import { WebAudio } from './web_audio.js';
 import { WebVideo } from './web_video.js';
@@ -9,17 +13,23 @@ import { WebVideo } from './web_video.js';
 const FONT = 'Tabuh Sans';
 const canvas = document.getElementById('stage');
 const message = document.getElementById('message');
+let version = '';  // the page's version, as ?v=... ('' where the site names none)
 
 function say(text) {
   message.textContent = text;
   message.classList.add('shown');
 }
 
+// A site file's address under the page's version.
+function versioned(path) {
+  return version ? `${path}?v=${version}` : path;
+}
+
 // Fetches an asset, or throws naming it.
 async function fetchAsset(path) {
   let res;
   try {
-    res = await fetch('assets/' + path);
+    res = await fetch(versioned('assets/' + path));
   } catch (e) {
     throw new Error(`Tabuh could not load assets/${path} (${e.message}).`);
   }
@@ -27,14 +37,26 @@ async function fetchAsset(path) {
   return res;
 }
 
+// The version this page belongs to: from the worker's cache when it serves
+// the page, else from the site; '' when the site has no version file.
+async function readVersion() {
+  try {
+    const res = await fetch('version.json', { cache: 'no-cache' });
+    if (res.ok) version = (await res.json()).version || '';
+  } catch (e) {
+    // no version file to be had: the files are asked for by their names alone
+  }
+}
+
 async function loadFonts() {
-  const faces = [new FontFace(FONT, 'url(assets/fonts/DejaVuSans.woff2)', { weight: 'normal' }),
-                 new FontFace(FONT, 'url(assets/fonts/DejaVuSans-Bold.woff2)', { weight: 'bold' })];
-  for (const f of faces) {
+  const files = ['assets/fonts/DejaVuSans.woff2', 'assets/fonts/DejaVuSans-Bold.woff2'];
+  const faces = [new FontFace(FONT, `url(${versioned(files[0])})`, { weight: 'normal' }),
+                 new FontFace(FONT, `url(${versioned(files[1])})`, { weight: 'bold' })];
+  for (const [i, f] of faces.entries()) {
     try {
       await f.load();
     } catch (e) {
-      throw new Error(`Tabuh could not load its font ${f.weight === 'bold' ? 'assets/fonts/DejaVuSans-Bold.woff2' : 'assets/fonts/DejaVuSans.woff2'}.`);
+      throw new Error(`Tabuh could not load its font ${files[i]}.`);
     }
     document.fonts.add(f);
   }
@@ -49,14 +71,37 @@ async function loadPicture(name) {
   }
 }
 
+// What the intro shows (its ground, the drums, the logo): all the first frame waits for.
+const INTRO = /^(bg_shell|logo|inst_.*)$/;
+// The order the rest is wanted in: the main menu's icons, then the sections'
+// grounds and panels, the pads' and the levels' pictures, the end pictures last.
+const PICTURE_ORDER = [/^icon_/, /^(bg_|panel)/, /^(stroke_|tier_|[CDST]$)/, /^(Catcher|lane_|meter_|misCatcher|coach_)/];
+function pictureRank(name) {
+  const i = PICTURE_ORDER.findIndex((r) => r.test(name));
+  return i < 0 ? PICTURE_ORDER.length : i;
+}
+
+// Runs jobs a few at a time, in their order; each job's failure goes to onError.
+async function inTurn(jobs, parallel, onError) {
+  let next = 0;
+  const worker = async () => {
+    while (next < jobs.length) {
+      const job = jobs[next++];
+      await job().catch(onError);
+    }
+  };
+  await Promise.all(Array.from({ length: parallel }, worker));
+}
+
 function parseIndex(text) {
   const pictures = [], sounds = [];
   for (const line of text.split('\n')) {
     const w = line.trim().split(/\s+/);
     if (w[0] === 'picture') pictures.push(w[1]);
-    else if (w[0] === 'sound') sounds.push(w[1]);
+    else if (w[0] === 'sound') sounds.push({ name: w[1], frames: Number(w[3]) || 0 });
   }
-  return { pictures, sounds };
+  sounds.sort((a, b) => a.frames - b.frames); // the pads' strokes before the levels' songs
+  return { pictures, sounds: sounds.map((s) => s.name) };
 }
 
 // ---- Back, leaving, full screen ------------------------------------------------
@@ -163,7 +208,7 @@ function wireLifecycle(audio, video) {
 
 let pixelsW = 0, pixelsH = 0;
 let firstPainted = false;
-let loadSounds = () => {};
+let loadRest = () => {};
 let canvasLeft = 0, canvasTop = 0; // where the canvas is in the window, kept from the last fit
 function fitCanvas() {
   const r = canvas.getBoundingClientRect();
@@ -235,26 +280,38 @@ async function start() {
     say('Tabuh needs a browser with WebAssembly and Web Audio; please open it in an up-to-date browser.');
     return;
   }
+  await readVersion();
   const fonts = loadFonts();
+  const app_ = import(`./${versioned('tabuh-web.js')}`);
   const [artwork, indexText] = await Promise.all([
     fetchAsset('artwork/screens.json').then((r) => r.arrayBuffer()),
     fetchAsset('asset_index.txt').then((r) => r.arrayBuffer()),
   ]);
   const index = parseIndex(new TextDecoder().decode(indexText));
   const pictures = new Map();
-  await Promise.all(index.pictures.map(async (n) => pictures.set(n, await loadPicture(n))));
+  await Promise.all(index.pictures.filter((n) => INTRO.test(n)).map(async (n) => pictures.set(n, await loadPicture(n))));
   await fonts;
 
   const audio = new WebAudio();
-  loadSounds = () => {
-    for (const n of index.sounds) {
-      audio.load(n, `assets/sounds/${n}.ogg`).catch(() => say(`Tabuh could not load assets/sounds/${n}.ogg.`));
-    }
-  };
   const painter = new Painter(canvas, pictures, FONT);
-  const video = new WebVideo();
-  const { default: createTabuh } = await import('./tabuh-web.js');
+  // After the first frame: the other pictures, then the sounds (shortest
+  // first), each decoded in its turn; then the worker may keep the rest.
+  loadRest = async () => {
+    const rest = index.pictures.filter((n) => !pictures.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
+    await inTurn(rest.map((n) => async () => {
+      pictures.set(n, await loadPicture(n));
+      painter.dropLayer(); // a kept layer may lack it
+      if (app) app._tabuh_redraw();
+    }), 3, (e) => say(e.message));
+    await inTurn(index.sounds.map((n) => () => audio.load(n, versioned(`assets/sounds/${n}.ogg`)).catch(() => {
+      throw new Error(`Tabuh could not load assets/sounds/${n}.ogg.`);
+    })), 2, (e) => say(e.message));
+    registerWorker();
+  };
+  const video = new WebVideo(versioned);
+  const { default: createTabuh } = await app_;
   app = await createTabuh({
+    locateFile: (file, prefix) => prefix + versioned(file),
     tabuhPaint: (bytes) => {
       painter.setVideoSource(video.hasPicture() ? video.element : null);
       painter.paint(bytes, pixelsW, pixelsH);
@@ -262,7 +319,7 @@ async function start() {
       if (!firstPainted) {
         firstPainted = true;
         performance.mark('tabuh-first-frame'); // for measurements of the start-up
-        setTimeout(loadSounds, 0); // the sounds load while the intro plays
+        setTimeout(loadRest, 0); // the rest loads while the intro plays
       }
     },
     tabuhLeave: leave,
@@ -297,10 +354,17 @@ async function start() {
 
 // Offline and installing need a secure context (https, or this machine's
 // localhost); elsewhere the app runs as it is, and says so once, quietly.
-if ('serviceWorker' in navigator && window.isSecureContext) {
-  navigator.serviceWorker.register('sw.js').catch((e) => console.info(`Tabuh works online only here: ${e.message}`));
-} else {
-  console.info('Tabuh works online only here: offline use needs https.');
+// The worker is registered once the page has what it needs, so that its
+// fetches never hold up the page's own.
+let registered = false;
+function registerWorker() {
+  if (registered) return;
+  registered = true;
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.info(`Tabuh works online only here: ${e.message}`));
+  } else {
+    console.info('Tabuh works online only here: offline use needs https.');
+  }
 }
 
 start().catch((e) => say(e.message));

@@ -52,7 +52,7 @@ export class WebAudio {
     this.master.connect(this.knee);
     this.knee.connect(this.ctx.destination);
     this.buffers = new Map();   // name -> AudioBuffer
-    this.envelopes = new Map(); // name -> Float32Array: the peak of each LIMIT_CHUNK frames, both channels
+    this.envelopes = new Map(); // name -> EnvelopeJob: the peak of each LIMIT_CHUNK frames, both channels
     this.voices = new Map();    // id -> { source, gain, owner, name, at (its start on the audio clock), faded }
     this.idleGains = [];        // voices' gains free for the next voice, at 1
     this.plan = null;           // the limiter's gain as last planned (see gainAt)
@@ -98,10 +98,25 @@ export class WebAudio {
     this.add(name, await this.ctx.decodeAudioData(await res.arrayBuffer()));
   }
 
-  // Takes a decoded sound under its name.
+  // Takes a decoded sound under its name. Its peak envelope (for the
+  // limiter) is worked out in the page's idle time, a slice at a time, or
+  // at once if the sound plays before that is done.
   add(name, buffer) {
     this.buffers.set(name, buffer);
-    this.envelopes.set(name, peakEnvelope(buffer));
+    const job = new EnvelopeJob(buffer);
+    this.envelopes.set(name, job);
+    const idle = window.requestIdleCallback || ((cb) => setTimeout(() => cb({ timeRemaining: () => 4 }), 0));
+    const slice = (deadline) => {
+      while (!job.done && deadline.timeRemaining() > 1) job.step(1 << 14);
+      if (!job.done) idle(slice);
+    };
+    if (this.live) idle(slice);
+    else job.finish();
+  }
+
+  // A sound's peak envelope, finished now if it is not yet.
+  envelope(name) {
+    return this.envelopes.get(name).finish();
   }
 
   start(id, name, owner) {
@@ -186,7 +201,7 @@ export class WebAudio {
     const bound = new Float32Array(span); // bound[slack + k]: the peak in step k
     let loud = false;
     for (const v of voices) {
-      const env = this.envelopes.get(v.name);
+      const env = this.envelope(v.name);
       for (let j = 0; j < span; ++j) {
         const i = Math.floor((t + (j - slack) * step - v.at) / step); // a step spans two envelope steps
         if (i + 1 < 0) continue;
@@ -250,17 +265,37 @@ export class WebAudio {
   }
 }
 
-// The peak of each LIMIT_CHUNK frames of a sound, over its channels.
-function peakEnvelope(buffer) {
-  const env = new Float32Array(Math.ceil(buffer.length / LIMIT_CHUNK));
-  for (let c = 0; c < buffer.numberOfChannels; ++c) {
-    const data = buffer.getChannelData(c);
-    for (let i = 0; i < data.length; ++i) {
+// The peak of each LIMIT_CHUNK frames of a sound, over its channels,
+// worked out a number of samples at a time.
+class EnvelopeJob {
+  constructor(buffer) {
+    this.buffer = buffer;
+    this.env = new Float32Array(Math.ceil(buffer.length / LIMIT_CHUNK));
+    this.channel = 0;
+    this.at = 0;
+    this.done = buffer.numberOfChannels === 0;
+  }
+
+  // Takes up to n more samples into the envelope.
+  step(n) {
+    const data = this.buffer.getChannelData(this.channel), env = this.env;
+    const end = Math.min(data.length, this.at + n);
+    for (let i = this.at; i < end; ++i) {
       const a = Math.abs(data[i]), k = (i / LIMIT_CHUNK) | 0;
       if (a > env[k]) env[k] = a;
     }
+    this.at = end;
+    if (end === data.length) {
+      this.at = 0;
+      this.done = ++this.channel >= this.buffer.numberOfChannels;
+    }
   }
-  return env;
+
+  // The whole envelope, its remaining samples taken now.
+  finish() {
+    while (!this.done) this.step(Infinity);
+    return this.env;
+  }
 }
 
 // The curve of audio/mixer.cpp's soft knee for sums of -2..2, at the

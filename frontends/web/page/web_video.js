@@ -21,7 +21,9 @@ export function sliderGain(volume) {
 }
 
 export class WebVideo {
-  constructor() {
+  // address: a site file's address as the page asks for it (under its version).
+  constructor(address = (path) => path) {
+    this.address = address;
     const v = document.createElement('video');
     v.playsInline = true;
     v.preload = 'auto';
@@ -83,7 +85,7 @@ export class WebVideo {
   async fetchLesson(path) {
     let res;
     try {
-      res = await fetch(path);
+      res = await fetch(this.address(path));
     } catch (e) {
       throw new Error(`${path} could not be fetched (offline, and not kept from an earlier visit)`);
     }
@@ -161,7 +163,7 @@ export class WebVideo {
     if (!f) {
       f = { state: 0, text: '' };
       this.side.set(path, f);
-      fetch(path).then((r) => (r.ok ? r.text() : null)).then((text) => {
+      fetch(this.address(path)).then((r) => (r.ok ? r.text() : null)).then((text) => {
         f.state = text === null ? 1 : 2;
         f.text = text || '';
       }).catch(() => { f.state = 1; });

@@ -627,7 +627,7 @@ try {
     await page.browserContext().close();
 
     // A start-up asset that fails to load is named on the page.
-    page = await open(size, (req) => (req.url().endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
+    page = await open(size, (req) => (new URL(req.url()).pathname.endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
     await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 }).catch(() => {});
     const said = await page.evaluate(() => document.getElementById('message').textContent);
     check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
@@ -657,11 +657,14 @@ try {
   await page.goto(url, { waitUntil: 'load' });
   const cached = await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
-    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
-    const keys = await (await caches.open('tabuh')).keys();
-    return keys.length;
+    for (let i = 0; i < 200 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
+    const { version } = await (await fetch('version.json')).json();
+    const names = await caches.keys();
+    const mine = names.find((n) => n.endsWith(` ${version}`));
+    return { names, files: mine ? (await (await caches.open(mine)).keys()).length : 0 };
   });
-  check(cached > 50, `the service worker cached the app and its assets (${cached} files)`);
+  check(cached.files > 50 && cached.names.length === 2,
+        `the service worker cached the app and its assets in its version's cache (${cached.files} files; caches ${cached.names.join(', ')})`);
   // A lesson watched online is kept for offline use.
   check(await waitScreen(page, 'MainMenu'), 'online: the main menu');
   await walk(page, ['videos', 'next', 'Rebana']);
