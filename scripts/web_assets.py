@@ -4,7 +4,7 @@
 usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
 
 Pictures become WebP, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
-and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons, the fonts WOFF2 cut to the
+and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons (plain and maskable), the fonts WOFF2 cut to the
 glyphs the app can show (those of the artwork data, the captions and the
 app's own texts), and asset_index.txt lists every picture's size in pixels
 and every sound's channels and length in frames, read from the originals,
@@ -104,17 +104,21 @@ def main():
                          "-pix_fmt", "yuv420p",
                          "-c:a", "libopus", "-b:a", "48k", base + ".webm"])
 
-    # The home-screen icons: the logo's drum, on the app's dark ground.
+    # The home-screen icons: the logo's drum, on the app's dark ground; and
+    # the maskable ones, whose drum keeps within the safe zone (the circle of
+    # 80 % of the icon's width) that a launcher's mask always leaves.
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)
     logo = os.path.join(native, "pictures", "logo.png")
     lw, lh = png_size(logo)
-    for size in (192, 512):
-        dst = os.path.join(out, "icons", "icon-%d.png" % size)
+    edge = lh // 25  # the drum, a square at the logo's left, short of the title's first letter
+    drum = lh - 2 * edge
+    for size, name, share in [(s, n, k) for s in (192, 512) for n, k in (("icon-%d.png", 7 / 8), ("icon-maskable-%d.png", 0.7))]:
+        dst = os.path.join(out, "icons", name % size)
         if newer(logo, dst):
-            inner = size * 7 // 8
+            inner = int(size * share) // 2 * 2
             run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x1d2550:s=%dx%d" % (size, size), "-i", logo,
-                 "-filter_complex", "[1]crop=%d:%d:0:0,scale=%d:%d[d];[0][d]overlay=%d:%d:format=auto"
-                 % (lh, lh, inner, inner, (size - inner) // 2, (size - inner) // 2),
+                 "-filter_complex", "[1]crop=%d:%d:%d:%d,scale=%d:%d[d];[0][d]overlay=%d:%d:format=auto"
+                 % (drum, drum, edge, edge, inner, inner, (size - inner) // 2, (size - inner) // 2),
                  "-frames:v", "1", dst])
 
     text = glyphs(src_tree, native)

@@ -210,12 +210,20 @@ let pixelsW = 0, pixelsH = 0;
 let firstPainted = false;
 let loadRest = () => {};
 let canvasLeft = 0, canvasTop = 0; // where the canvas is in the window, kept from the last fit
+// The canvas's backing store holds at most this many pixels: twice the
+// stage's, past which a phone's eye gains little and its paint loses
+// frames; never so few that the stage has fewer pixels than its own.
+const PIXEL_BUDGET = 2 * 800 * 480;
 function fitCanvas() {
   const r = canvas.getBoundingClientRect();
   canvasLeft = r.left;
   canvasTop = r.top;
-  const dpr = window.devicePixelRatio || 1;
   const cssW = canvas.clientWidth, cssH = canvas.clientHeight;
+  let dpr = window.devicePixelRatio || 1;
+  if (cssW * cssH * dpr * dpr > PIXEL_BUDGET) {
+    const stageW = Math.max(1, Math.min(cssW, (cssH * 800) / 480));
+    dpr = Math.max(Math.sqrt(PIXEL_BUDGET / (cssW * cssH)), Math.min(dpr, 800 / stageW));
+  }
   pixelsW = Math.max(1, Math.round(cssW * dpr));
   pixelsH = Math.max(1, Math.round(cssH * dpr));
   if (canvas.width !== pixelsW || canvas.height !== pixelsH) {
