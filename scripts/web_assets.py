@@ -3,7 +3,7 @@
 
 usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
 
-Pictures become WebP, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
+Pictures become WebP at 1.5 pixels per stage unit, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
 and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons (plain and maskable), the fonts WOFF2 cut to the
 glyphs the app can show (those of the artwork data, the captions and the
 app's own texts), and asset_index.txt lists every picture's size in pixels
@@ -18,6 +18,15 @@ import struct
 import subprocess
 import sys
 import wave
+
+
+# The pictures' pixels per stage unit in the browser build; the originals
+# have four (two for the full-stage grounds).
+PIXELS_PER_UNIT = 1.5
+
+
+def raster_scale(name):
+    return 2 if name.startswith("bg_") or name == "panel" else 4
 
 
 def newer(src, dst):
@@ -70,9 +79,13 @@ def main():
         w, h = png_size(src)
         index.append("picture %s %d %d" % (name[:-4], w, h))
         dst = os.path.join(out, "pictures", name[:-4] + ".webp")
-        if newer(src, dst):
-            run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libwebp", "-pix_fmt", "yuva420p",
-                 "-quality", "85", "-compression_level", "6", dst])
+        if newer(src, dst) or newer(__file__, dst):
+            # At PIXELS_PER_UNIT: the page's canvas never shows the stage
+            # larger than 1.41 times, so more pixels would only be sent and decoded.
+            k = "%g" % (PIXELS_PER_UNIT / raster_scale(name[:-4]))
+            run(["ffmpeg", "-v", "error", "-y", "-i", src, "-vf",
+                 "scale=max(2\\,trunc(iw*%s/2)*2):max(2\\,trunc(ih*%s/2)*2):flags=lanczos" % (k, k),
+                 "-c:v", "libwebp", "-pix_fmt", "yuva420p", "-quality", "85", "-compression_level", "6", dst])
 
     sounds = sorted(f for f in os.listdir(os.path.join(native, "sounds")) if f.endswith(".wav"))
     for name in sounds:

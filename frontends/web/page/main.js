@@ -62,10 +62,29 @@ async function loadFonts() {
   }
 }
 
+// Each picture's size in the originals (from the asset index), whose pixels
+// per stage unit are four, two for the full-stage grounds.
+const pictureSizes = new Map();
+const rasterScale = (name) => (name.startsWith('bg_') || name === 'panel' ? 2 : 4);
+let decodedScale = 0; // the stage's scale the pictures were decoded for
+
+// The stage's pixels per unit in the canvas.
+function stageScale() {
+  return Math.min(pixelsW / 800, pixelsH / 480);
+}
+
+// A picture, decoded at the size it is drawn at on this canvas (never larger than its file).
 async function loadPicture(name) {
   const blob = await (await fetchAsset(`pictures/${name}.webp`)).blob();
+  const [w, h] = pictureSizes.get(name) || [0, 0];
+  const k = stageScale() / rasterScale(name);
+  decodedScale = Math.max(decodedScale, stageScale());
   try {
-    return await createImageBitmap(blob);
+    const whole = await createImageBitmap(blob);
+    const rw = Math.round(w * k), rh = Math.round(h * k);
+    if (!w || rw >= whole.width || rw < 1 || rh < 1) return whole;
+    whole.close();
+    return await createImageBitmap(blob, { resizeWidth: rw, resizeHeight: rh, resizeQuality: 'high' });
   } catch (e) {
     throw new Error(`Tabuh could not decode assets/pictures/${name}.webp.`);
   }
@@ -97,11 +116,16 @@ function parseIndex(text) {
   const pictures = [], sounds = [];
   for (const line of text.split('\n')) {
     const w = line.trim().split(/\s+/);
-    if (w[0] === 'picture') pictures.push(w[1]);
+    if (w[0] === 'picture') {
+      pictures.push(w[1]);
+      pictureSizes.set(w[1], [Number(w[2]), Number(w[3])]);
+    }
     else if (w[0] === 'sound') sounds.push({ name: w[1], frames: Number(w[3]) || 0 });
   }
-  sounds.sort((a, b) => a.frames - b.frames); // the pads' strokes before the levels' songs
-  return { pictures, sounds: sounds.map((s) => s.name) };
+  // The pads' strokes (a few seconds at most) apart from the levels' songs.
+  const strokes = sounds.filter((s) => s.frames < 4 * 48000).map((s) => s.name);
+  const songs = sounds.filter((s) => s.frames >= 4 * 48000).map((s) => s.name);
+  return { pictures, strokes, songs };
 }
 
 // ---- Back, leaving, full screen ------------------------------------------------
@@ -231,7 +255,9 @@ function fitCanvas() {
     canvas.height = pixelsH;
   }
   if (app) app._tabuh_canvas(cssW, cssH, pixelsW, pixelsH);
+  if (decodedScale && stageScale() > decodedScale * 1.15) redecode(); // the pictures would look soft
 }
+let redecode = () => {};
 
 const KEYS = { ' ': 'Space', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return' };
 
@@ -296,24 +322,35 @@ async function start() {
     fetchAsset('asset_index.txt').then((r) => r.arrayBuffer()),
   ]);
   const index = parseIndex(new TextDecoder().decode(indexText));
+  fitCanvas(); // the canvas's size, for the pictures' decoding
   const pictures = new Map();
   await Promise.all(index.pictures.filter((n) => INTRO.test(n)).map(async (n) => pictures.set(n, await loadPicture(n))));
   await fonts;
 
   const audio = new WebAudio();
   const painter = new Painter(canvas, pictures, FONT);
-  // After the first frame: the other pictures, then the sounds (shortest
-  // first), each decoded in its turn; then the worker may keep the rest.
+  // After the first frame, the rest in the order a learner reaches it, each
+  // decoded in its turn; then the worker may keep the whole version.
   loadRest = async () => {
-    const rest = index.pictures.filter((n) => !pictures.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
-    await inTurn(rest.map((n) => async () => {
+    const picture = (n) => async () => {
+      const old = pictures.get(n);
       pictures.set(n, await loadPicture(n));
+      if (old) old.close(); // decoded again for a larger canvas
       painter.dropLayer(); // a kept layer may lack it
       if (app) app._tabuh_redraw();
-    }), 3, (e) => say(e.message));
-    await inTurn(index.sounds.map((n) => () => audio.load(n, versioned(`assets/sounds/${n}.ogg`)).catch(() => {
+    };
+    const sound = (n) => () => audio.load(n, versioned(`assets/sounds/${n}.ogg`)).catch(() => {
       throw new Error(`Tabuh could not load assets/sounds/${n}.ogg.`);
-    })), 2, (e) => say(e.message));
+    });
+    redecode = () => {
+      decodedScale = stageScale();
+      inTurn([...pictures.keys()].map(picture), 2, (e) => say(e.message));
+    };
+    const rest = index.pictures.filter((n) => !pictures.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
+    const sections = rest.filter((n) => pictureRank(n) < 2), others = rest.filter((n) => pictureRank(n) >= 2);
+    // The menus' pictures, the pads' strokes, the pads' and levels' pictures, the songs.
+    await inTurn([...sections.map(picture), ...index.strokes.map(sound), ...others.map(picture), ...index.songs.map(sound)], 3,
+                 (e) => say(e.message));
     registerWorker();
   };
   const video = new WebVideo(versioned);
