@@ -37,9 +37,14 @@ async function fetchAsset(path) {
   return res;
 }
 
-// The version this page belongs to: from the worker's cache when it serves
-// the page, else from the site; '' when the site has no version file.
+// The version this page belongs to: as the page names it (the build writes
+// it in), else from the site's version file; '' when the site has neither.
 async function readVersion() {
+  const named = document.querySelector('meta[name="tabuh-version"]');
+  if (named && /^[0-9a-f]+$/.test(named.content)) {
+    version = named.content;
+    return;
+  }
   try {
     const res = await fetch('version.json', { cache: 'no-cache' });
     if (res.ok) version = (await res.json()).version || '';
