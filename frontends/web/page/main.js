@@ -363,8 +363,8 @@ async function start() {
   app = await createTabuh({
     locateFile: (file, prefix) => prefix + versioned(file),
     tabuhPaint: (bytes) => {
-      painter.setVideoSource(video.hasPicture() ? video.element : null);
-      painter.paint(bytes, pixelsW, pixelsH);
+      painter.paint(bytes, pixelsW, pixelsH); // a lesson's box is left a hole, the element behind it
+      video.showIn(painter.videoRect && video.hasPicture() ? painter.videoRect : null, canvas);
       keepAwake();
       if (!firstPainted) {
         firstPainted = true;
