@@ -36,6 +36,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const argv = process.argv.slice(2);
 const onlyAt = argv.indexOf('--only');
 const only = onlyAt >= 0 ? argv.splice(onlyAt, 2)[1].split(',') : null;
+const template = path.join(root, 'frontends/web/page/index.html'); // the page, before the build names its version
 const budgetAt = argv.indexOf('--budget');
 const budget = budgetAt >= 0 ? Number(argv.splice(budgetAt, 2)[1]) : null;
 let site = path.resolve(argv[0] || path.join(root, 'build-web/site'));
@@ -45,7 +46,7 @@ if (budget) {
   fs.cpSync(site, copy, { recursive: true, filter: (p) => !p.includes(`${path.sep}videos`) });
   const main = path.join(copy, 'main.js');
   fs.writeFileSync(main, fs.readFileSync(main, 'utf8').replace(/const PIXEL_BUDGET = [^;]*;/, `const PIXEL_BUDGET = ${budget};`));
-  spawnSync('python3', [path.join(root, 'scripts/web_version.py'), copy]);
+  spawnSync('python3', [path.join(root, 'scripts/web_version.py'), copy, template]);
   process.on('exit', () => fs.rmSync(copy, { recursive: true, force: true }));
   site = copy;
 }
@@ -362,7 +363,7 @@ try {
         const body = Buffer.concat([Buffer.from([label.length]), label, payload]);
         fs.appendFileSync(path.join(dir, 'tabuh-web.wasm'), Buffer.concat([Buffer.from([0, body.length]), body]));
       }
-      const r = spawn('python3', [path.join(root, 'scripts/web_version.py'), dir], { stdio: 'inherit' });
+      const r = spawn('python3', [path.join(root, 'scripts/web_version.py'), dir, template], { stdio: 'inherit' });
       return new Promise((resolve) => r.on('exit', () => resolve({ dir, version: JSON.parse(fs.readFileSync(path.join(dir, 'version.json'))).version })));
     };
     const oldOne = await release('old', null), newOne = await release('new', 'new');
@@ -380,7 +381,7 @@ try {
                asked: asked ? new URL(asked).searchParams.get('v') : '' };
     });
     for (const mode of ['dropped wasm', 'max-age=600']) {
-      let mixed = 0, loads = 0, reloadsToNew = [], leftOver = [];
+      let mixed = 0, loads = 0, dropped = 0, reloadsToNew = [], leftOver = [];
       for (let trial = 0; trial < 3; ++trial) {
         const host = await serve(oldOne.dir);
         host.maxAge = mode === 'max-age=600' ? 600 : 0;
@@ -408,10 +409,12 @@ try {
         }
         reloadsToNew.push(reached === null ? Infinity : reached);
         leftOver.push((await page.evaluate(() => caches.keys())).filter((k) => !k.endsWith('meta')).length - 1);
+        dropped += host.dropped;
         await context.close();
         host.server.close();
       }
-      row('versions', `${mode}: loads that mixed two versions (3 trials, 4 reloads each)`, `${mixed} of ${loads}`, '0', mixed === 0);
+      row('versions', `${mode}: loads that mixed two versions (3 trials, 4 reloads each)`,
+          `${mixed} of ${loads}${mode === 'dropped wasm' ? ` (${dropped} wasm requests dropped)` : ''}`, '0', mixed === 0);
       row('versions', `${mode}: reloads until the new version ran (each trial)`, reloadsToNew.join(', '), '<= 2', reloadsToNew.every((n) => n <= 2));
       row('versions', `${mode}: old versions' caches left`, leftOver.join(', '), '0', leftOver.every((n) => n === 0));
     }

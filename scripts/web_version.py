@@ -2,7 +2,7 @@
 """Names the browser build's version: writes SITE_DIR/version.json and,
 from the page's template, SITE_DIR/index.html.
 
-usage: web_version.py SITE_DIR [INDEX_TEMPLATE]
+usage: web_version.py SITE_DIR INDEX_TEMPLATE
 
 version.json holds every served file's content hash (the first 16 hex
 digits of its SHA-256) and the version, the hash of that list: any change
@@ -60,14 +60,15 @@ def preloads(version, files):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) != 3:
         sys.exit(__doc__.strip().splitlines()[3])
-    site = sys.argv[1]
-    template = sys.argv[2] if len(sys.argv) == 3 else os.path.join(site, "index.html")
+    site, template = sys.argv[1:]
     if not os.path.isfile(template):
         sys.exit("web_version.py: no page template %s" % template)
     with open(template, encoding="utf-8") as f:
         page = f.read()
+    if "%VERSION%" not in page:
+        sys.exit("web_version.py: %s names no %%VERSION%%: not the page's template (a built index.html?)" % template)
     files = {}
     for folder, dirs, names in os.walk(site):
         dirs.sort()
