@@ -3,7 +3,7 @@
 # scenarios and the driver binary's test (built natively, pointed at the web
 # driver through TABUH_SIM), the signal test, and a seeded tour that the
 # desktop driver and the web driver must answer byte for byte alike. A web
-# driver built in a tree without the browser's painter (web/painter.js)
+# driver built in a tree without the browser's painter (frontends/web/page/painter.js)
 # refuses shots, and is expected to.
 #   test_web_sim.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
@@ -11,7 +11,7 @@ native=$(realpath "${1:?usage: test_web_sim.sh NATIVE_BUILD WEB_BUILD}")
 web=$(realpath "${2:?usage: test_web_sim.sh NATIVE_BUILD WEB_BUILD}")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 export TABUH_SIM="$web/tabuh-web-sim" TABUH_SIM_SHOTS=0
-if [ -f "$src/web/painter.js" ]; then
+if [ -f "$src/frontends/web/page/painter.js" ]; then
   TABUH_SIM_SHOTS=1
 fi
 
