@@ -3,7 +3,7 @@
 # table, each whole-process figure beside its target, saying when it misses.
 # Usage: bench/run_all.sh [BUILD_DIR]   (default: build)
 # The whole-process rows need Xvfb, xdotool and mpv (scripts/install-deps.sh).
-# The browser build has its own: node bench/web_bench.mjs [build-web].
+# The browser build has its own: node bench/web_bench.mjs [build-web/site].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)

@@ -4,7 +4,7 @@
 // against a minimal WebAudio page measured in the same run, the page's
 // memory after every screen has been shown, and the distortion of 32
 // identical strokes started at once (the limiter), rendered offline.
-//   node bench/web_bench.mjs [SITE_DIR]     (default: build-web)
+//   node bench/web_bench.mjs [SITE_DIR]     (default: build-web/site)
 // Needs frontends/web/page/'s npm packages (npm ci in frontends/web/page/) and /usr/bin/chromium.
 // It prints one table; a figure that misses its target says so.
 import { spawn } from 'node:child_process';
@@ -14,7 +14,7 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const site = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const require = createRequire(path.join(root, 'frontends/web/page/package.json'));
 const { default: puppeteer } = await import(pathToFileURL(require.resolve('puppeteer-core')).href);
 const { renderVoices } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/offline_audio.mjs')).href);

@@ -57,7 +57,7 @@ sim/web/test_web_sim.sh build build-web
 
 echo "== the app in the browser: its page in headless Chromium, in real time with touch"
 TABUH_WERROR=ON scripts/web.sh --build-only
-node frontends/web/page/test/page_test.mjs build-web
+node frontends/web/page/test/page_test.mjs build-web/site
 
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_SANITIZE=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null

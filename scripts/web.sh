@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the browser build into build-web/ and serves it on all interfaces:
+# Builds the browser build into build-web/ and serves its site folder,
+# build-web/site/, on all interfaces:
 # http://localhost:PORT/ on this machine, and https on PORT+1 for a phone
 # or tablet on the same network (self-signed certificate, made here).
 #   scripts/web.sh [--build-only] [--port PORT]
 # (TABUH_WERROR=ON in the environment: warnings are errors, as in the tests;
 # TABUH_JOBS=N: N parallel jobs, default every core.)
-# build-web/ is a static folder that any https static host can serve as it is.
+# build-web/site/ is a static folder that any https static host can serve as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,4 +53,4 @@ echo "https://$ip:$((port + 1))/"
 echo "  on a phone or tablet on the same network. The certificate is self-signed:"
 echo "  the browser warns once; choose Advanced, then Proceed (Chrome) or Accept the Risk (Firefox)."
 echo "  Without https the app still runs, sound included, but cannot work offline."
-exec python3 scripts/web_serve.py build-web "$port" "$certs/cert.pem" "$certs/key.pem"
+exec python3 scripts/web_serve.py build-web/site "$port" "$certs/cert.pem" "$certs/key.pem"

@@ -3,8 +3,8 @@
 
 usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
 
-Pictures become WebP, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
-and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons, the fonts WOFF2 cut to the
+Pictures become WebP at 1.5 pixels per stage unit, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
+and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons (plain and maskable), the fonts WOFF2 cut to the
 glyphs the app can show (those of the artwork data, the captions and the
 app's own texts), and asset_index.txt lists every picture's size in pixels
 and every sound's channels and length in frames, read from the originals,
@@ -18,6 +18,15 @@ import struct
 import subprocess
 import sys
 import wave
+
+
+# The pictures' pixels per stage unit in the browser build; the originals
+# have four (two for the full-stage grounds).
+PIXELS_PER_UNIT = 1.5
+
+
+def raster_scale(name):
+    return 2 if name.startswith("bg_") or name == "panel" else 4
 
 
 def newer(src, dst):
@@ -70,9 +79,13 @@ def main():
         w, h = png_size(src)
         index.append("picture %s %d %d" % (name[:-4], w, h))
         dst = os.path.join(out, "pictures", name[:-4] + ".webp")
-        if newer(src, dst):
-            run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libwebp", "-pix_fmt", "yuva420p",
-                 "-quality", "85", "-compression_level", "6", dst])
+        if newer(src, dst) or newer(__file__, dst):
+            # At PIXELS_PER_UNIT: the page's canvas never shows the stage
+            # larger than 1.41 times, so more pixels would only be sent and decoded.
+            k = "%g" % (PIXELS_PER_UNIT / raster_scale(name[:-4]))
+            run(["ffmpeg", "-v", "error", "-y", "-i", src, "-vf",
+                 "scale=max(2\\,trunc(iw*%s/2)*2):max(2\\,trunc(ih*%s/2)*2):flags=lanczos" % (k, k),
+                 "-c:v", "libwebp", "-pix_fmt", "yuva420p", "-quality", "85", "-compression_level", "6", dst])
 
     sounds = sorted(f for f in os.listdir(os.path.join(native, "sounds")) if f.endswith(".wav"))
     for name in sounds:
@@ -104,17 +117,21 @@ def main():
                          "-pix_fmt", "yuv420p",
                          "-c:a", "libopus", "-b:a", "48k", base + ".webm"])
 
-    # The home-screen icons: the logo's drum, on the app's dark ground.
+    # The home-screen icons: the logo's drum, on the app's dark ground; and
+    # the maskable ones, whose drum keeps within the safe zone (the circle of
+    # 80 % of the icon's width) that a launcher's mask always leaves.
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)
     logo = os.path.join(native, "pictures", "logo.png")
     lw, lh = png_size(logo)
-    for size in (192, 512):
-        dst = os.path.join(out, "icons", "icon-%d.png" % size)
+    edge = lh // 25  # the drum, a square at the logo's left, short of the title's first letter
+    drum = lh - 2 * edge
+    for size, name, share in [(s, n, k) for s in (192, 512) for n, k in (("icon-%d.png", 7 / 8), ("icon-maskable-%d.png", 0.7))]:
+        dst = os.path.join(out, "icons", name % size)
         if newer(logo, dst):
-            inner = size * 7 // 8
+            inner = int(size * share) // 2 * 2
             run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x1d2550:s=%dx%d" % (size, size), "-i", logo,
-                 "-filter_complex", "[1]crop=%d:%d:0:0,scale=%d:%d[d];[0][d]overlay=%d:%d:format=auto"
-                 % (lh, lh, inner, inner, (size - inner) // 2, (size - inner) // 2),
+                 "-filter_complex", "[1]crop=%d:%d:%d:%d,scale=%d:%d[d];[0][d]overlay=%d:%d:format=auto"
+                 % (drum, drum, edge, edge, inner, inner, (size - inner) // 2, (size - inner) // 2),
                  "-frames:v", "1", dst])
 
     text = glyphs(src_tree, native)

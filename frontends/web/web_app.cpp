@@ -89,6 +89,31 @@ void WebApp::pointer(PointerKind kind, std::int64_t pointerId, bool mouseLike, i
     }
 }
 
+void WebApp::setHidden(bool hidden)
+{
+    if (hidden) {
+        clock_.pause();
+        return;
+    }
+    clock_.resume();
+    pacer_.noteEvent();  // the picture is shown again: paint it
+    resized_ = true;
+}
+
+void WebApp::redraw()
+{
+    resized_ = true;
+    pacer_.noteEvent();
+}
+
+bool WebApp::keepAwake() const
+{
+    const auto& levels = core_->game().levels();
+    if (!levels.empty() && levels.back()->state() == CatchLevel::State::Playing)
+        return true;
+    return videos_.current() && !videos_.backend().status().paused;
+}
+
 bool WebApp::pressBack()
 {
     pacer_.noteEvent();
@@ -126,6 +151,8 @@ const std::vector<std::uint8_t>* WebApp::runAnimationFrame()
 
 std::optional<double> WebApp::nextFrameInMs() const
 {
+    if (hidden())
+        return std::nullopt;  // nothing falls due while the clock is held: the page's return wakes the loop
     if (changed_ || pacer_.wantsFrames())
         return 0.0;
     const auto due = app().scheduler().nextDue();

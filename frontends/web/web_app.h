@@ -15,6 +15,7 @@
 #include "backends/web/web_video_backend.h"
 #include "draw/draw_list.h"
 #include "services/finger_ids.h"
+#include "services/pausable_clock.h"
 #include "video/video_players.h"
 
 // The app in a browser page: the core on the page's clock with its sound
@@ -28,7 +29,9 @@
 // canvas has its own device pixels, and the stage is letterboxed into
 // those exactly as on the desktop. The mouse and a pen are finger 0, each
 // touch a finger of its own from 1 on. The lessons play in the page's
-// <video> element; while a player shows, every frame is painted.
+// <video> element; while a player shows, every frame is painted. While
+// the page is hidden the app's clock is held: nothing falls due, and on
+// the page's return the app goes on from where it stood.
 class WebApp {
 public:
     // What a pointer did.
@@ -55,6 +58,15 @@ public:
     // animation frame; a time in ms for the next timer; none to wait for
     // input (which always asks for a frame).
     std::optional<double> nextFrameInMs() const;
+
+    // The page was hidden (the app's clock is held) or shown again (it runs on from where it stood).
+    void setHidden(bool hidden);
+    // Whether the page is hidden.
+    bool hidden() const { return clock_.paused(); }
+    // Paints the picture again on the next frame, though the app's picture is the same.
+    void redraw();
+    // Whether the screen is to stay awake: a level runs or a lesson plays.
+    bool keepAwake() const;
 
     // Whether the app asked to end.
     bool quitRequested() const { return app().quitRequested(); }
@@ -83,7 +95,8 @@ public:
     const App& app() const { return core_->app(); }
 
 private:
-    WebClock clock_;
+    WebClock pageClock_;
+    PausableClock clock_{pageClock_};  // the app's: the page's, held while the page is hidden
     std::unique_ptr<WebAssetReader> reader_;
     WebAudioSink sink_;
     WebVideoBackend videoBackend_;

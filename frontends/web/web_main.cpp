@@ -159,6 +159,35 @@ EMSCRIPTEN_KEEPALIVE int tabuh_key(const char* name)
     return taken ? 1 : 0;
 }
 
+// The page was hidden (1) or shown again (0): the app's clock is held
+// meanwhile, and no frame or timer runs.
+EMSCRIPTEN_KEEPALIVE void tabuh_hidden(int hidden)
+{
+    if (!gApp)
+        return;
+    gApp->setHidden(hidden != 0);
+    if (hidden) {
+        if (gTimer) {
+            emscripten_clear_timeout(gTimer);
+            gTimer = 0;
+        }
+        return;
+    }
+    askFrame();
+}
+
+// Whether the screen is to stay awake (1: a level runs or a lesson plays).
+EMSCRIPTEN_KEEPALIVE int tabuh_keep_awake() { return gApp && gApp->keepAwake() ? 1 : 0; }
+
+// Something the picture shows changed outside the app (a picture arrived): paint it again.
+EMSCRIPTEN_KEEPALIVE void tabuh_redraw()
+{
+    if (!gApp)
+        return;
+    gApp->redraw();
+    askFrame();
+}
+
 // Whether Back is consumed from now on.
 EMSCRIPTEN_KEEPALIVE int tabuh_back_trapped() { return gApp && gApp->backTrapped() ? 1 : 0; }
 

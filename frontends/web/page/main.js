@@ -1,7 +1,11 @@
 // The page around the app: it checks what the browser offers, loads the
-// font and the assets, starts the app (tabuh-web.js) and hands it the
-// canvas's size, the pointer, the keys and the history's Back; it paints
-// what the app hands back and plays its sounds through WebAudio.
+// font and what the intro shows, starts the app (tabuh-web.js) and hands
+// it the canvas's size, the pointer, the keys and the history's Back; it
+// paints what the app hands back and plays its sounds through WebAudio.
+// The rest of the pictures and the sounds come after the first frame, in
+// the order a learner reaches them. Every file is asked for under the
+// page's version (version.json), so that the service worker answers from
+// that version's cache and no cache on the way hands out another's.
 import { Painter } from './painter.js';
 import { WebAudio } from './web_audio.js';
 import { WebVideo } from './web_video.js';
@@ -9,17 +13,23 @@ import { WebVideo } from './web_video.js';
 const FONT = 'Tabuh Sans';
 const canvas = document.getElementById('stage');
 const message = document.getElementById('message');
+let version = '';  // the page's version, as ?v=... ('' where the site names none)
 
 function say(text) {
   message.textContent = text;
   message.classList.add('shown');
 }
 
+// A site file's address under the page's version.
+function versioned(path) {
+  return version ? `${path}?v=${version}` : path;
+}
+
 // Fetches an asset, or throws naming it.
 async function fetchAsset(path) {
   let res;
   try {
-    res = await fetch('assets/' + path);
+    res = await fetch(versioned('assets/' + path));
   } catch (e) {
     throw new Error(`Tabuh could not load assets/${path} (${e.message}).`);
   }
@@ -27,36 +37,100 @@ async function fetchAsset(path) {
   return res;
 }
 
+// The version this page belongs to: as the page names it (the build writes
+// it in), else from the site's version file; '' when the site has neither.
+async function readVersion() {
+  const named = document.querySelector('meta[name="tabuh-version"]');
+  if (named && /^[0-9a-f]+$/.test(named.content)) {
+    version = named.content;
+    return;
+  }
+  try {
+    const res = await fetch('version.json', { cache: 'no-cache' });
+    if (res.ok) version = (await res.json()).version || '';
+  } catch (e) {
+    // no version file to be had: the files are asked for by their names alone
+  }
+}
+
 async function loadFonts() {
-  const faces = [new FontFace(FONT, 'url(assets/fonts/DejaVuSans.woff2)', { weight: 'normal' }),
-                 new FontFace(FONT, 'url(assets/fonts/DejaVuSans-Bold.woff2)', { weight: 'bold' })];
-  for (const f of faces) {
+  const files = ['assets/fonts/DejaVuSans.woff2', 'assets/fonts/DejaVuSans-Bold.woff2'];
+  const faces = [new FontFace(FONT, `url(${versioned(files[0])})`, { weight: 'normal' }),
+                 new FontFace(FONT, `url(${versioned(files[1])})`, { weight: 'bold' })];
+  for (const [i, f] of faces.entries()) {
     try {
       await f.load();
     } catch (e) {
-      throw new Error(`Tabuh could not load its font ${f.weight === 'bold' ? 'assets/fonts/DejaVuSans-Bold.woff2' : 'assets/fonts/DejaVuSans.woff2'}.`);
+      throw new Error(`Tabuh could not load its font ${files[i]}.`);
     }
     document.fonts.add(f);
   }
 }
 
+// Each picture's size in the originals (from the asset index), whose pixels
+// per stage unit are four, two for the full-stage grounds.
+const pictureSizes = new Map();
+const rasterScale = (name) => (name.startsWith('bg_') || name === 'panel' ? 2 : 4);
+let decodedScale = 0; // the stage's scale the pictures were decoded for
+
+// The stage's pixels per unit in the canvas.
+function stageScale() {
+  return Math.min(pixelsW / 800, pixelsH / 480);
+}
+
+// A picture, decoded at the size it is drawn at on this canvas (never larger than its file).
 async function loadPicture(name) {
   const blob = await (await fetchAsset(`pictures/${name}.webp`)).blob();
+  const [w, h] = pictureSizes.get(name) || [0, 0];
+  const k = stageScale() / rasterScale(name);
+  decodedScale = Math.max(decodedScale, stageScale());
   try {
-    return await createImageBitmap(blob);
+    const whole = await createImageBitmap(blob);
+    const rw = Math.round(w * k), rh = Math.round(h * k);
+    if (!w || rw >= whole.width || rw < 1 || rh < 1) return whole;
+    whole.close();
+    return await createImageBitmap(blob, { resizeWidth: rw, resizeHeight: rh, resizeQuality: 'high' });
   } catch (e) {
     throw new Error(`Tabuh could not decode assets/pictures/${name}.webp.`);
   }
+}
+
+// What the intro shows (its ground, the drums, the logo): all the first frame waits for.
+const INTRO = /^(bg_shell|logo|inst_.*)$/;
+// The order the rest is wanted in: the main menu's icons, then the sections'
+// grounds and panels, the pads' and the levels' pictures, the end pictures last.
+const PICTURE_ORDER = [/^icon_/, /^(bg_|panel)/, /^(stroke_|tier_|[CDST]$)/, /^(Catcher|lane_|meter_|misCatcher|coach_)/];
+function pictureRank(name) {
+  const i = PICTURE_ORDER.findIndex((r) => r.test(name));
+  return i < 0 ? PICTURE_ORDER.length : i;
+}
+
+// Runs jobs a few at a time, in their order; each job's failure goes to onError.
+async function inTurn(jobs, parallel, onError) {
+  let next = 0;
+  const worker = async () => {
+    while (next < jobs.length) {
+      const job = jobs[next++];
+      await job().catch(onError);
+    }
+  };
+  await Promise.all(Array.from({ length: parallel }, worker));
 }
 
 function parseIndex(text) {
   const pictures = [], sounds = [];
   for (const line of text.split('\n')) {
     const w = line.trim().split(/\s+/);
-    if (w[0] === 'picture') pictures.push(w[1]);
-    else if (w[0] === 'sound') sounds.push(w[1]);
+    if (w[0] === 'picture') {
+      pictures.push(w[1]);
+      pictureSizes.set(w[1], [Number(w[2]), Number(w[3])]);
+    }
+    else if (w[0] === 'sound') sounds.push({ name: w[1], frames: Number(w[3]) || 0 });
   }
-  return { pictures, sounds };
+  // The pads' strokes (a few seconds at most) apart from the levels' songs.
+  const strokes = sounds.filter((s) => s.frames < 4 * 48000).map((s) => s.name);
+  const songs = sounds.filter((s) => s.frames >= 4 * 48000).map((s) => s.name);
+  return { pictures, strokes, songs };
 }
 
 // ---- Back, leaving, full screen ------------------------------------------------
@@ -89,11 +163,12 @@ window.addEventListener('popstate', () => {
   if (app._tabuh_back()) guard(); // consumed: stay, with a new guard
 }, false);
 
-let firstTouch = true;
-function onFirstTouch(audio) {
-  audio.resume();
-  if (!firstTouch) return;
-  firstTouch = false;
+// Full screen is asked on the first touch (or click), and again on the
+// next touch after it was lost (the user left it, or the page was hidden).
+let askFullscreen = true;
+function askFullscreenNow(pointerType) {
+  if (!askFullscreen) return;
+  askFullscreen = false;
   const root = document.documentElement;
   if (root.requestFullscreen && !document.fullscreenElement) {
     root.requestFullscreen({ navigationUI: 'hide' })
@@ -101,20 +176,83 @@ function onFirstTouch(audio) {
       .then(() => document.body.classList.add('locked'))
       .catch(() => {}); // the browser keeps its own way: the page adapts
   }
+  lostFullscreenAsksAgain = lostFullscreenAsksAgain || pointerType === 'touch';
+}
+let lostFullscreenAsksAgain = false; // only a touch screen's user is asked again
+document.addEventListener('fullscreenchange', () => {
+  if (document.fullscreenElement) return;
+  document.body.classList.remove('locked');
+  if (lostFullscreenAsksAgain) askFullscreen = true;
+});
+
+// ---- hidden and shown, and the screen kept awake -------------------------------------
+// While the page is hidden the app's clock stands still, its sound is
+// suspended and a playing lesson pauses (as a phone's own player does);
+// on its return the app goes on from where it stood. The screen is kept
+// awake while a level runs or a lesson plays.
+
+let wakeLock = null;     // the held lock, or the request under way
+let wantAwake = false;   // whether the app wants it now
+let refusedAt = -1e9;    // when the browser last refused one: not asked again for a while
+function keepAwake() {
+  wantAwake = !!app && !document.hidden && app._tabuh_keep_awake() === 1;
+  if (wantAwake && !wakeLock && navigator.wakeLock && performance.now() - refusedAt > 5000) {
+    const asked = navigator.wakeLock.request('screen');
+    wakeLock = asked;
+    asked.then((lock) => {
+      if (wakeLock !== asked || !wantAwake) {
+        lock.release().catch(() => {}); // no longer wanted meanwhile
+        if (wakeLock === asked) wakeLock = null;
+        return;
+      }
+      wakeLock = lock;
+      lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+    }, () => {
+      if (wakeLock === asked) wakeLock = null;
+      refusedAt = performance.now(); // no gesture yet, or a battery saver: asked again later
+    });
+  } else if (!wantAwake && wakeLock && wakeLock.release) {
+    wakeLock.release().catch(() => {});
+    wakeLock = null;
+  }
+}
+
+function wireLifecycle(audio, video) {
+  document.addEventListener('visibilitychange', () => {
+    if (!app) return;
+    if (document.hidden) {
+      app._tabuh_hidden(1);
+      audio.hide();
+      video.pause();
+      wakeLock = null; // the browser releases it with the page; taken again on its return
+    } else {
+      app._tabuh_hidden(0);
+      audio.shown();
+      keepAwake();
+    }
+  });
 }
 
 // ---- the canvas and its input ----------------------------------------------------
 
 let pixelsW = 0, pixelsH = 0;
 let firstPainted = false;
-let loadSounds = () => {};
+let loadRest = () => {};
 let canvasLeft = 0, canvasTop = 0; // where the canvas is in the window, kept from the last fit
+// The canvas's backing store holds at most this many pixels: twice the
+// stage's, past which a phone's eye gains little and its paint loses
+// frames; never so few that the stage has fewer pixels than its own.
+const PIXEL_BUDGET = 2 * 800 * 480;
 function fitCanvas() {
   const r = canvas.getBoundingClientRect();
   canvasLeft = r.left;
   canvasTop = r.top;
-  const dpr = window.devicePixelRatio || 1;
   const cssW = canvas.clientWidth, cssH = canvas.clientHeight;
+  let dpr = window.devicePixelRatio || 1;
+  if (cssW * cssH * dpr * dpr > PIXEL_BUDGET) {
+    const stageW = Math.max(1, Math.min(cssW, (cssH * 800) / 480));
+    dpr = Math.max(Math.sqrt(PIXEL_BUDGET / (cssW * cssH)), Math.min(dpr, 800 / stageW));
+  }
   pixelsW = Math.max(1, Math.round(cssW * dpr));
   pixelsH = Math.max(1, Math.round(cssH * dpr));
   if (canvas.width !== pixelsW || canvas.height !== pixelsH) {
@@ -122,7 +260,9 @@ function fitCanvas() {
     canvas.height = pixelsH;
   }
   if (app) app._tabuh_canvas(cssW, cssH, pixelsW, pixelsH);
+  if (decodedScale && stageScale() > decodedScale * 1.15) redecode(); // the pictures would look soft
 }
+let redecode = () => {};
 
 const KEYS = { ' ': 'Space', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Return' };
 
@@ -131,11 +271,16 @@ function wireInput(audio) {
   for (const type of Object.keys(kinds)) {
     canvas.addEventListener(type, (e) => {
       e.preventDefault();
-      // The app first, so that a pad's sound starts before anything else is done.
+      // The sound's context resumes first, within the touch itself (a
+      // phone starts it suspended), so that the stroke the app starts
+      // next sounds; then the app, before anything else is done.
+      if (type === 'pointerdown') audio.resume();
       const mouseLike = e.pointerType === 'mouse' || e.pointerType === 'pen';
       app._tabuh_pointer(kinds[type], e.pointerId, mouseLike ? 1 : 0, e.button, e.clientX - canvasLeft, e.clientY - canvasTop);
       if (type === 'pointerdown') {
-        onFirstTouch(audio);
+        askFullscreenNow(e.pointerType);
+        refusedAt = -1e9; // a touch is a gesture: the screen's lock may be asked again
+        keepAwake();
         try {
           canvas.setPointerCapture(e.pointerId); // its moves and release come here even off the canvas
         } catch (err) {
@@ -174,33 +319,57 @@ async function start() {
     say('Tabuh needs a browser with WebAssembly and Web Audio; please open it in an up-to-date browser.');
     return;
   }
+  await readVersion();
   const fonts = loadFonts();
+  const app_ = import(`./${versioned('tabuh-web.js')}`);
   const [artwork, indexText] = await Promise.all([
     fetchAsset('artwork/screens.json').then((r) => r.arrayBuffer()),
     fetchAsset('asset_index.txt').then((r) => r.arrayBuffer()),
   ]);
   const index = parseIndex(new TextDecoder().decode(indexText));
+  fitCanvas(); // the canvas's size, for the pictures' decoding
   const pictures = new Map();
-  await Promise.all(index.pictures.map(async (n) => pictures.set(n, await loadPicture(n))));
+  await Promise.all(index.pictures.filter((n) => INTRO.test(n)).map(async (n) => pictures.set(n, await loadPicture(n))));
   await fonts;
 
   const audio = new WebAudio();
-  loadSounds = () => {
-    for (const n of index.sounds) {
-      audio.load(n, `assets/sounds/${n}.ogg`).catch(() => say(`Tabuh could not load assets/sounds/${n}.ogg.`));
-    }
-  };
   const painter = new Painter(canvas, pictures, FONT);
-  const video = new WebVideo();
-  const { default: createTabuh } = await import('./tabuh-web.js');
+  // After the first frame, the rest in the order a learner reaches it, each
+  // decoded in its turn; then the worker may keep the whole version.
+  loadRest = async () => {
+    const picture = (n) => async () => {
+      const old = pictures.get(n);
+      pictures.set(n, await loadPicture(n));
+      if (old) old.close(); // decoded again for a larger canvas
+      painter.dropLayer(); // a kept layer may lack it
+      if (app) app._tabuh_redraw();
+    };
+    const sound = (n) => () => audio.load(n, versioned(`assets/sounds/${n}.ogg`)).catch(() => {
+      throw new Error(`Tabuh could not load assets/sounds/${n}.ogg.`);
+    });
+    redecode = () => {
+      decodedScale = stageScale();
+      inTurn([...pictures.keys()].map(picture), 2, (e) => say(e.message));
+    };
+    const rest = index.pictures.filter((n) => !pictures.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
+    const sections = rest.filter((n) => pictureRank(n) < 2), others = rest.filter((n) => pictureRank(n) >= 2);
+    // The menus' pictures, the pads' strokes, the pads' and levels' pictures, the songs.
+    await inTurn([...sections.map(picture), ...index.strokes.map(sound), ...others.map(picture), ...index.songs.map(sound)], 3,
+                 (e) => say(e.message));
+    registerWorker();
+  };
+  const video = new WebVideo(versioned);
+  const { default: createTabuh } = await app_;
   app = await createTabuh({
+    locateFile: (file, prefix) => prefix + versioned(file),
     tabuhPaint: (bytes) => {
-      painter.setVideoSource(video.hasPicture() ? video.element : null);
-      painter.paint(bytes, pixelsW, pixelsH);
+      painter.paint(bytes, pixelsW, pixelsH); // a lesson's box is left a hole, the element behind it
+      video.showIn(painter.videoRect && video.hasPicture() ? painter.videoRect : null, canvas);
+      keepAwake();
       if (!firstPainted) {
         firstPainted = true;
         performance.mark('tabuh-first-frame'); // for measurements of the start-up
-        setTimeout(loadSounds, 0); // the sounds load while the intro plays
+        setTimeout(loadRest, 0); // the rest loads while the intro plays
       }
     },
     tabuhLeave: leave,
@@ -221,6 +390,7 @@ async function start() {
   hand('asset_index.txt', indexText);
   guard();
   wireInput(audio);
+  wireLifecycle(audio, video);
   fitCanvas();
   const error = app.UTF8ToString(app._tabuh_start());
   if (error) {
@@ -234,10 +404,17 @@ async function start() {
 
 // Offline and installing need a secure context (https, or this machine's
 // localhost); elsewhere the app runs as it is, and says so once, quietly.
-if ('serviceWorker' in navigator && window.isSecureContext) {
-  navigator.serviceWorker.register('sw.js').catch((e) => console.info(`Tabuh works online only here: ${e.message}`));
-} else {
-  console.info('Tabuh works online only here: offline use needs https.');
+// The worker is registered once the page has what it needs, so that its
+// fetches never hold up the page's own.
+let registered = false;
+function registerWorker() {
+  if (registered) return;
+  registered = true;
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.info(`Tabuh works online only here: ${e.message}`));
+  } else {
+    console.info('Tabuh works online only here: offline use needs https.');
+  }
 }
 
 start().catch((e) => say(e.message));

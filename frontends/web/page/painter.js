@@ -6,7 +6,8 @@
 // opacity (unscaled on whole pixels when within a pixel of their own
 // size), texts in the shipped font laid out as the desktop's font renderer
 // lays them out (one line centred in its box's height, or wrapped from its
-// top, aligned, set smaller to fit a width), the video's picture (or a
+// top, aligned, set smaller to fit a width; each text set once and kept,
+// copied on whole pixels while it stays the same), the video's picture (or a
 // hole the page fills), and a list's keyed part kept in a canvas of its
 // own for as long as its key stays the same. It decides nothing about
 // what is drawn: the list does.
@@ -303,6 +304,9 @@ function makeCanvas(w, h) {
   return c;
 }
 
+// How many set texts the painter keeps (a screen shows a few dozen).
+const TEXT_BLOCKS = 400;
+
 export class Painter {
   // canvas: the page's canvas; pictures: a Map from asset name to what
   // drawImage takes (its width and height in device pixels); fontFamily:
@@ -318,6 +322,7 @@ export class Painter {
     this.layer = null;
     this.layerKey = '';
     this.stageClip = { x: 0, y: 0, w: 0, h: 0 };
+    this.texts = new Map(); // a text's key -> its lines set in a canvas of their own
   }
 
   // What the video item shows (a <video>, a canvas, an ImageBitmap); null:
@@ -572,18 +577,37 @@ export class Painter {
     else if (t.align === 'right') x = px.x + px.w - ew;
     const y = t.wrap ? px.y : px.y + (px.h - eh) / 2;
     const left = Math.round(x), top = Math.round(y);
+    const set = (c, ox, oy) => {
+      c.font = s.font(size, t.bold);
+      c.textBaseline = 'alphabetic';
+      c.textAlign = 'left';
+      lines.forEach((line, i) => {
+        let lx = 0;
+        if (wrapPx > 0 && t.align === 'centre') lx = Math.trunc((ew - widths[i]) / 2);
+        else if (wrapPx > 0 && t.align === 'right') lx = ew - widths[i];
+        const p = s.place(line, size, t.bold);
+        p.chars.forEach((ch, k) => c.fillText(ch, ox + lx + p.xs[k], oy + i * m.height + m.ascent));
+      });
+    };
     this.clipText(ctx, px);
-    ctx.font = s.font(size, t.bold);
-    ctx.textBaseline = 'alphabetic';
-    ctx.textAlign = 'left';
-    ctx.fillStyle = css(t.colour);
-    lines.forEach((line, i) => {
-      let lx = 0;
-      if (wrapPx > 0 && t.align === 'centre') lx = Math.trunc((ew - widths[i]) / 2);
-      else if (wrapPx > 0 && t.align === 'right') lx = ew - widths[i];
-      const p = s.place(line, size, t.bold);
-      p.chars.forEach((ch, k) => ctx.fillText(ch, left + lx + p.xs[k], top + i * m.height + m.ascent));
-    });
+    const [r, g, b, a] = t.colour;
+    const key = `${size}|${t.bold ? 1 : 0}|${wrapPx}|${t.align}|${r},${g},${b}|${t.text}`;
+    let block = this.texts.get(key);
+    if (!block) {
+      // Set once, opaque, with room for the ink past the advances; then
+      // copied on whole pixels, its colour's alpha as the copy's.
+      const pad = Math.ceil(size / 2) + 2;
+      const c = makeCanvas(Math.max(1, ew + 2 * pad), Math.max(1, eh + 2 * pad));
+      const cctx = c.getContext('2d');
+      cctx.fillStyle = `rgb(${r},${g},${b})`;
+      set(cctx, pad, pad);
+      block = { canvas: c, pad };
+      if (this.texts.size >= TEXT_BLOCKS) this.texts.clear();
+      this.texts.set(key, block);
+    }
+    ctx.globalAlpha = a / 255;
+    ctx.drawImage(block.canvas, left - block.pad, top - block.pad);
+    ctx.globalAlpha = 1;
     ctx.restore();
   }
 

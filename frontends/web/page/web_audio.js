@@ -3,7 +3,10 @@
 // stopped all together or by their owner. The context is made at once
 // (suspended until the first touch, as browsers require) so that the
 // sounds can be decoded while the intro plays; a play before the context
-// runs, or before its sound is decoded, is left silent.
+// runs, or before its sound is decoded, is left silent, but a play asked
+// while the context is resuming (the first touch's own stroke) starts as
+// soon as it runs. While the page is hidden the context is suspended, and
+// resumed on its return.
 //
 // As in the desktop mixer, a stopped voice fades out linearly over 5 ms
 // instead of ending in one sample, and the sum goes through a limiter that
@@ -57,15 +60,43 @@ export class WebAudio {
     this.master.connect(this.knee);
     this.knee.connect(this.ctx.destination);
     this.buffers = new Map();   // name -> AudioBuffer
-    this.envelopes = new Map(); // name -> Float32Array: the peak of each LIMIT_CHUNK frames, both channels
+    this.envelopes = new Map(); // name -> EnvelopeJob: the peak of each LIMIT_CHUNK frames, both channels
     this.voices = new Map();    // id -> { source, gain, owner, name, at (its start on the audio clock), faded }
     this.idleGains = [];        // voices' gains free for the next voice, at 1
     this.plan = null;           // the limiter's gain as last planned (see gainAt)
+    this.resuming = null;       // the context's resume under way, if any
+    this.waiting = [];          // plays asked meanwhile: { id, name, owner, song }
+    this.hidden = false;        // the page is hidden: the context is held suspended
+    this.wasRunning = false;    // whether it ran when the page was hidden
   }
 
-  // Starts or resumes the context (call from a touch or a key).
+  // Starts or resumes the context (call from a touch or a key, before the
+  // app acts on it): what is played meanwhile starts once it runs.
   resume() {
-    if (this.live && this.ctx.state !== 'running') this.ctx.resume().catch(() => {});
+    if (!this.live || this.ctx.state === 'running' || this.resuming || this.hidden) return;
+    const done = () => {
+      this.resuming = null;
+      const waiting = this.waiting;
+      this.waiting = [];
+      if (this.ctx.state === 'running') for (const w of waiting) this.start(w.id, w.name, w.owner, w.song);
+    };
+    this.resuming = this.ctx.resume().then(done, done);
+  }
+
+  // The page was hidden: the context is suspended (if it ran) until shown() resumes it.
+  hide() {
+    if (!this.live || this.hidden) return;
+    this.hidden = true;
+    this.wasRunning = this.ctx.state === 'running' || !!this.resuming;
+    this.waiting = [];
+    this.ctx.suspend().catch(() => {});
+  }
+
+  // The page is shown again: the context runs again if it ran before.
+  shown() {
+    if (!this.live || !this.hidden) return;
+    this.hidden = false;
+    if (this.wasRunning) this.resume();
   }
 
   // Fetches and decodes a sound; rejects naming the file.
@@ -75,16 +106,35 @@ export class WebAudio {
     this.add(name, await this.ctx.decodeAudioData(await res.arrayBuffer()));
   }
 
-  // Takes a decoded sound under its name.
+  // Takes a decoded sound under its name. Its peak envelope (for the
+  // limiter) is worked out in the page's idle time, a slice at a time, or
+  // at once if the sound plays before that is done.
   add(name, buffer) {
     this.buffers.set(name, buffer);
-    this.envelopes.set(name, peakEnvelope(buffer));
+    const job = new EnvelopeJob(buffer);
+    this.envelopes.set(name, job);
+    const idle = window.requestIdleCallback || ((cb) => setTimeout(() => cb({ timeRemaining: () => 4 }), 0));
+    const slice = (deadline) => {
+      while (!job.done && deadline.timeRemaining() > 1) job.step(1 << 14);
+      if (!job.done) idle(slice);
+    };
+    if (this.live) idle(slice);
+    else job.finish();
+  }
+
+  // A sound's peak envelope, finished now if it is not yet.
+  envelope(name) {
+    return this.envelopes.get(name).finish();
   }
 
   // A new voice of a sound; song says that it is a song (a stroke with an owner lowers its owner's songs).
   start(id, name, owner, song = false) {
     const buffer = this.buffers.get(name);
-    if (!buffer || (this.live && this.ctx.state !== 'running')) return;
+    if (!buffer) return;
+    if (this.live && this.ctx.state !== 'running') {
+      if (this.resuming) this.waiting.push({ id, name, owner, song });
+      return;
+    }
     if (owner && !song) this.duckSongs(owner);
     const source = this.ctx.createBufferSource();
     source.buffer = buffer;
@@ -116,9 +166,11 @@ export class WebAudio {
   stopAll() {
     for (const v of this.voices.values()) this.fadeOut(v);
     this.voices.clear();
+    this.waiting = [];
   }
 
   stopOwner(owner) {
+    this.waiting = this.waiting.filter((w) => w.owner !== owner);
     for (const [id, v] of this.voices) {
       if (v.owner === owner) {
         this.fadeOut(v);
@@ -178,7 +230,7 @@ export class WebAudio {
     const bound = new Float32Array(span); // bound[slack + k]: the peak in step k
     let loud = false;
     for (const v of voices) {
-      const env = this.envelopes.get(v.name);
+      const env = this.envelope(v.name);
       for (let j = 0; j < span; ++j) {
         const i = Math.floor((t + (j - slack) * step - v.at) / step); // a step spans two envelope steps
         if (i + 1 < 0) continue;
@@ -242,17 +294,37 @@ export class WebAudio {
   }
 }
 
-// The peak of each LIMIT_CHUNK frames of a sound, over its channels.
-function peakEnvelope(buffer) {
-  const env = new Float32Array(Math.ceil(buffer.length / LIMIT_CHUNK));
-  for (let c = 0; c < buffer.numberOfChannels; ++c) {
-    const data = buffer.getChannelData(c);
-    for (let i = 0; i < data.length; ++i) {
+// The peak of each LIMIT_CHUNK frames of a sound, over its channels,
+// worked out a number of samples at a time.
+class EnvelopeJob {
+  constructor(buffer) {
+    this.buffer = buffer;
+    this.env = new Float32Array(Math.ceil(buffer.length / LIMIT_CHUNK));
+    this.channel = 0;
+    this.at = 0;
+    this.done = buffer.numberOfChannels === 0;
+  }
+
+  // Takes up to n more samples into the envelope.
+  step(n) {
+    const data = this.buffer.getChannelData(this.channel), env = this.env;
+    const end = Math.min(data.length, this.at + n);
+    for (let i = this.at; i < end; ++i) {
       const a = Math.abs(data[i]), k = (i / LIMIT_CHUNK) | 0;
       if (a > env[k]) env[k] = a;
     }
+    this.at = end;
+    if (end === data.length) {
+      this.at = 0;
+      this.done = ++this.channel >= this.buffer.numberOfChannels;
+    }
   }
-  return env;
+
+  // The whole envelope, its remaining samples taken now.
+  finish() {
+    while (!this.done) this.step(Infinity);
+    return this.env;
+  }
 }
 
 // The curve of audio/mixer.cpp's soft knee for sums of -2..2, at the

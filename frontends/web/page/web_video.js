@@ -20,14 +20,21 @@ export function sliderGain(volume) {
   return Math.pow(Math.max(0, Math.min(1, volume / 100)), 1.66);
 }
 
+const OUT_OF_SIGHT = 'position:fixed;left:0;top:0;width:2px;height:2px;opacity:0;pointer-events:none;z-index:0';
+
 export class WebVideo {
-  constructor() {
+  // address: a site file's address as the page asks for it (under its version).
+  constructor(address = (path) => path) {
+    this.address = address;
     const v = document.createElement('video');
     v.playsInline = true;
     v.preload = 'auto';
-    // In the document (some browsers decode only such), but out of sight:
-    // the painter draws its picture on the canvas.
-    v.style.cssText = 'position:fixed;left:0;top:0;width:2px;height:2px;opacity:0;pointer-events:none';
+    // In the document (some browsers decode only such), behind the canvas,
+    // which leaves the lesson's box a hole for it (see showIn); out of sight
+    // while no lesson shows. Painting its frames into the canvas instead
+    // would have the browser keep a copy of every frame drawn.
+    v.style.cssText = OUT_OF_SIGHT;
+    this.shownAt = '';
     document.body.appendChild(v);
     this.element = v;
     this.format = FORMATS.find((f) => v.canPlayType(f.type) === 'probably') ||
@@ -83,7 +90,7 @@ export class WebVideo {
   async fetchLesson(path) {
     let res;
     try {
-      res = await fetch(path);
+      res = await fetch(this.address(path));
     } catch (e) {
       throw new Error(`${path} could not be fetched (offline, and not kept from an earlier visit)`);
     }
@@ -161,7 +168,7 @@ export class WebVideo {
     if (!f) {
       f = { state: 0, text: '' };
       this.side.set(path, f);
-      fetch(path).then((r) => (r.ok ? r.text() : null)).then((text) => {
+      fetch(this.address(path)).then((r) => (r.ok ? r.text() : null)).then((text) => {
         f.state = text === null ? 1 : 2;
         f.text = text || '';
       }).catch(() => { f.state = 1; });
@@ -171,6 +178,22 @@ export class WebVideo {
 
   // Whether there is a picture to draw.
   hasPicture() { return !!this.url && this.element.readyState >= 2; }
+
+  // Shows the picture in a box of the canvas's device pixels (its shape
+  // kept, on black), behind the canvas; null: out of sight.
+  showIn(box, canvas) {
+    let style = OUT_OF_SIGHT;
+    if (box) {
+      const r = canvas.getBoundingClientRect();
+      const kx = r.width / canvas.width, ky = r.height / canvas.height;
+      style = `position:fixed;left:${r.left + box.x * kx}px;top:${r.top + box.y * ky}px;width:${box.w * kx}px;` +
+        `height:${box.h * ky}px;object-fit:contain;background:#000;pointer-events:none;z-index:0`;
+    }
+    if (style !== this.shownAt) {
+      this.element.style.cssText = style;
+      this.shownAt = style;
+    }
+  }
 
   status() {
     const v = this.element;

@@ -19,12 +19,29 @@ import { fileURLToPath } from 'node:url';
 import { renderVoices } from './offline_audio.mjs';
 
 const site = process.argv[2];
-const shots = process.argv[3] || path.join(site, '..', 'build-web-shots');
+const shots = process.argv[3] || path.join(site, '..', '..', 'build-web-shots');
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
 const failures = [];
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
+}
+
+// The site holds what is served and nothing else: no build files, no test
+// driver, no link that leads out of it.
+{
+  const found = [];
+  const walkDir = (dir) => {
+    for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+      const p = path.join(dir, e.name);
+      if (e.isSymbolicLink()) found.push(`${p} (a link)`);
+      else if (e.isDirectory()) walkDir(p);
+      else if (/^(CMakeCache\.txt|Makefile|cmake_install\.cmake|compile_commands\.json)$|\.(a|o|cmake)$|sim/.test(e.name)) found.push(p);
+    }
+  };
+  walkDir(site);
+  check(found.length === 0 && fs.existsSync(path.join(site, 'index.html')),
+        `the site folder holds only what is served (${found.length ? found.slice(0, 5).join(', ') : 'nothing else'})`);
 }
 
 const port = await new Promise((resolve) => {
@@ -55,9 +72,11 @@ async function until(cond, boundMs = 10000) {
 }
 
 // A new page in a browser context of its own: no service worker or cache of an earlier page.
-async function open(size, intercept) {
+// init: run in the page before its own scripts.
+async function open(size, intercept, init) {
   const page = await (await browser.createBrowserContext()).newPage();
   await page.setViewport(size);
+  if (init) await page.evaluateOnNewDocument(init);
   if (intercept) {
     await page.setRequestInterception(true);
     page.on('request', intercept);
@@ -159,7 +178,146 @@ function countFrames(page) {
 }
 const framesAsked = (page) => page.evaluate(() => window.framesAsked);
 
+// Put in a page before its scripts: its AudioContext starts suspended, as
+// a phone's does until a touch; each voice's start is noted with the page's
+// time and whether the context ran; each Wake Lock request is counted.
+function phoneLike() {
+  const Live = window.AudioContext;
+  window.AudioContext = class extends Live {
+    constructor(options) {
+      super(options);
+      this.suspend();
+    }
+  };
+  window.voiceStarts = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    window.voiceStarts.push({ at: performance.now(), running: this.context.state === 'running' });
+    return start.apply(this, args);
+  };
+  window.wakeLocks = 0;
+  if (navigator.wakeLock) {
+    const request = navigator.wakeLock.request.bind(navigator.wakeLock);
+    navigator.wakeLock.request = (type) => {
+      ++window.wakeLocks;
+      return request(type);
+    };
+  }
+}
+const showScreen = (page, name) => page.evaluate((n) => {
+  const len = tabuh.lengthBytesUTF8(n) + 1, p = tabuh._malloc(len);
+  tabuh.stringToUTF8(n, p, len);
+  const ok = tabuh._tabuh_show_screen(p);
+  tabuh._free(p);
+  return ok === 1;
+}, name);
+// Hides the page for ms (another tab in front), then shows it again.
+async function hideFor(page, ms, whileHidden = async () => {}) {
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  const hidden = await page.evaluate(() => document.visibilityState);
+  await pause(ms);
+  const seen = await whileHidden();
+  await page.bringToFront();
+  await other.close();
+  return { hidden, seen };
+}
+function levelOf(page) {
+  return page.evaluate(() => {
+    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
+    const [state, score] = lines[0].split(' ');
+    return { state, score: Number(score), notes: lines.length - 1 };
+  });
+}
+
+// In the page: a finger that keeps the catcher under the lowest note, each
+// animation frame, until window.following is set false.
+function follow() {
+  const c = document.getElementById('stage');
+  const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+  const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
+  const touch = (type, x) => c.dispatchEvent(new PointerEvent(type, { pointerId: 9, pointerType: 'touch', isPrimary: true,
+    bubbles: true, clientX: ox + x * s, clientY: oy + 400 * s, button: type === 'pointermove' ? -1 : 0 }));
+  window.following = true;
+  touch('pointerdown', 50);
+  const step = () => {
+    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
+    if (!window.following || !lines[0].startsWith('Playing')) {
+      touch('pointerup', 50);
+      return;
+    }
+    const catcherW = Number(lines[0].split(' ')[4]);
+    const notes = lines.slice(1).map((l) => l.split(' ').map(Number));
+    const low = notes.reduce((a, b) => (a && a[1] > b[1] ? a : b), null);
+    if (low) touch('pointermove', low[0] + low[2] / 2 - catcherW / 2);
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+}
+
 try {
+  // A phone's page life: hidden, the app stands still and is silent, and
+  // goes on where it stood when shown; the first touch on a suspended
+  // context sounds; the screen is kept awake while a level or a lesson plays.
+  {
+    const n = 'phone';
+    let page = await open(sizes[0], null, phoneLike);
+    await page.waitForFunction(() => window.tabuh, { timeout: 20000 });
+    await pause(500);
+    const { hidden, seen } = await hideFor(page, 4000, () => page.evaluate(() => ({
+      screen: tabuh.UTF8ToString(tabuh._tabuh_screen()) })));
+    check(hidden === 'hidden' && seen.screen === '', `${n}: hidden 4 s in the intro, the intro stands still (${hidden}, on "${seen.screen}")`);
+    check(await waitScreen(page, 'MainMenu'), `${n}: shown again, the intro goes on to the main menu`);
+    // The first pad touch on a context that starts suspended sounds at once.
+    await showScreen(page, 'RebanaPadsA');
+    await page.waitForFunction(() => tabuh.tabuhAudio.buffers.size >= 16, { timeout: 10000 }).catch(() => {});
+    const state = await page.evaluate(() => tabuh.tabuhAudio.ctx.state);
+    const pad = await buttonAt(page, 'Rebana_dung');
+    const tapAt = await page.evaluate(() => performance.now());
+    await page.touchscreen.tap(pad.x, pad.y);
+    await until(() => page.evaluate(() => window.voiceStarts.some((v) => v.running)), 2000);
+    const first = await page.evaluate((t) => window.voiceStarts.filter((v) => v.at >= t && v.running).map((v) => v.at - t), tapAt);
+    check(state === 'suspended' && first.length === 1 && first[0] < 300,
+          `${n}: the first pad touch on a suspended context sounds (${state}; ${first.map((t) => t.toFixed(0)).join(', ')} ms after the touch)`);
+
+    // A level hidden mid-play goes on as it stood: no notes, strokes or score piled up.
+    await showScreen(page, 'MainMenu');
+    await walk(page, ['game', 'Hard', 'Icik']);
+    check(await waitScreen(page, 'Hard_Icik'), `${n}: touches reach a Hard level`);
+    await page.evaluate(follow);
+    await pause(3000);
+    const before = await levelOf(page);
+    const away = await hideFor(page, 6000, () => page.evaluate(() => ({ audio: tabuh.tabuhAudio.ctx.state, level: tabuh.UTF8ToString(tabuh._tabuh_level()).split(' ').slice(0, 2).join(' ') })));
+    const shownAt = await page.evaluate(() => performance.now());
+    await pause(100);
+    const after = await levelOf(page);
+    await pause(900);
+    const starts = await page.evaluate((t) => window.voiceStarts.filter((v) => v.at >= t).map((v) => v.at - t), shownAt);
+    const audioBack = await page.evaluate(() => tabuh.tabuhAudio.ctx.state);
+    check(away.seen.audio === 'suspended' && audioBack === 'running', `${n}: the sound is suspended while hidden and runs again when shown (${away.seen.audio}, ${audioBack})`);
+    check(after.state === 'Playing' && Math.abs(after.score - before.score) <= 100 && after.notes <= before.notes + 3,
+          `${n}: a level hidden 6 s goes on where it stood (${JSON.stringify(before)}, then ${JSON.stringify(after)})`);
+    check(starts.filter((t) => t < 1000).length <= 3, `${n}: at most 3 strokes start in the first second back (${starts.length})`);
+    await page.evaluate(() => { window.following = false; });
+    const levelLocks = await page.evaluate(() => window.wakeLocks);
+    check(levelLocks >= 1, `${n}: the screen is kept awake during a level (${levelLocks} Wake Lock requests)`);
+
+    // A lesson hidden pauses where it was, and stays.
+    await home(page);
+    const atMenu = await page.evaluate(() => window.wakeLocks);
+    await walk(page, ['videos', 'next', 'Rebana']);
+    let p = null;
+    await until(async () => { p = await player(page); return p && !p.paused && p.position > 0.5; }, 20000);
+    const locksBefore = await page.evaluate(() => window.wakeLocks);
+    const at = (await player(page)).position;
+    await hideFor(page, 3000);
+    await pause(500);
+    p = await player(page);
+    check(p && p.paused && Math.abs(p.position - at) <= 0.5, `${n}: a lesson hidden 3 s pauses and stays where it was (${at.toFixed(2)}, then ${p && p.position.toFixed(2)}, paused ${p && p.paused})`);
+    check(locksBefore > atMenu, `${n}: the screen is kept awake during a lesson (${locksBefore - atMenu} Wake Lock requests)`);
+    await page.browserContext().close();
+  }
+
   // The page's sound, rendered offline on the audio clock, against the exact sum of its voices.
   {
     const page = await open(sizes[0]);
@@ -495,7 +653,7 @@ try {
     await page.browserContext().close();
 
     // A start-up asset that fails to load is named on the page.
-    page = await open(size, (req) => (req.url().endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
+    page = await open(size, (req) => (new URL(req.url()).pathname.endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
     await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 }).catch(() => {});
     const said = await page.evaluate(() => document.getElementById('message').textContent);
     check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
@@ -525,11 +683,14 @@ try {
   await page.goto(url, { waitUntil: 'load' });
   const cached = await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
-    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
-    const keys = await (await caches.open('tabuh')).keys();
-    return keys.length;
+    for (let i = 0; i < 200 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
+    const { version } = await (await fetch('version.json')).json();
+    const names = await caches.keys();
+    const mine = names.find((n) => n.endsWith(` ${version}`));
+    return { names, files: mine ? (await (await caches.open(mine)).keys()).length : 0 };
   });
-  check(cached > 50, `the service worker cached the app and its assets (${cached} files)`);
+  check(cached.files > 50 && cached.names.length === 2,
+        `the service worker cached the app and its assets in its version's cache (${cached.files} files; caches ${cached.names.join(', ')})`);
   // A lesson watched online is kept for offline use.
   check(await waitScreen(page, 'MainMenu'), 'online: the main menu');
   await walk(page, ['videos', 'next', 'Rebana']);

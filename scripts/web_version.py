@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Names the browser build's version: writes SITE_DIR/version.json and,
+from the page's template, SITE_DIR/index.html.
+
+usage: web_version.py SITE_DIR INDEX_TEMPLATE RELEASE
+
+version.json holds the release (the project's version number, as the app
+reports it), every served file's content hash (the first 16 hex
+digits of its SHA-256) and the version, the hash of that list: any change
+of any file is a new version. The page asks for its files under its
+version and the service worker installs a version whole, checking each
+file against its hash, so that one version's page never runs with
+another's app or data. The page names its version itself (the template's
+%VERSION%) and asks for what its first frame needs at once (%PRELOADS%: the
+app, its data, the fonts and the intro's pictures, as the page asks for them),
+so that none of them waits for another on a slow network. A file is
+rewritten only when it changes.
+"""
+import hashlib
+import json
+import os
+import re
+import sys
+
+SKIPPED = {"version.json", "index.html"}
+# What the first frame needs, asked for under the version (as the page's
+# main.js asks: fetches, the fonts, the app's module); the intro's pictures
+# are those of main.js's INTRO.
+INTRO_PICTURE = re.compile(r"^assets/pictures/(bg_shell|logo|inst_.*)\.webp$")
+FIRST = [("fetch", "tabuh-web.wasm"), ("fetch", "assets/artwork/screens.json"), ("fetch", "assets/asset_index.txt"),
+         ("font", "assets/fonts/DejaVuSans.woff2"), ("font", "assets/fonts/DejaVuSans-Bold.woff2")]
+MODULES = ["painter.js", "web_audio.js", "web_video.js"]  # main.js's own imports, by their plain names
+
+
+def file_hash(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()[:16]
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
+def preloads(version, files):
+    lines = ['<link rel="modulepreload" href="tabuh-web.js?v=%s">' % version]
+    lines += ['<link rel="modulepreload" href="%s">' % m for m in MODULES]
+    for kind, path in FIRST + [("fetch", p) for p in sorted(files) if INTRO_PICTURE.match(p)]:
+        lines.append('<link rel="preload" as="%s" href="%s?v=%s" crossorigin>' % (kind, path, version))
+    return "\n".join(lines)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__.strip().splitlines()[3])
+    site, template, release = sys.argv[1:]
+    if not os.path.isfile(template):
+        sys.exit("web_version.py: no page template %s" % template)
+    with open(template, encoding="utf-8") as f:
+        page = f.read()
+    if "%VERSION%" not in page:
+        sys.exit("web_version.py: %s names no %%VERSION%%: not the page's template (a built index.html?)" % template)
+    files = {}
+    for folder, dirs, names in os.walk(site):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, site).replace(os.sep, "/")
+            if rel in SKIPPED:
+                continue
+            if os.path.islink(path):
+                sys.exit("web_version.py: %s is a link: the site holds files only" % rel)
+            files[rel] = file_hash(path)
+    listing = "".join("%s %s\n" % (p, h) for p, h in sorted(files.items()))
+    listing += "index.html %s\n" % hashlib.sha256(page.encode()).hexdigest()[:16]  # its template
+    version = hashlib.sha256(listing.encode()).hexdigest()[:16]
+    page = page.replace("%PRELOADS%", preloads(version, files)).replace("%VERSION%", version)
+    write_if_changed(os.path.join(site, "index.html"), page)
+    files["index.html"] = hashlib.sha256(page.encode()).hexdigest()[:16]
+    text = json.dumps({"version": version, "release": release, "files": files}, indent=0, sort_keys=True) + "\n"
+    write_if_changed(os.path.join(site, "version.json"), text)
+
+
+if __name__ == "__main__":
+    main()
