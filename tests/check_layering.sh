@@ -14,7 +14,7 @@ core="app looks draw game video pads assets audio platform services"
 folders=$(
     cat <<EOF
 platform:          platform
-services:          services
+services:          services platform
 audio:             audio platform
 assets:            assets audio platform services
 draw:              draw services
