@@ -182,6 +182,8 @@ TEST(PictureDecoderThreads, HandOverEachPictureOnceInAnyOrderAndReportABadOne)
     fs::remove_all(dir);
 }
 
+// The load refuses a damaged picture; one damaged after it (the file
+// changed under the running app) stops the drawing with its name.
 TEST(Renderer, ACorruptPictureIsReportedByName)
 {
     namespace fs = std::filesystem;
@@ -193,8 +195,9 @@ TEST(Renderer, ACorruptPictureIsReportedByName)
     fs::resize_file(bad, size / 3);  // the header still reads; the picture does not
     {
         VirtualClock clock;
+        const FileAssetReader loaded(TABUH_ASSET_DIR);
+        AppCore core(clock, loaded);
         FileAssetReader reader(dir.string());
-        AppCore core(clock, reader);
         Offscreen out(800, 480);
         StageRenderer stage(out.renderer, reader, core.app());
         stage.preload(1);
