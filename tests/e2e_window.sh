@@ -56,6 +56,16 @@ for _ in $(seq 40); do
   last=$now
   sleep 0.4
 done
+# A window made as large as X allows and small again: the app draws on.
+win=$(xdotool search --name '^Tabuh$' | head -1)
+xdotool windowsize "$win" 32767 32767
+sleep 1.5
+xdotool windowsize "$win" 1 1
+sleep 0.3
+xdotool windowsize "$win" 1600 960
+sleep 1
+kill -0 $app || { echo "a huge window ended the app; its output:" >&2; cat "$log" >&2; exit 1; }
+echo "ok: a window of 32767 x 32767 and back"
 xdotool key Escape
 sleep 0.5
 kill -0 $app || { echo "Back on the main menu ended the app; its output:" >&2; cat "$log" >&2; exit 1; }

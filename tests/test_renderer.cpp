@@ -83,6 +83,59 @@ TEST(Renderer, DrawsIntoExtremeOutputSizes)
     EXPECT_EQ(f.screen(), "GameMenu");
 }
 
+// An output beyond the pixel budget (or the renderer's texture size) is
+// drawn within both, of the same shape, and scaled once: a window of any
+// size costs bounded memory and shows the same picture.
+TEST(Renderer, AHugeOutputIsDrawnWithinTheBudgetAndScaledOnce)
+{
+    AppFixture f;
+    f.finishIntro();
+    Offscreen small(800, 480);
+    SdlPainter painter(small.renderer, f.reader, f.app.assets());
+    struct SizeCase {
+        int w, h;
+        bool kept;  // drawn at its own size
+    };
+    const SizeCase sizes[] = {{1, 1, true}, {800, 480, true}, {2560, 1600, true}, {4096, 4096, true},
+        {4097, 4096, false}, {32767, 32767, false}, {32767, 1, true}, {32767, 20000, false}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const SDL_Point d = painter.drawnSize(c.w, c.h);
+        EXPECT_LE(long(d.x) * d.y, SdlPainter::kMaxDrawnPixels);
+        EXPECT_EQ(d.x == c.w && d.y == c.h, c.kept);
+        EXPECT_NEAR(double(d.x) / d.y, double(c.w) / c.h, 2.0 * c.w / c.h / std::min(d.x, d.y));
+    }
+    // Drawn big (6000 x 3600 is beyond the budget) and at the stage's own
+    // size, the main menu reads the same at stage points across it.
+    const int bw = 6000, bh = 3600;
+    ASSERT_LT(painter.drawnSize(bw, bh).x, bw);
+    Offscreen big(bw, bh);
+    ASSERT_NE(big.surface, nullptr);
+    for (auto* out : {&small, &big}) {
+        StageRenderer stage(out->renderer, f.reader, f.app);
+        stage.preload(Viewport::fit(out->surface->w, out->surface->h).scale);
+        stage.preloadAll();
+        stage.draw(out->surface->w, out->surface->h);
+        SDL_RenderPresent(out->renderer);
+    }
+    auto at = [](const Offscreen& o, double x, double y) {
+        const double s = o.surface->w / kStageWidth;
+        const auto* row = static_cast<const Uint8*>(o.surface->pixels) + int(y * s) * o.surface->pitch;
+        return reinterpret_cast<const Uint32*>(row)[int(x * s)];
+    };
+    int alike = 0, all = 0;
+    for (double y = 12; y < kStageHeight; y += 24)
+        for (double x = 12; x < kStageWidth; x += 24) {
+            const Uint32 a = at(small, x, y), b = at(big, x, y);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            alike += most <= 40;
+            ++all;
+        }
+    EXPECT_GE(alike, all * 9 / 10) << alike << " of " << all << " stage points alike";
+}
+
 // A touch outside the stage (in the letterbox bars) does nothing, and the
 // catcher never follows the pointer off the stage.
 TEST(Renderer, TouchesOutsideTheStageDoNothing)

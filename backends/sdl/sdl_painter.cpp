@@ -30,11 +30,18 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const 
     : r_(renderer), pictures_(renderer, reader, assets), texts_(renderer, reader)
 {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r_, &info) == 0) {
+        maxTextureW_ = info.max_texture_width;
+        maxTextureH_ = info.max_texture_height;
+    }
 }
 
 SdlPainter::~SdlPainter()
 {
     dropLayer();
+    if (scaled_)
+        SDL_DestroyTexture(scaled_);
     for (auto& [k, t] : corners_)
         SDL_DestroyTexture(t);
     if (videoTexture_)
@@ -75,7 +82,54 @@ void SdlPainter::dropLayer()
 
 // ---- [SECTION] The list ----------------------------------------------------
 
+SDL_Point SdlPainter::drawnSize(int w, int h) const
+{
+    if (w <= 0 || h <= 0)
+        return {std::max(w, 0), std::max(h, 0)};
+    double shrink = std::min(1.0, std::sqrt(double(kMaxDrawnPixels) / (double(w) * double(h))));
+    if (maxTextureW_ > 0)
+        shrink = std::min(shrink, double(maxTextureW_) / w);
+    if (maxTextureH_ > 0)
+        shrink = std::min(shrink, double(maxTextureH_) / h);
+    if (shrink >= 1.0)
+        return {w, h};
+    return {std::max(1, int(std::floor(w * shrink))), std::max(1, int(std::floor(h * shrink)))};
+}
+
 void SdlPainter::paint(const DrawList& list, int w, int h)
+{
+    const SDL_Point drawn = drawnSize(w, h);
+    if (drawn.x == w && drawn.y == h) {
+        if (scaled_) {
+            // Small again: the big picture's memory goes back.
+            SDL_DestroyTexture(scaled_);
+            scaled_ = nullptr;
+        }
+        paintFrame(list, w, h);
+        return;
+    }
+    int sw = 0, sh = 0;
+    if (scaled_)
+        SDL_QueryTexture(scaled_, nullptr, nullptr, &sw, &sh);
+    if (!scaled_ || sw != drawn.x || sh != drawn.y) {
+        if (scaled_)
+            SDL_DestroyTexture(scaled_);
+        scaled_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, drawn.x, drawn.y);
+        if (!scaled_)
+            return;  // nothing drawn; the next frame tries again
+        SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, scaled_) != 0)
+        return;
+    paintFrame(list, drawn.x, drawn.y);
+    SDL_SetRenderTarget(r_, previous);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderCopy(r_, scaled_, nullptr, nullptr);
+}
+
+void SdlPainter::paintFrame(const DrawList& list, int w, int h)
 {
     vp_ = Viewport::fit(w, h);
     outW_ = w;
@@ -438,7 +492,8 @@ bool SdlPainter::takeVideoFrame(const DrawList& list, int w, int h)
         return false;
     for (const DrawItem& item : list.items())
         if (const auto* v = std::get_if<VideoItem>(&item)) {
-            const SDL_FRect dst = Viewport::fit(w, h).toPixels(v->box);
+            const SDL_Point drawn = drawnSize(w, h);
+            const SDL_FRect dst = Viewport::fit(drawn.x, drawn.y).toPixels(v->box);
             videoFrame_ = video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
             videoTaken_ = true;
             return videoFrame_.fresh;

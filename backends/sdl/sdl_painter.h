@@ -23,8 +23,12 @@
 // composed from cached digits), rounded fills as spans and cached
 // corner pieces, other shapes as triangles, the video's latest
 // picture through a streaming texture, and a list's reusable part kept in
-// a texture of its own for as long as its key stays the same. It decides
-// nothing about what is drawn or how it looks: the list does.
+// a texture of its own for as long as its key stays the same. An output
+// larger than the renderer's textures can be, or than a pixel budget, is
+// drawn at the largest size within both and scaled once to the output, so
+// no texture (the layer, a text, the video's picture) grows with a huge
+// window; it is let go when the output is small again. It decides nothing
+// about what is drawn or how it looks: the list does.
 class SdlPainter {
 public:
     SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets);
@@ -51,8 +55,15 @@ public:
     bool takeVideoFrame(const DrawList& list, int w, int h);
     // The viewport of the last paint.
     const Viewport& viewport() const { return vp_; }
+    // The most pixels an output is drawn at (4096 x 4096); a larger one is drawn smaller and scaled up.
+    static constexpr long kMaxDrawnPixels = 4096L * 4096L;
+    // The size an output of w x h pixels is drawn at: w x h, or the largest
+    // size of the same shape within the budget and the renderer's texture size.
+    SDL_Point drawnSize(int w, int h) const;
 
 private:
+    // Paints the list into the current target, an output of w x h pixels.
+    void paintFrame(const DrawList& list, int w, int h);
     // Paints items [from, to) directly into the current target.
     void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
     // Paints a reusable part (items [from, to): after its LayerBegin up to
@@ -99,4 +110,6 @@ private:
     std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant
     SDL_Texture* videoTexture_ = nullptr;
     int videoW_ = 0, videoH_ = 0;
+    int maxTextureW_ = 0, maxTextureH_ = 0;  // the renderer's limits (0: none)
+    SDL_Texture* scaled_ = nullptr;          // a too large output's picture, drawn smaller
 };
