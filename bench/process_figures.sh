@@ -72,7 +72,7 @@ cpu_both() {
 # Waits for the app's window and makes it the screen's size.
 fit_window() {
   local win
-  win=$(timeout 10 xdotool search --sync --name '^Tabuh$' | head -1)
+  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tabuh$' | tail -1)
   xdotool windowsize "$win" "$sw" "$sh" windowmove "$win" 0 0
 }
 peak_mb() { awk '/VmHWM/ {printf "%.0f", $2 / 1024}' "/proc/$1/status"; }

@@ -15,7 +15,10 @@ export DISPLAY=$disp SDL_AUDIODRIVER=dummy
 # In a sanitizer build the window's system libraries (D-Bus, the GL driver)
 # leave small allocations at exit that are theirs, not the app's; the unit
 # tests check the app's own memory.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# SDL's window surface for a window of 32767 x 32767 asks malloc for a size
+# whose int arithmetic overflowed; SDL copes with the null that malloc
+# answers, which the sanitizer's allocator gives only when told to.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:allocator_may_return_null=1"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Where a button's centre lies in the 1600 x 960 window (the stage at scale 2).
@@ -57,7 +60,7 @@ for _ in $(seq 40); do
   sleep 0.4
 done
 # A window made as large as X allows and small again: the app draws on.
-win=$(xdotool search --name '^Tabuh$' | head -1)
+win=$(xdotool search --onlyvisible --name '^Tabuh$' | tail -1)
 xdotool windowsize "$win" 32767 32767
 sleep 1.5
 xdotool windowsize "$win" 1 1
