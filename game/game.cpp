@@ -42,6 +42,14 @@ void Game::endLevels()
     levels_.clear();
 }
 
+bool Game::running() const
+{
+    for (const auto& level : levels_)
+        if (level->moving(svc_.clock.nowMs()))
+            return true;
+    return false;
+}
+
 void Game::frame()
 {
     for (const auto& level : levels_)

@@ -31,7 +31,8 @@ public:
     void endLevels() override;
     // Runs the per-frame pass of every running level, oldest level first.
     void frame() override;
-    bool running() const override { return !levels_.empty(); }
+    // Whether a level's picture changes by itself (an ended level's still end picture does not).
+    bool running() const override;
     const CatchLevel* levelIn(const Container& container) const override;
 
     // The running levels, oldest first.
