@@ -619,18 +619,25 @@ TEST(SceneLevels, ALostLevelsStageStaysTheSameFromFrameToFrame)
     EXPECT_EQ(changedWithNotes, framesWithNotes) << "a falling note moves every frame";
     EXPECT_GT(changed, 0);
 
-    // The level's feedback on its loss may animate for a moment; after that
-    // nothing changes, though the level still runs its frames.
-    ASSERT_TRUE(f.app.animating()) << "the level still runs its frames";
-    int lastChange = -1;
+    // The level's feedback on its loss animates for a moment; after that
+    // nothing changes, though the level still runs its frames, and the app
+    // says the picture is still (its loop sleeps as on a menu).
+    ASSERT_TRUE(f.app.animating()) << "the miss's flare still fades";
+    int lastChange = -1, stillFrames = 0;
     for (int i = 0; i < 600; ++i) {
+        const bool still = !f.app.animating();
         f.app.runFrames(1);
         const DrawList list = build(f.app);
-        if (change.differs(list, 800, 480, false))
+        if (change.differs(list, 800, 480, false)) {
             lastChange = i;
+            EXPECT_FALSE(still) << "the stage changed at frame " << i << " after the app said it was still";
+        }
+        stillFrames += still;
         change.shown(list, 800, 480);
     }
     EXPECT_LT(lastChange, 120) << "the stage still changes " << lastChange << " frames after the loss";
+    EXPECT_GT(stillFrames, 500) << "the ended level's end picture kept the loop waking for every frame";
+    EXPECT_FALSE(f.app.animating());
 }
 
 // What counts as a change of the shown picture: its list, its size, or what the caller knows.
