@@ -136,6 +136,70 @@ TEST(Renderer, AHugeOutputIsDrawnWithinTheBudgetAndScaledOnce)
     EXPECT_GE(alike, all * 9 / 10) << alike << " of " << all << " stage points alike";
 }
 
+// Painting only where the stage changed, frame after frame into an output
+// that keeps its pixels, gives the very picture that painting it whole
+// gives: through a pad's press and a level's falling notes, catches and
+// misses, at the stage's own size and with bars beside it.
+TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
+{
+    for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        AppFixture f;
+        f.finishIntro();
+        Offscreen kept(w, h), whole(w, h);
+        StageRenderer parts(kept.renderer, f.reader, f.app);
+        StageRenderer fresh(whole.renderer, f.reader, f.app);
+        for (StageRenderer* r : {&parts, &fresh}) {
+            r->preload(Viewport::fit(w, h).scale);
+            r->preloadAll();
+        }
+        int partial = 0, compared = 0;
+        auto step = [&](int frame) {
+            f.app.runFrames(1);
+            parts.drawIfChanged(w, h, false);
+            partial += parts.painted() && parts.painted()->size() > 0;
+            if (frame % 7 != 0)
+                return;
+            fresh.draw(w, h);
+            SDL_RenderPresent(kept.renderer);
+            SDL_RenderPresent(whole.renderer);
+            ++compared;
+            int differing = 0, x0 = w, x1 = -1, y0 = h, y1 = -1;
+            for (int y = 0; y < h; ++y) {
+                const auto* a = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(kept.surface->pixels) + y * kept.surface->pitch);
+                const auto* b = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(whole.surface->pixels) + y * whole.surface->pitch);
+                for (int x = 0; x < w; ++x)
+                    if (a[x] != b[x]) {
+                        ++differing;
+                        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+            }
+            ASSERT_EQ(differing, 0) << "frame " << frame << " on " << f.screen() << " within " << x0 << "," << y0
+                                    << " to " << x1 << "," << y1;
+        };
+        parts.drawIfChanged(w, h, false);
+        for (const char* role : {"ensembles", "next", "page A", "Rebana"})
+            ASSERT_TRUE(f.app.tapRole(role)) << role;
+        for (int i = 0; i < 40; ++i) {
+            if (i % 12 == 0)
+                f.app.tapRole(i % 24 == 0 ? "Rebana_dung" : "Rebana_tak");
+            step(i);
+        }
+        f.app.tapRole("page A");
+        f.app.backKey();
+        for (const char* role : {"game", "Hard", "Tam"})
+            ASSERT_TRUE(f.app.tapRole(role)) << role;
+        for (int i = 0; i < 900; ++i) {
+            f.app.setPointerX(400 + 300 * std::sin(i / 40.0));
+            step(i);
+        }
+        EXPECT_GT(partial, 500) << "the frames were painted whole";
+        EXPECT_GT(compared, 100);
+    }
+}
+
 // A touch outside the stage (in the letterbox bars) does nothing, and the
 // catcher never follows the pointer off the stage.
 TEST(Renderer, TouchesOutsideTheStageDoNothing)
