@@ -5,10 +5,8 @@
 
 namespace {
 
-// What an item paints lies within this box (its own clip for texts); a
-// marker paints nothing (nullopt with `whole` false); the ground paints
-// outside the stage (`whole`).
-std::optional<Rect> boxOf(const DrawItem& item, bool& whole)
+// What an item on the stage paints lies within this box (its own clip for texts).
+std::optional<Rect> boxOf(const DrawItem& item)
 {
     if (const auto* f = std::get_if<FillItem>(&item))
         return f->box;
@@ -32,9 +30,7 @@ std::optional<Rect> boxOf(const DrawItem& item, bool& whole)
         }
         return Rect{x0, y0, x1 - x0, y1 - y0};
     }
-    if (std::holds_alternative<GroundItem>(item))
-        whole = true;
-    return std::nullopt;  // a reusable part's markers
+    return std::nullopt;
 }
 
 Rect unite(const Rect& a, const Rect& b)
@@ -56,20 +52,38 @@ bool near(const Rect& a, const Rect& b)
 
 std::optional<std::vector<Rect>> StageDamage::between(const DrawList& before, const DrawList& now)
 {
-    const auto& a = before.items();
-    const auto& b = now.items();
+    // The ground paints only the bars beside the stage, and the items only
+    // the stage; the markers of reusable parts paint nothing. So the grounds
+    // are compared on their own, and the rest without the markers.
+    std::vector<const DrawItem*> a, b;
+    std::vector<const GroundItem*> groundA, groundB;
+    auto split = [](const DrawList& list, std::vector<const DrawItem*>& items,
+                     std::vector<const GroundItem*>& grounds) {
+        for (const DrawItem& item : list.items()) {
+            if (const auto* g = std::get_if<GroundItem>(&item))
+                grounds.push_back(g);
+            else if (!std::holds_alternative<LayerBegin>(item) && !std::holds_alternative<LayerEnd>(item))
+                items.push_back(&item);
+        }
+    };
+    split(before, a, groundA);
+    split(now, b, groundB);
+    if (groundA.size() != groundB.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < groundA.size(); ++i)
+        if (!(*groundA[i] == *groundB[i]))
+            return std::nullopt;
     std::size_t start = 0;
-    while (start < a.size() && start < b.size() && a[start] == b[start])
+    while (start < a.size() && start < b.size() && *a[start] == *b[start])
         ++start;
     std::size_t endA = a.size(), endB = b.size();
-    while (endA > start && endB > start && a[endA - 1] == b[endB - 1]) {
+    while (endA > start && endB > start && *a[endA - 1] == *b[endB - 1]) {
         --endA;
         --endB;
     }
     std::vector<Rect> pieces;
-    bool whole = false;
     auto add = [&](const DrawItem& item) {
-        const std::optional<Rect> box = boxOf(item, whole);
+        const std::optional<Rect> box = boxOf(item);
         if (!box)
             return;
         // Only the stage is painted (the bars come from the ground alone).
@@ -81,18 +95,16 @@ std::optional<std::vector<Rect>> StageDamage::between(const DrawList& before, co
     if (endA - start == endB - start) {
         // The same count between: items that differ at the same place.
         for (std::size_t i = start; i < endA; ++i)
-            if (!(a[i] == b[start + (i - start)])) {
-                add(a[i]);
-                add(b[start + (i - start)]);
+            if (!(*a[i] == *b[i])) {
+                add(*a[i]);
+                add(*b[i]);
             }
     } else {
         for (std::size_t i = start; i < endA; ++i)
-            add(a[i]);
+            add(*a[i]);
         for (std::size_t i = start; i < endB; ++i)
-            add(b[i]);
+            add(*b[i]);
     }
-    if (whole)
-        return std::nullopt;
     // Merge what overlaps or touches, then the pairs that cost least, down to a few pieces.
     for (bool merged = true; merged;) {
         merged = false;

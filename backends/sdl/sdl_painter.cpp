@@ -143,7 +143,8 @@ void SdlPainter::paint(const DrawList& list, int w, int h, bool mayPaintPart)
 void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPart)
 {
     const bool sameOutput = haveLast_ && w == outW_ && h == outH_;
-    ++paints_;
+    seenBefore_ = std::move(seenNow_);
+    seenNow_.clear();
     vp_ = Viewport::fit(w, h);
     outW_ = w;
     outH_ = h;
@@ -220,8 +221,15 @@ bool SdlPainter::scaledCopy(const PictureItem& p, SDL_Rect& covers)
     covers = {covers.x - 1, covers.y - 1, covers.w + 2, covers.h + 2};
     if (p.alpha != 255)
         return true;
-    // On the software renderer a scaled picture is copied from a sized copy, pixel for pixel.
-    return !software_ && (std::abs(dst.w - float(tw)) >= 1.0f || std::abs(dst.h - float(th)) >= 1.0f);
+    if (!software_)
+        return std::abs(dst.w - float(tw)) >= 1.0f || std::abs(dst.h - float(th)) >= 1.0f;
+    // On the software renderer a scaled picture is copied pixel for pixel
+    // from the sized copy kept before this paint; any other (scaled now, or
+    // its copy made now) is painted whole.
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f)
+        return false;  // copied unscaled on whole pixels
+    const int w = std::max(1, int(std::lround(dst.w))), h = std::max(1, int(std::lround(dst.h)));
+    return !sized_.count(p.asset + "@" + std::to_string(w) + "x" + std::to_string(h));
 }
 
 void SdlPainter::growOverScaledPictures(const DrawList& list, std::vector<SDL_Rect>& parts)
@@ -580,17 +588,15 @@ void SdlPainter::paint(const PictureItem& p)
     if (p.alpha == 255 && software_ && (dst.w != float(tw) || dst.h != float(th))) {
         const SDL_Rect at{int(std::lround(dst.x)), int(std::lround(dst.y)), std::max(1, int(std::lround(dst.w))),
             std::max(1, int(std::lround(dst.h)))};
-        // Kept where the size holds from paint to paint; made for this copy alone where it changes.
-        const bool keep = sizeHolds(p.asset, at.w, at.h);
+        // From a copy kept where the size holds from paint to paint; scaled
+        // on the spot, on the same whole pixels, where it changes (a press, a zoom).
         bool kept = false;
-        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
-        seen_[p.asset] = {at.w, at.h, paints_};
-        if (sized) {
-            SDL_RenderCopy(r_, sized, nullptr, &at);
-            if (!kept)
-                SDL_DestroyTexture(sized);
-            return;
-        }
+        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, sizeHolds(p.asset, at.w, at.h), kept);
+        seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+        SDL_RenderCopy(r_, sized ? sized : tex, nullptr, &at);
+        if (sized && !kept)
+            SDL_DestroyTexture(sized);
+        return;
     }
     if (p.alpha == 255) {
         SDL_RenderCopyF(r_, tex, nullptr, &dst);
@@ -611,15 +617,13 @@ void SdlPainter::dropSizedCopies()
     for (auto& [k, t] : sized_)
         SDL_DestroyTexture(t);
     sized_.clear();
-    seen_.clear();
+    seenBefore_.clear();
 }
 
 bool SdlPainter::sizeHolds(const std::string& asset, int w, int h) const
 {
-    if (sized_.count(asset + "@" + std::to_string(w) + "x" + std::to_string(h)))
-        return true;
-    const auto it = seen_.find(asset);
-    return it != seen_.end() && it->second.w == w && it->second.h == h && it->second.paint < paints_;
+    const std::string key = asset + "@" + std::to_string(w) + "x" + std::to_string(h);
+    return sized_.count(key) || seenBefore_.count(key);
 }
 
 SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, int w, int h, bool keep, bool& kept)
@@ -630,9 +634,9 @@ SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, i
         kept = true;
         return it->second;
     }
-    if (long(w) * h > kMaxDrawnPixels || !SDL_RenderTargetSupported(r_))
+    if (!keep || long(w) * h > kMaxDrawnPixels || !SDL_RenderTargetSupported(r_))
         return nullptr;
-    if (keep && sized_.size() >= kMaxSizedCopies)
+    if (sized_.size() >= kMaxSizedCopies)
         dropSizedCopies();
     SDL_Texture* sized = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!sized)

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,10 +149,6 @@ private:
     // source from where the clip starts). By name and size.
     std::map<std::string, SDL_Texture*> sized_;
     static constexpr std::size_t kMaxSizedCopies = 96;
-    struct SeenSize {
-        int w = 0, h = 0;
-        long paint = 0;  // the paint that drew it so
-    };
-    std::map<std::string, SeenSize, std::less<>> seen_;  // the size each picture was last drawn scaled at
-    long paints_ = 0;                                    // paints so far
+    std::set<std::string> seenBefore_,
+        seenNow_;  // the sizes pictures were drawn scaled at by the last paint and this one
 };
