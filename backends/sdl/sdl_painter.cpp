@@ -239,8 +239,13 @@ void SdlPainter::growOverScaledPictures(const DrawList& list, std::vector<SDL_Re
     // part that a scaled picture reaches into takes in the whole picture.
     for (bool grown = true; grown;) {
         grown = false;
+        bool inLayer = false;  // a reusable part is painted whole into its texture and copied pixel for pixel
         for (const DrawItem& item : list.items()) {
-            const auto* p = std::get_if<PictureItem>(&item);
+            if (const auto* begin = std::get_if<LayerBegin>(&item))
+                inLayer = !begin->key.empty() && SDL_RenderTargetSupported(r_);
+            else if (std::holds_alternative<LayerEnd>(item))
+                inLayer = false;
+            const auto* p = inLayer ? nullptr : std::get_if<PictureItem>(&item);
             SDL_Rect covers;
             if (!p || !scaledCopy(*p, covers) || !SDL_IntersectRect(&covers, &stageClip_, &covers))
                 continue;
@@ -636,8 +641,20 @@ SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, i
     }
     if (!keep || long(w) * h > kMaxDrawnPixels || !SDL_RenderTargetSupported(r_))
         return nullptr;
-    if (sized_.size() >= kMaxSizedCopies)
-        dropSizedCopies();
+    if (sized_.size() >= kMaxSizedCopies) {
+        // The sizes a press or a fade held for a moment go; those the last
+        // paint and this one drew (the screen's ground, its still pictures) stay.
+        for (auto it = sized_.begin(); it != sized_.end();) {
+            if (seenBefore_.count(it->first) || seenNow_.count(it->first)) {
+                ++it;
+                continue;
+            }
+            SDL_DestroyTexture(it->second);
+            it = sized_.erase(it);
+        }
+        if (sized_.size() >= kMaxSizedCopies)
+            dropSizedCopies();
+    }
     SDL_Texture* sized = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!sized)
         return nullptr;
