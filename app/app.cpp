@@ -263,6 +263,15 @@ void App::enteredScreen(const ScreenDef& screen)
         return;
     // The songs of this screen's level and of the levels one tap away start
     // coming from the disk now, so a level's first buffers never wait for it.
+    // The system is asked once per screen and run: entered again, the songs
+    // are in memory or on their way, and a menu switch costs no system call.
+    const auto& all = ScreenMap::all();
+    if (&screen >= all.data() && &screen < all.data() + all.size()) {
+        const std::size_t index = std::size_t(&screen - all.data());
+        if (readAheadAsked_[index])
+            return;
+        readAheadAsked_[index] = true;
+    }
     if (!screen.level.empty())
         levels_->prepareLevel(screen.level);
     for (const ButtonDef& b : screen.buttons)

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/screen_map.h"
 #include "app/shell.h"
 #include "assets/artwork.h"
 #include "assets/asset_catalogue.h"
@@ -152,4 +154,6 @@ private:
     std::map<int, Spot> fingersAt_;  // where each finger (or the held mouse) is now, for the pressed looks
     std::optional<Spot> mouseAt_;    // where the mouse is while no button is held, for the hovered look
     std::map<std::string, double, std::less<>> padStruck_;
+    // The screens whose entry asked for its songs to be read ahead (once per run).
+    std::vector<bool> readAheadAsked_ = std::vector<bool>(ScreenMap::all().size(), false);
 };

@@ -6,31 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "assets/png_file.h"
 #include "assets/wav_file.h"
-
-namespace {
-
-// The signature and the IHDR chunk up to the image's size, all a size needs.
-constexpr std::size_t kPngHeaderBytes = 33;
-
-// Reads a PNG's pixel size from its header; throws naming the file if the
-// bytes are not a PNG.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>& b, const std::string& where)
-{
-    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 33 || std::memcmp(b.data(), sig, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
-        throw std::runtime_error("corrupt picture file " + where + ": not a PNG image");
-    auto be32 = [&](std::size_t i) {
-        return (std::uint32_t(b[i]) << 24) | (std::uint32_t(b[i + 1]) << 16) | (std::uint32_t(b[i + 2]) << 8) |
-               b[i + 3];
-    };
-    const std::uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384)
-        throw std::runtime_error("corrupt picture file " + where + ": bad image size");
-    return {w, h};
-}
-
-}  // namespace
 
 SoundData AssetCatalogue::soundFromFile(std::shared_ptr<const FileBytes> file, const std::string& name,
     const std::string& where, SoundData::Kind kind)
@@ -123,7 +100,8 @@ void AssetCatalogue::load(const AssetReader& reader, const std::vector<std::stri
         if (pictures_.count(name))
             return;
         const std::string path = picturePath(name);
-        const auto [w, h] = pngSize(reader.readStart(path, kPngHeaderBytes), reader.describe(path));
+        // The whole file is checked in place (mapped where the reader maps), never decoded.
+        const auto [w, h] = PngFile::check(reader.open(path)->bytes(), reader.describe(path));
         const double z = rasterScale(name);
         pictures_[name] = {double(w) / z, double(h) / z};
     };

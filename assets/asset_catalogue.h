@@ -35,7 +35,8 @@ private:
 // artwork names. Loaded once, before the intro's first frame, and
 // read-only afterwards: a sound's file is validated and then viewed in
 // place (mapped, where the reader maps files: its samples are read from the
-// disk only as they play), a picture's size read from its header. A missing
+// disk only as they play), a picture's file checked whole (its chunks and
+// their CRCs, not decoded) and its size read from its header. A missing
 // or corrupt file stops the load with a message that names it.
 class AssetCatalogue {
 public:

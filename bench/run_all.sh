@@ -24,7 +24,8 @@ SDL_VIDEODRIVER=dummy json "$build/tabuh-bench-latency" ""
 
 # The driver's whole process, from exec to the answer that shows a won Hard
 # level: the commands are found once, then replayed into fresh processes.
-SDL_VIDEODRIVER=dummy python3 bench/won_hard_level.py "$build/tabuh-sim" "$tmp/won.txt" >"$tmp/won_level_ms"
+SDL_VIDEODRIVER=dummy python3 bench/won_hard_level.py "$build/tabuh-sim" "$tmp/won.txt" "$tmp/track.txt" \
+  >"$tmp/won_level_ms"
 # Timed to the microsecond: the whole run is a few tens of ms, finer than /usr/bin/time's 10 ms.
 for _ in 1 2 3 4 5; do
   t0=$(date +%s%N)
@@ -40,7 +41,10 @@ if command -v xvfb-run >/dev/null; then
   env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1600x960x24" \
     "$build/tabuh-bench-render" --benchmark_filter=InWindow --benchmark_format=json \
     --benchmark_out="$tmp/tabuh-bench-render-window.json" --benchmark_out_format=json >/dev/null 2>&1 || true
-  env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1600x960x24" bench/process_figures.sh "$build" "$tmp/process.txt" || true
+fi
+# The whole-process scenarios start an X server of their own (its CPU is counted beside the app's).
+if command -v Xvfb >/dev/null; then
+  bench/process_figures.sh "$build" "$tmp/process.txt" "$tmp/track.txt" || true
 fi
 
 python3 - "$tmp" <<'EOP'
@@ -93,8 +97,18 @@ check("peak RSS: intro + idle menu", num("idle_peak_mb"), "MB", "< 120 MB", lamb
 check("peak RSS: intro + a Hard level", num("level_peak_mb"), "MB", "< 130 MB", lambda v: v < 130)
 check("peak RSS: intro + a lesson", num("lesson_peak_mb"), "MB", "< 200 MB", lambda v: v < 200)
 check("CPU: idle main menu", num("idle_cpu_pct"), "% of a core", "< 2 %", lambda v: v < 2)
-check("CPU: a Hard level, notes falling", num("level_cpu_pct"), "% of a core", "< 20 %", lambda v: v < 20)
-check("CPU: the level lost, nothing moving", num("lost_level_cpu_pct"), "% of a core", "< 20 %", lambda v: v < 20)
+def both(k):
+    a, x = num(k + "_cpu_pct"), num(k + "_x_cpu_pct")
+    return None if a is None or x is None else a + x
+def shown(k):
+    return None if both(k) is None else f"{both(k):.1f} % (app {proc[k + '_cpu_pct']}, X {proc[k + '_x_cpu_pct']})"
+check("CPU: a Hard level played (its winning track), app + X", both("level"), "% of a core", "<= 8 %",
+      lambda v: v <= 8, shown("level"))
+check("CPU: the won level's still end picture, app + X", both("end_picture"), "% of a core", "<= 1 %",
+      lambda v: v <= 1, shown("end_picture"))
+check("CPU: a pad tapped 5 times a second, app + X", both("pad_taps"), "% of a core", "<= 8 %", lambda v: v <= 8,
+      shown("pad_taps"))
+check("CPU per pad tap, app + X", num("pad_tap_cpu_ms"), "ms", "<= 10 ms", lambda v: v <= 10)
 mpv = num("mpv_cpu_pct")
 lesson = num("lesson_cpu_pct")
 ratio = lesson / mpv if lesson is not None and mpv else None

@@ -5,13 +5,18 @@ can still be caught, frame by frame, on one driver. The driver runs on a
 virtual clock, so the same commands win the same level on any later run
 of the same build: bench/run_all.sh replays them into a new process and
 times it from exec to the answer that shows the level won.
-usage: won_hard_level.py TABUH_SIM OUT_FILE   (prints the level's length in ms)
+With TRACK_FILE it also writes the pointer's track, one "MS X" line per
+move (ms since the level's screen was entered, x in stage units), for
+bench/process_figures.sh to replay into the real app.
+usage: won_hard_level.py TABUH_SIM OUT_FILE [TRACK_FILE]   (prints the level's length in ms)
 """
 import json
 import subprocess
 import sys
 
 sim, out = sys.argv[1], sys.argv[2]
+track_out = sys.argv[3] if len(sys.argv) > 3 else None
+track = []
 p = subprocess.Popen([sim], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
 
@@ -44,6 +49,7 @@ for _ in range(60 * 120):
                 commands.append(f"frames {run}")
                 run = 0
             commands.append(f"pointer {x}")
+            track.append(f"{s['timeMs'] - start:.1f} {x}")
             ask(f"pointer {x}")
             pointer = x
     ask("frames 1")
@@ -58,4 +64,7 @@ if not s["levels"] or s["levels"][0]["state"] != "Won":
     sys.exit(f"the steering did not win the level: {s['levels']}")
 with open(out, "w") as f:
     f.write("\n".join(commands) + "\nstate\nquit\n")
+if track_out:
+    with open(track_out, "w") as f:
+        f.write("\n".join(track) + "\n")
 print(f"{s['timeMs'] - start:.1f}")

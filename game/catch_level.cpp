@@ -87,6 +87,16 @@ void CatchLevel::moveObjects()
     }
 }
 
+bool CatchLevel::moving(double nowMs) const
+{
+    if (state() == State::Playing)
+        return true;
+    for (const auto& m : {feedback_.lastCatch, feedback_.lastMiss})
+        if (m && nowMs - m->atMs < kFeedbackLastsMs)
+            return true;
+    return false;
+}
+
 const SoundInstance& CatchLevel::hitSoundFor(const Picture& note) const
 {
     for (std::size_t k = 0; k < def_.lanes.size(); ++k)

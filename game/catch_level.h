@@ -42,6 +42,9 @@ public:
     static constexpr Rect kScoreTextBox{659, 68, 84, 40};              // the score text's box
     static constexpr Rect kOverlayRect{210.25, 35.4, 420.15, 397.95};  // the win and lose pictures
     static constexpr const char* kScoreTextName = "score";             // the score text's name in the stack
+    static constexpr double kFeedbackLastsMs = 1000;                   // the longest a catch's or miss's look lasts
+    // Whether the level's picture still changes by itself: it plays, or a catch's or miss's look still fades.
+    bool moving(double nowMs) const;
 
     // Creates and starts the level at the app clock's current time.
     CatchLevel(const LevelDefinition& definition, LevelServices services);

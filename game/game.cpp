@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -9,8 +10,11 @@ Game::~Game() { endLevels(); }
 
 void Game::prepareLevel(std::string_view levelId)
 {
-    if (const LevelDefinition* def = findLevel(levelId))
-        svc_.assets.readAhead(def->song);
+    const LevelDefinition* def = findLevel(levelId);
+    if (!def || std::find(songsReadAhead_.begin(), songsReadAhead_.end(), def->song) != songsReadAhead_.end())
+        return;
+    songsReadAhead_.push_back(def->song);
+    svc_.assets.readAhead(def->song);
 }
 
 void Game::createLevel(std::string_view levelId)
@@ -36,6 +40,14 @@ void Game::endLevels()
         svc_.stage.removeContainer(level.get());
     }
     levels_.clear();
+}
+
+bool Game::running() const
+{
+    for (const auto& level : levels_)
+        if (level->moving(svc_.clock.nowMs()))
+            return true;
+    return false;
 }
 
 void Game::frame()

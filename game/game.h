@@ -20,7 +20,8 @@ public:
     // Ends every level still running.
     ~Game() override;
 
-    // Asks for the level's song to be read ahead from its file; an unknown id does nothing.
+    // Asks for the level's song to be read ahead from its file, once per run
+    // and song (the pages stay in or are on their way); an unknown id does nothing.
     void prepareLevel(std::string_view levelId) override;
     // Creates the level of that id from its record and shows it; throws std::invalid_argument for an unknown id.
     void createLevel(std::string_view levelId) override;
@@ -30,7 +31,8 @@ public:
     void endLevels() override;
     // Runs the per-frame pass of every running level, oldest level first.
     void frame() override;
-    bool running() const override { return !levels_.empty(); }
+    // Whether a level's picture changes by itself (an ended level's still end picture does not).
+    bool running() const override;
     const CatchLevel* levelIn(const Container& container) const override;
 
     // The running levels, oldest first.
@@ -39,4 +41,5 @@ public:
 private:
     const LevelServices svc_;
     std::vector<std::shared_ptr<CatchLevel>> levels_;
+    std::vector<std::string_view> songsReadAhead_;  // a level record's song names, asked for already
 };

@@ -19,7 +19,7 @@ public:
     virtual void endLevels() = 0;
     // One display frame: the per-frame pass of every running level.
     virtual void frame() = 0;
-    // Whether a level is running (its picture changes from frame to frame).
+    // Whether a level's picture changes from frame to frame (it plays, or its last feedback still fades).
     virtual bool running() const = 0;
     // The running level a container of the stage shows, or nullptr (for its drawn feedback).
     virtual const CatchLevel* levelIn(const Container& container) const = 0;

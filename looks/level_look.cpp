@@ -16,6 +16,10 @@ constexpr double kMarkerTop = 444, kMarkerBottom = 466;
 
 }  // namespace
 
+static_assert(
+    LevelLook::kBurstMs <= CatchLevel::kFeedbackLastsMs && LevelLook::kPulseMs <= CatchLevel::kFeedbackLastsMs,
+    "the app draws a level's feedback only while the level says it moves");
+
 double LevelLook::age(const std::optional<CatchLevel::Moment>& m, double nowMs, double lastsMs)
 {
     if (!m || nowMs < m->atMs)

@@ -3,9 +3,11 @@
 # build with warnings as errors, the driver's and the app's browser builds
 # in headless Chromium, a debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, ThreadSanitizer over the threaded parts, and
-# a short fuzzing run, after checking the C++ files against .clang-format
-# (TABUH_FORMAT_CHECK=0 skips that), and making the Debian packages from the
-# optimised build, checked by lintian. Needs no display and no sound card.
+# short fuzzing runs (the command streams and every reader of outside
+# bytes, under clang's ASan and UBSan), after checking the C++ files
+# against .clang-format (TABUH_FORMAT_CHECK=0 skips that), and making the
+# Debian packages from the optimised build, checked by lintian. Needs no
+# display and no sound card.
 # TABUH_JOBS sets the parallel jobs of the builds and tests (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,10 +74,10 @@ for t in test_mixer test_video_players test_mpv_backend; do
     build-tsan/$t --gtest_brief=1
 done
 
-echo "== fuzzing the driver's command streams (libFuzzer, clang)"
+echo "== fuzzing the driver's command streams and the readers (libFuzzer, clang's ASan and UBSan, float-cast-overflow included)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DTABUH_FUZZ=ON \
   -DTABUH_FUZZ_ASSETS="$PWD/build/assets" >/dev/null
-cmake --build build-fuzz -j"$jobs" --target tabuh-fuzz
+cmake --build build-fuzz -j"$jobs" --target tabuh-fuzz tabuh-fuzz-readers
 mkdir -p build-fuzz/corpus
 status=0
 build-fuzz/tabuh-fuzz -max_total_time="${TABUH_FUZZ_SECONDS:-45}" -max_len=4096 -print_final_stats=1 build-fuzz/corpus \
@@ -85,3 +87,17 @@ if [ "$status" -ne 0 ]; then
   tail -n 60 build-fuzz/fuzz.log
   exit "$status"
 fi
+# Each reader of outside bytes, a few seconds each from seeds written from the shipped assets.
+rm -rf build-fuzz/seeds
+build-fuzz/tabuh-fuzz-seeds build-fuzz/seeds
+for reader in wav vtt artwork codec index; do
+  mkdir -p "build-fuzz/corpus-$reader"
+  status=0
+  (cd build-fuzz && "./tabuh-fuzz-$reader" -max_total_time="${TABUH_FUZZ_READER_SECONDS:-8}" -max_len=16384 \
+    "corpus-$reader" "seeds/$reader" >"fuzz-$reader.log" 2>&1) || status=$?
+  echo "$reader: $(grep -E '^Done' "build-fuzz/fuzz-$reader.log" || echo "no end line")"
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "build-fuzz/fuzz-$reader.log"
+    exit "$status"
+  fi
+done

@@ -15,7 +15,10 @@ export DISPLAY=$disp SDL_AUDIODRIVER=dummy
 # In a sanitizer build the window's system libraries (D-Bus, the GL driver)
 # leave small allocations at exit that are theirs, not the app's; the unit
 # tests check the app's own memory.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# SDL's window surface for a window of 32767 x 32767 asks malloc for a size
+# whose int arithmetic overflowed; SDL copes with the null that malloc
+# answers, which the sanitizer's allocator gives only when told to.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:allocator_may_return_null=1"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Where a button's centre lies in the 1600 x 960 window (the stage at scale 2).
@@ -56,6 +59,16 @@ for _ in $(seq 40); do
   last=$now
   sleep 0.4
 done
+# A window made as large as X allows and small again: the app draws on.
+win=$(xdotool search --onlyvisible --name '^Tabuh$' | tail -1)
+xdotool windowsize "$win" 32767 32767
+sleep 1.5
+xdotool windowsize "$win" 1 1
+sleep 0.3
+xdotool windowsize "$win" 1600 960
+sleep 1
+kill -0 $app || { echo "a huge window ended the app; its output:" >&2; cat "$log" >&2; exit 1; }
+echo "ok: a window of 32767 x 32767 and back"
 xdotool key Escape
 sleep 0.5
 kill -0 $app || { echo "Back on the main menu ended the app; its output:" >&2; cat "$log" >&2; exit 1; }

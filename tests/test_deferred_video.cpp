@@ -158,6 +158,36 @@ INSTANTIATE_TEST_SUITE_P(Files, DeferredVideoBadModule, testing::ValuesIn(badMod
     return name.substr(0, name.find('.')) + (info.param.loadedEarly ? "_LoadedEarly" : "_LoadedAtFirstUse");
 });
 
+// A module cut short (a broken copy, a full disk) would be mapped past the
+// end of its file and end the process at its first touch: it is named as
+// damaged in the player instead, and the app goes on.
+TEST(DeferredVideo, ATruncatedModuleIsNamedAsDamaged)
+{
+    const fs::path built = fs::path(TABUH_BINARY_DIR) / "libtabuh-video.so";
+    const fs::path dir = fs::temp_directory_path() / ("tabuh-truncated-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (std::uintmax_t size : {1000, 4096, 20000}) {
+        SCOPED_TRACE(size);
+        const fs::path path = dir / ("cut" + std::to_string(size) + ".so");
+        fs::copy_file(built, path, fs::copy_options::overwrite_existing);
+        fs::resize_file(path, size);
+        for (bool early : {true, false}) {
+            DeferredVideoBackend b(path.string());
+            if (early)
+                b.warm();
+            VirtualClock clock;
+            VideoPlayers players(b, clock, std::string(TABUH_ASSET_DIR) + "/videos");
+            players.setUp("RebanaVideo");
+            players.frame();
+            const std::string error = players.errorMessage();
+            EXPECT_NE(error.find("the video player cannot be loaded"), std::string::npos) << error;
+            EXPECT_NE(error.find(path.string() + " is damaged"), std::string::npos) << error;
+            EXPECT_FALSE(b.status().loaded);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 // A shared object that loads but is not the video module says so, with the
 // loader's reason for the missing entry point.
 TEST(DeferredVideo, ASharedObjectWithoutTheBackendSaysSo)

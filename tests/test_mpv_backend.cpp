@@ -25,6 +25,7 @@ constexpr int kW = 320, kH = 180;
 
 struct Clip {
     std::string video, captions, broken;
+    std::string cut;  // a 6 s clip, its index first, cut to half its bytes
 };
 
 // A 3 s test picture with a tone and one caption over its whole length,
@@ -34,7 +35,8 @@ const Clip& clip()
     static const Clip c = [] {
         const fs::path dir = fs::path(TABUH_BINARY_DIR) / "_test_mpv_clip";
         fs::create_directories(dir);
-        Clip c{(dir / "clip.mp4").string(), (dir / "clip.vtt").string(), (dir / "broken.mp4").string()};
+        Clip c{(dir / "clip.mp4").string(), (dir / "clip.vtt").string(), (dir / "broken.mp4").string(),
+            (dir / "cut.mp4").string()};
         // Test processes may run side by side: each writes its own files and
         // renames them into place, so a reader never sees half a file.
         const std::string own = "." + std::to_string(getpid());
@@ -45,9 +47,16 @@ const Clip& clip()
             c.video + own + "'";
         if (std::system(cmd.c_str()) != 0)
             throw std::runtime_error("ffmpeg could not make the test clip");
+        const std::string cut =
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=160x90:rate=30:duration=6 "
+            "-c:v libx264 -g 10 -pix_fmt yuv420p -movflags +faststart -f mp4 '" +
+            c.cut + own + "'";
+        if (std::system(cut.c_str()) != 0)
+            throw std::runtime_error("ffmpeg could not make the clip to cut");
+        fs::resize_file(c.cut + own, fs::file_size(c.cut + own) / 2);
         std::ofstream(c.captions + own) << "WEBVTT\n\n00:00.000 --> 00:03.000\nTHE CAPTION IS SHOWN HERE\n";
         std::ofstream(c.broken + own) << "this is not a video file, only some text with an mp4 name\n";
-        for (const std::string* f : {&c.video, &c.captions, &c.broken})
+        for (const std::string* f : {&c.video, &c.captions, &c.broken, &c.cut})
             fs::rename(*f + own, *f);
         return c;
     }();
@@ -210,6 +219,7 @@ TEST_F(MpvBackend, PlaysToTheEndAndStartsOverOnPlay)
     ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.ended; }));
     EXPECT_TRUE(b.status().paused);
     EXPECT_TRUE(b.status().loaded) << "keep-open holds the file at its end";
+    EXPECT_TRUE(b.status().error.empty()) << b.status().error;
     b.play();
     EXPECT_TRUE(waitFor(b, [](const VideoStatus& s) { return !s.ended && !s.paused && s.positionS < 2.0; }))
         << "ended " << b.status().ended << " paused " << b.status().paused << " at " << b.status().positionS;
@@ -295,6 +305,24 @@ TEST_F(MpvBackend, AFileThatIsNoVideoGivesTheErrorStateAndAGoodFileLoadsAfterIt)
     EXPECT_FALSE(b.status().loaded);
     loadClip();
     EXPECT_TRUE(b.status().error.empty());
+}
+
+// A file cut short opens (its index is whole) and plays up to where its data
+// ends; there it says that the file is damaged instead of showing the end.
+TEST_F(MpvBackend, AFileCutShortSaysItIsDamagedWhereItEnds)
+{
+    b.load(clip().cut);
+    ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return s.loaded || !s.error.empty(); })) << b.status().error;
+    ASSERT_TRUE(b.status().error.empty()) << b.status().error;
+    EXPECT_NEAR(b.status().durationS, 6.0, 0.1);
+    b.setSpeed(2.0);
+    b.play();
+    ASSERT_TRUE(waitFor(b, [](const VideoStatus& s) { return !s.error.empty(); })) << "at " << b.status().positionS;
+    const std::string& error = b.status().error;
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_NE(error.find(" of 0:06"), std::string::npos) << error;
+    EXPECT_LT(b.status().positionS, 5.0);
+    b.setSpeed(1.0);
 }
 
 TEST_F(MpvBackend, CloseEndsPlayback)

@@ -83,6 +83,123 @@ TEST(Renderer, DrawsIntoExtremeOutputSizes)
     EXPECT_EQ(f.screen(), "GameMenu");
 }
 
+// An output beyond the pixel budget (or the renderer's texture size) is
+// drawn within both, of the same shape, and scaled once: a window of any
+// size costs bounded memory and shows the same picture.
+TEST(Renderer, AHugeOutputIsDrawnWithinTheBudgetAndScaledOnce)
+{
+    AppFixture f;
+    f.finishIntro();
+    Offscreen small(800, 480);
+    SdlPainter painter(small.renderer, f.reader, f.app.assets());
+    struct SizeCase {
+        int w, h;
+        bool kept;  // drawn at its own size
+    };
+    const SizeCase sizes[] = {{1, 1, true}, {800, 480, true}, {2560, 1600, true}, {4096, 4096, true},
+        {4097, 4096, false}, {32767, 32767, false}, {32767, 1, true}, {32767, 20000, false}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const SDL_Point d = painter.drawnSize(c.w, c.h);
+        EXPECT_LE(long(d.x) * d.y, SdlPainter::kMaxDrawnPixels);
+        EXPECT_EQ(d.x == c.w && d.y == c.h, c.kept);
+        EXPECT_NEAR(double(d.x) / d.y, double(c.w) / c.h, 2.0 * c.w / c.h / std::min(d.x, d.y));
+    }
+    // Drawn big (6000 x 3600 is beyond the budget) and at the stage's own
+    // size, the main menu reads the same at stage points across it.
+    const int bw = 6000, bh = 3600;
+    ASSERT_LT(painter.drawnSize(bw, bh).x, bw);
+    Offscreen big(bw, bh);
+    ASSERT_NE(big.surface, nullptr);
+    for (auto* out : {&small, &big}) {
+        StageRenderer stage(out->renderer, f.reader, f.app);
+        stage.preload(Viewport::fit(out->surface->w, out->surface->h).scale);
+        stage.preloadAll();
+        stage.draw(out->surface->w, out->surface->h);
+        SDL_RenderPresent(out->renderer);
+    }
+    auto at = [](const Offscreen& o, double x, double y) {
+        const double s = o.surface->w / kStageWidth;
+        const auto* row = static_cast<const Uint8*>(o.surface->pixels) + int(y * s) * o.surface->pitch;
+        return reinterpret_cast<const Uint32*>(row)[int(x * s)];
+    };
+    int alike = 0, all = 0;
+    for (double y = 12; y < kStageHeight; y += 24)
+        for (double x = 12; x < kStageWidth; x += 24) {
+            const Uint32 a = at(small, x, y), b = at(big, x, y);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            alike += most <= 40;
+            ++all;
+        }
+    EXPECT_GE(alike, all * 9 / 10) << alike << " of " << all << " stage points alike";
+}
+
+// Painting only where the stage changed, frame after frame into an output
+// that keeps its pixels, gives the very picture that painting it whole
+// gives: through a pad's press and a level's falling notes, catches and
+// misses, at the stage's own size and with bars beside it.
+TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
+{
+    for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        AppFixture f;
+        f.finishIntro();
+        Offscreen kept(w, h), whole(w, h);
+        StageRenderer parts(kept.renderer, f.reader, f.app);
+        StageRenderer fresh(whole.renderer, f.reader, f.app);
+        for (StageRenderer* r : {&parts, &fresh}) {
+            r->preload(Viewport::fit(w, h).scale);
+            r->preloadAll();
+        }
+        int partial = 0, compared = 0;
+        auto step = [&](int frame) {
+            f.app.runFrames(1);
+            parts.drawIfChanged(w, h, false);
+            partial += parts.painted() && parts.painted()->size() > 0;
+            if (frame % 7 != 0)
+                return;
+            fresh.draw(w, h);
+            SDL_RenderPresent(kept.renderer);
+            SDL_RenderPresent(whole.renderer);
+            ++compared;
+            int differing = 0, x0 = w, x1 = -1, y0 = h, y1 = -1;
+            for (int y = 0; y < h; ++y) {
+                const auto* a = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(kept.surface->pixels) + y * kept.surface->pitch);
+                const auto* b = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(whole.surface->pixels) + y * whole.surface->pitch);
+                for (int x = 0; x < w; ++x)
+                    if (a[x] != b[x]) {
+                        ++differing;
+                        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+            }
+            ASSERT_EQ(differing, 0) << "frame " << frame << " on " << f.screen() << " within " << x0 << "," << y0
+                                    << " to " << x1 << "," << y1;
+        };
+        parts.drawIfChanged(w, h, false);
+        for (const char* role : {"ensembles", "next", "page A", "Rebana"})
+            ASSERT_TRUE(f.app.tapRole(role)) << role;
+        for (int i = 0; i < 40; ++i) {
+            if (i % 12 == 0)
+                f.app.tapRole(i % 24 == 0 ? "Rebana_dung" : "Rebana_tak");
+            step(i);
+        }
+        f.app.tapRole("page A");
+        f.app.backKey();
+        for (const char* role : {"game", "Hard", "Tam"})
+            ASSERT_TRUE(f.app.tapRole(role)) << role;
+        for (int i = 0; i < 900; ++i) {
+            f.app.setPointerX(400 + 300 * std::sin(i / 40.0));
+            step(i);
+        }
+        EXPECT_GT(partial, 500) << "the frames were painted whole";
+        EXPECT_GT(compared, 100);
+    }
+}
+
 // A touch outside the stage (in the letterbox bars) does nothing, and the
 // catcher never follows the pointer off the stage.
 TEST(Renderer, TouchesOutsideTheStageDoNothing)
@@ -182,6 +299,8 @@ TEST(PictureDecoderThreads, HandOverEachPictureOnceInAnyOrderAndReportABadOne)
     fs::remove_all(dir);
 }
 
+// The load refuses a damaged picture; one damaged after it (the file
+// changed under the running app) stops the drawing with its name.
 TEST(Renderer, ACorruptPictureIsReportedByName)
 {
     namespace fs = std::filesystem;
@@ -193,8 +312,9 @@ TEST(Renderer, ACorruptPictureIsReportedByName)
     fs::resize_file(bad, size / 3);  // the header still reads; the picture does not
     {
         VirtualClock clock;
+        const FileAssetReader loaded(TABUH_ASSET_DIR);
+        AppCore core(clock, loaded);
         FileAssetReader reader(dir.string());
-        AppCore core(clock, reader);
         Offscreen out(800, 480);
         StageRenderer stage(out.renderer, reader, core.app());
         stage.preload(1);

@@ -21,6 +21,7 @@
 #include "app_fixture.h"
 #include "backends/headless/fake_video_backend.h"
 #include "draw/stage_change.h"
+#include "draw/stage_damage.h"
 #include "looks/intro_look.h"
 #include "looks/level_look.h"
 #include "looks/scene_builder.h"
@@ -619,18 +620,119 @@ TEST(SceneLevels, ALostLevelsStageStaysTheSameFromFrameToFrame)
     EXPECT_EQ(changedWithNotes, framesWithNotes) << "a falling note moves every frame";
     EXPECT_GT(changed, 0);
 
-    // The level's feedback on its loss may animate for a moment; after that
-    // nothing changes, though the level still runs its frames.
-    ASSERT_TRUE(f.app.animating()) << "the level still runs its frames";
-    int lastChange = -1;
+    // The level's feedback on its loss animates for a moment; after that
+    // nothing changes, though the level still runs its frames, and the app
+    // says the picture is still (its loop sleeps as on a menu).
+    ASSERT_TRUE(f.app.animating()) << "the miss's flare still fades";
+    int lastChange = -1, stillFrames = 0;
     for (int i = 0; i < 600; ++i) {
+        const bool still = !f.app.animating();
         f.app.runFrames(1);
         const DrawList list = build(f.app);
-        if (change.differs(list, 800, 480, false))
+        if (change.differs(list, 800, 480, false)) {
             lastChange = i;
+            EXPECT_FALSE(still) << "the stage changed at frame " << i << " after the app said it was still";
+        }
+        stillFrames += still;
         change.shown(list, 800, 480);
     }
     EXPECT_LT(lastChange, 120) << "the stage still changes " << lastChange << " frames after the loss";
+    EXPECT_GT(stillFrames, 500) << "the ended level's end picture kept the loop waking for every frame";
+    EXPECT_FALSE(f.app.animating());
+}
+
+// Where a new list may look different from the last: the boxes of what
+// differs, within the stage, in a few pieces; the whole output where the
+// ground beside the stage changed.
+TEST(StageDamageTest, NamesTheBoxesOfWhatDiffers)
+{
+    const Rgba c{10, 20, 30, 255};
+    auto screen = [&](std::function<void(DrawList&)> extra, const std::string& key = "menu") {
+        DrawList l;
+        l.ground("bg", c);
+        l.beginLayer(key);
+        l.picture("bg", {0, 0, 800, 480});
+        l.fill({100, 100, 200, 100}, 8, c);
+        l.endLayer();
+        extra(l);
+        l.fill({600, 400, 100, 50}, 0, c);
+        return l;
+    };
+    const DrawList base = screen([](DrawList&) {});
+    auto covers = [](const std::vector<Rect>& pieces, const Rect& r) {
+        for (const Rect& p : pieces)
+            if (p.x <= r.x && p.y <= r.y && p.x + p.w >= r.x + r.w && p.y + p.h >= r.y + r.h)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        DrawList now;
+        std::optional<std::vector<Rect>> want;  // nullopt: the whole output
+    };
+    const Case cases[] = {
+        {"the same list", base, std::vector<Rect>{}},
+        {"a note added", screen([&](DrawList& l) {
+             l.picture("D", {50, 60, 40, 40});
+         }),
+            std::vector<Rect>{{50, 60, 40, 40}}},
+        {"a reusable part's key alone", screen([](DrawList&) {}, ""), std::vector<Rect>{}},
+        {"a box reaching off the stage", screen([&](DrawList& l) {
+             l.fill({780, 470, 100, 100}, 0, c);
+         }),
+            std::vector<Rect>{{780, 470, 20, 10}}},
+        {"the ground",
+            [&] {
+                DrawList l = base;
+                DrawList g;
+                g.ground("bg", {1, 1, 1, 255});
+                for (std::size_t i = 1; i < l.items().size(); ++i)
+                    std::visit(
+                        [&](const auto& item) {
+                            using T = std::decay_t<decltype(item)>;
+                            if constexpr (std::is_same_v<T, FillItem>)
+                                g.fill(item.box, item.radius, item.colour);
+                            else if constexpr (std::is_same_v<T, PictureItem>)
+                                g.picture(item.asset, item.box, item.alpha);
+                            else if constexpr (std::is_same_v<T, LayerBegin>)
+                                g.beginLayer(item.key);
+                            else if constexpr (std::is_same_v<T, LayerEnd>)
+                                g.endLayer();
+                        },
+                        l.items()[i]);
+                return g;
+            }(),
+            std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto got = StageDamage::between(base, k.now);
+        ASSERT_EQ(got.has_value(), k.want.has_value());
+        if (!got)
+            continue;
+        EXPECT_EQ(*got, *k.want);
+    }
+    // A note that moves: one piece over where it was and where it is.
+    const DrawList before = screen([](DrawList& l) { l.picture("T", {300, 200, 40, 40}); });
+    const DrawList after = screen([](DrawList& l) { l.picture("T", {300, 206, 40, 40}); });
+    const auto moved = StageDamage::between(before, after);
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->size(), 1u);
+    EXPECT_EQ(moved->front(), (Rect{300, 200, 40, 46}));
+    // Many small changes far apart: a few pieces that still cover every one.
+    DrawList many, moves;
+    std::vector<Rect> boxes;
+    for (int i = 0; i < 30; ++i) {
+        const Rect r{double(i % 6) * 130, double(i / 6) * 90, 10, 10};
+        boxes.push_back(r);
+        many.fill(r, 0, c);
+        moves.fill(r, 0, {40, 50, 60, 255});
+    }
+    const auto scattered = StageDamage::between(many, moves);
+    ASSERT_TRUE(scattered);
+    EXPECT_LE(scattered->size(), StageDamage::kMaxPieces);
+    for (const Rect& r : boxes)
+        EXPECT_TRUE(covers(*scattered, r)) << r.x << "," << r.y;
 }
 
 // What counts as a change of the shown picture: its list, its size, or what the caller knows.

@@ -385,11 +385,11 @@ TEST(ReadAhead, AtLoadEveryStrokeComesInAndNoSong)
 
 struct ReadAheadCase {
     const char* label;
-    std::vector<std::string> taps;     // from the main menu; only the last one's reads ahead count
-    std::set<std::string> songsAhead;  // the songs read ahead as the last tap's screen is entered
+    std::vector<std::string> taps;     // from the main menu
+    std::set<std::string> songsAhead;  // the songs read ahead on the way, each asked for once
 };
 
-TEST(ReadAhead, AScreenOneTapFromALevelReadsItsSongAhead)
+TEST(ReadAhead, AScreenOneTapFromALevelReadsItsSongAheadOnce)
 {
     const ReadAheadCase cases[] = {
         {"TheGameMenu", {"game"}, {}},
@@ -405,10 +405,10 @@ TEST(ReadAhead, AScreenOneTapFromALevelReadsItsSongAhead)
         ReadAheadLog reader;
         AppCore core(clock, reader);
         core.app().runFrames(kIntroFrames);
-        for (std::size_t i = 0; i < c.taps.size(); ++i) {
-            reader.readAhead.clear();
-            ASSERT_TRUE(core.app().tapRole(c.taps[i])) << c.label << ": " << c.taps[i];
-        }
+        reader.readAhead.clear();
+        for (const auto& tap : c.taps)
+            ASSERT_TRUE(core.app().tapRole(tap)) << c.label << ": " << tap;
+        EXPECT_EQ(reader.readAhead.size(), c.songsAhead.size()) << c.label << ": a song asked for twice";
         std::set<std::string> songs;
         for (const auto& path : reader.readAhead) {
             const std::string name = fs::path(path).stem().string();
@@ -416,6 +416,26 @@ TEST(ReadAhead, AScreenOneTapFromALevelReadsItsSongAhead)
             EXPECT_EQ(AssetCatalogue::soundPath(name), path) << c.label;
         }
         EXPECT_EQ(songs, c.songsAhead) << c.label;
+    }
+}
+
+// The system is asked once per song and run: a screen entered again (a
+// menu left and shown again, as a learner goes back and forth) asks nothing.
+TEST(ReadAhead, AScreenEnteredAgainAsksNothingMore)
+{
+    VirtualClock clock;
+    ReadAheadLog reader;
+    AppCore core(clock, reader);
+    core.app().runFrames(kIntroFrames);
+    ASSERT_TRUE(core.app().tapRole("game"));
+    reader.readAhead.clear();
+    ASSERT_TRUE(core.app().tapRole("Hard"));
+    EXPECT_EQ(reader.readAhead, std::vector<std::string>{AssetCatalogue::soundPath("Hard")});
+    for (int round = 0; round < 3; ++round) {
+        reader.readAhead.clear();
+        ASSERT_TRUE(core.app().tapRole("back"));
+        ASSERT_TRUE(core.app().tapRole("Hard"));
+        EXPECT_TRUE(reader.readAhead.empty()) << "round " << round << ": " << reader.readAhead.size();
     }
 }
 

@@ -11,6 +11,16 @@ void HeadlessMixer::renderTo(double t)
 {
     const std::int64_t target = frameAt(t);
     while (rendered_ < target) {
+        if (mixer_.activeVoices() == 0) {
+            // Nothing sounds and nothing is queued (every play and stop is
+            // taken at once): the rest is silence, and rendering it would
+            // leave the mixer as it is, so it is skipped (a long advance on a
+            // quiet screen costs nothing).
+            if (recording_)
+                recorded_.resize(recorded_.size() + std::size_t(target - rendered_) * Mixer::kChannels, 0.0f);
+            rendered_ = target;
+            break;
+        }
         const int n = int(std::min<std::int64_t>(kChunk, target - rendered_));
         float* out = scratch_.data();
         if (recording_) {

@@ -13,7 +13,8 @@
 // renders the mixer up to the clock's current time, so each voice starts at
 // the exact sample of its play time (frame = time in ms * 48). While
 // recording it keeps every rendered frame, so tests can compare the output
-// sample by sample; otherwise the frames are rendered and dropped.
+// sample by sample; otherwise the frames are rendered and dropped. Silence
+// while no voice sounds is not rendered, only counted (and kept as zeros).
 class HeadlessMixer : public VoiceSink {
 public:
     explicit HeadlessMixer(const Clock& clock);

@@ -50,6 +50,14 @@ void MappedFile::readAhead(std::span<const std::uint8_t> part) const
 {
     if (part.empty() || part.data() < data_ || part.data() + part.size() > data_ + size_)
         return;
+    const std::size_t first = std::size_t(part.data() - data_), last = first + part.size();
+    {
+        std::lock_guard lock(askedMutex_);
+        for (const auto& [from, to] : asked_)
+            if (from <= first && last <= to)
+                return;
+        asked_.emplace_back(first, last);
+    }
     const long page = ::sysconf(_SC_PAGESIZE);
     const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(part.data()) & ~std::uintptr_t(page - 1);
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(part.data() + part.size());

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "backends/posix/elf_segments.h"
+
 namespace {
 
 using Factory = VideoBackend* (*)(char*, std::size_t);
@@ -11,6 +13,11 @@ using Factory = VideoBackend* (*)(char*, std::size_t);
 DeferredVideoBackend::Started DeferredVideoBackend::start(const std::string& path)
 {
     Started s;
+    // A truncated module would be mapped all the same and end the process at its first touch.
+    if (const std::string damage = ElfSegments::damage(path); !damage.empty()) {
+        s.error = "the video player cannot be loaded: " + damage;
+        return s;
+    }
     s.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!s.handle) {
         const char* why = dlerror();

@@ -33,6 +33,18 @@ constexpr int kMaxFrameW = 1920, kMaxFrameH = 1080;
 // end: after a seek past the end mpv holds the last picture, a frame short
 // of the length, and clears eof-reached.
 constexpr double kEndToleranceS = 0.1;
+// A file whose data ends more than this before the length its index gives
+// (cut short: a broken copy, a full disk) is damaged, not finished.
+constexpr double kEarlyEndS = 1.0;
+
+// A time in the video as a learner reads it: m:ss.
+std::string minutes(double s)
+{
+    const long whole = std::max(0L, std::lround(std::floor(s)));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
 
 }  // namespace
 
@@ -317,6 +329,11 @@ void MpvVideoBackend::update()
     // mpv's eof-reached goes back to 0 after a seek past the end, while the
     // picture stays on the last frame: a paused player there is at the end too.
     status_.ended = status_.loaded && (eofReached_ || (pauseProperty_ && atEnd()));
+    // The end of the data well before the end the file's index promises: the
+    // lesson stops there with a word that its file is damaged, not the normal end.
+    if (status_.loaded && eofReached_ && status_.error.empty() && status_.durationS - status_.positionS > kEarlyEndS)
+        status_.error =
+            "its file is damaged: it ends at " + minutes(status_.positionS) + " of " + minutes(status_.durationS);
     // At the end of a file mpv holds the last picture without setting pause.
     status_.paused = pauseProperty_ || status_.ended;
     if (!status_.buffering)

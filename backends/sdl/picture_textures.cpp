@@ -22,8 +22,10 @@ void PictureTextures::clear()
 double PictureTextures::scaleFor(double pixelsPerUnit)
 {
     // Pictures are kept only as large as the output needs, so a phone-sized
-    // window does not hold textures four times its resolution.
-    return std::clamp(std::ceil(pixelsPerUnit * 2.0) / 2.0, 0.5, double(AssetCatalogue::kPictureScale));
+    // window does not hold textures four times its resolution; at the
+    // output's own scale, so that a picture shown at its natural size is
+    // copied pixel for pixel (no scaling, no sized copy beside it).
+    return std::clamp(pixelsPerUnit, 0.5, double(AssetCatalogue::kPictureScale));
 }
 
 void PictureTextures::preload(double pixelsPerUnit, std::vector<std::string> order)

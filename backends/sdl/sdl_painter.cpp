@@ -1,5 +1,7 @@
 #include "backends/sdl/sdl_painter.h"
 
+#include "draw/stage_damage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -30,11 +32,20 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const 
     : r_(renderer), pictures_(renderer, reader, assets), texts_(renderer, reader)
 {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r_, &info) == 0) {
+        maxTextureW_ = info.max_texture_width;
+        maxTextureH_ = info.max_texture_height;
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 }
 
 SdlPainter::~SdlPainter()
 {
     dropLayer();
+    dropSizedCopies();
+    if (scaled_)
+        SDL_DestroyTexture(scaled_);
     for (auto& [k, t] : corners_)
         SDL_DestroyTexture(t);
     if (videoTexture_)
@@ -57,6 +68,7 @@ void SdlPainter::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPer
 
 void SdlPainter::keepPicturesOf(const DrawList& list)
 {
+    dropSizedCopies();
     std::vector<std::string> names;
     for (const DrawItem& item : list.items())
         if (const auto* p = std::get_if<PictureItem>(&item))
@@ -75,15 +87,77 @@ void SdlPainter::dropLayer()
 
 // ---- [SECTION] The list ----------------------------------------------------
 
-void SdlPainter::paint(const DrawList& list, int w, int h)
+SDL_Point SdlPainter::drawnSize(int w, int h) const
 {
+    if (w <= 0 || h <= 0)
+        return {std::max(w, 0), std::max(h, 0)};
+    double shrink = std::min(1.0, std::sqrt(double(kMaxDrawnPixels) / (double(w) * double(h))));
+    if (maxTextureW_ > 0)
+        shrink = std::min(shrink, double(maxTextureW_) / w);
+    if (maxTextureH_ > 0)
+        shrink = std::min(shrink, double(maxTextureH_) / h);
+    if (shrink >= 1.0)
+        return {w, h};
+    return {std::max(1, int(std::floor(w * shrink))), std::max(1, int(std::floor(h * shrink)))};
+}
+
+void SdlPainter::paint(const DrawList& list, int w, int h, bool mayPaintPart)
+{
+    const SDL_Point drawn = drawnSize(w, h);
+    if (drawn.x == w && drawn.y == h) {
+        if (scaled_) {
+            // Small again: the big picture's memory goes back.
+            SDL_DestroyTexture(scaled_);
+            scaled_ = nullptr;
+            haveLast_ = false;
+        }
+        paintFrame(list, w, h, mayPaintPart);
+        last_ = list;
+        haveLast_ = true;
+        return;
+    }
+    haveLast_ = false;
+    damage_.reset();
+    int sw = 0, sh = 0;
+    if (scaled_)
+        SDL_QueryTexture(scaled_, nullptr, nullptr, &sw, &sh);
+    if (!scaled_ || sw != drawn.x || sh != drawn.y) {
+        if (scaled_)
+            SDL_DestroyTexture(scaled_);
+        scaled_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, drawn.x, drawn.y);
+        if (!scaled_)
+            return;  // nothing drawn; the next frame tries again
+        SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, scaled_) != 0)
+        return;
+    paintFrame(list, drawn.x, drawn.y, false);
+    damage_.reset();
+    SDL_SetRenderTarget(r_, previous);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderCopy(r_, scaled_, nullptr, nullptr);
+}
+
+void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPart)
+{
+    const bool sameOutput = haveLast_ && w == outW_ && h == outH_;
+    seenBefore_ = std::move(seenNow_);
+    seenNow_.clear();
     vp_ = Viewport::fit(w, h);
     outW_ = w;
     outH_ = h;
-    if (pictures_.fitScale(vp_.scale))
+    bool fresh = false;  // textures made again: everything is painted
+    if (pictures_.fitScale(vp_.scale)) {
         dropLayer();  // the output grew (decoded sharper) or shrank a lot (the memory freed)
-    if (vp_.scale != textScale_)
+        fresh = true;
+    }
+    if (vp_.scale != textScale_) {
         dropLayer();
+        dropSizedCopies();
+        fresh = true;
+    }
     // What the decoding thread has finished, a few per frame; not before the
     // first frame, which is shown as soon as its own pictures are made.
     if (painted_)
@@ -93,14 +167,137 @@ void SdlPainter::paint(const DrawList& list, int w, int h)
         texts_.clear();
         textScale_ = vp_.scale;
     }
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
     // Nothing is drawn into the bars beside the stage (a catcher at the
     // stage's right edge reaches past it).
     stageClip_ = covering(vp_.toPixels({0, 0, kStageWidth, kStageHeight}));
-    clipTo(nullptr);
-    paintItems(list.items(), 0, list.items().size());
+    std::optional<std::vector<Rect>> pieces;
+    if (mayPaintPart && software_ && sameOutput && !fresh)
+        pieces = StageDamage::between(last_, list);
+    damage_.reset();
+    if (!pieces) {
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        clipTo(nullptr);
+        paintItems(list.items(), 0, list.items().size());
+        SDL_RenderSetClipRect(r_, nullptr);
+        return;
+    }
+    // Only where the lists differ: each piece (a pixel to spare around it,
+    // for edges that blend into their neighbours) cleared and the whole list
+    // painted clipped to it.
+    std::vector<SDL_Rect> parts;
+    for (const Rect& piece : *pieces) {
+        SDL_Rect px = covering(vp_.toPixels(piece));
+        px = {px.x - 2, px.y - 2, px.w + 4, px.h + 4};
+        SDL_Rect in;
+        if (SDL_IntersectRect(&px, &stageClip_, &in))
+            parts.push_back(in);
+    }
+    growOverScaledPictures(list, parts);
+    for (const SDL_Rect& part : parts) {
+        part_ = &part;
+        SDL_RenderSetClipRect(r_, &part);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderFillRect(r_, &part);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        clipTo(nullptr);
+        paintItems(list.items(), 0, list.items().size());
+    }
+    part_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
+    damage_ = std::move(parts);
+}
+
+bool SdlPainter::scaledCopy(const PictureItem& p, SDL_Rect& covers)
+{
+    SDL_Texture* tex = pictures_.get(p.asset);
+    if (!tex)
+        return false;
+    const SDL_FRect dst = vp_.toPixels(p.box);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    covers = covering(dst);
+    covers = {covers.x - 1, covers.y - 1, covers.w + 2, covers.h + 2};
+    if (p.alpha != 255)
+        return true;
+    if (!software_)
+        return std::abs(dst.w - float(tw)) >= 1.0f || std::abs(dst.h - float(th)) >= 1.0f;
+    // On the software renderer a scaled picture is copied pixel for pixel
+    // from the sized copy kept before this paint; any other (scaled now, or
+    // its copy made now) is painted whole.
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f)
+        return false;  // copied unscaled on whole pixels
+    const int w = std::max(1, int(std::lround(dst.w))), h = std::max(1, int(std::lround(dst.h)));
+    return !sized_.count(p.asset + "@" + std::to_string(w) + "x" + std::to_string(h));
+}
+
+void SdlPainter::growOverScaledPictures(const DrawList& list, std::vector<SDL_Rect>& parts)
+{
+    // A scaled copy's source pixels are picked from where its clip starts:
+    // clipped to a part it would not match the same copy painted whole. So a
+    // part that a scaled picture reaches into takes in the whole picture.
+    for (bool grown = true; grown;) {
+        grown = false;
+        bool inLayer = false;  // a reusable part is painted whole into its texture and copied pixel for pixel
+        for (const DrawItem& item : list.items()) {
+            if (const auto* begin = std::get_if<LayerBegin>(&item))
+                inLayer = !begin->key.empty() && SDL_RenderTargetSupported(r_);
+            else if (std::holds_alternative<LayerEnd>(item))
+                inLayer = false;
+            const auto* p = inLayer ? nullptr : std::get_if<PictureItem>(&item);
+            SDL_Rect covers;
+            if (!p || !scaledCopy(*p, covers) || !SDL_IntersectRect(&covers, &stageClip_, &covers))
+                continue;
+            for (SDL_Rect& part : parts) {
+                SDL_Rect both;
+                if (!SDL_HasIntersection(&covers, &part) ||
+                    (SDL_IntersectRect(&covers, &part, &both) && both.w == covers.w && both.h == covers.h))
+                    continue;
+                SDL_UnionRect(&part, &covers, &part);
+                grown = true;
+            }
+        }
+        // Parts that now overlap become one.
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t j = i + 1; j < parts.size();)
+                if (SDL_HasIntersection(&parts[i], &parts[j])) {
+                    SDL_UnionRect(&parts[i], &parts[j], &parts[i]);
+                    parts.erase(parts.begin() + std::ptrdiff_t(j));
+                    grown = true;
+                } else {
+                    ++j;
+                }
+    }
+}
+
+void SdlPainter::present()
+{
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    if (!damage_ || !software_ || !window) {
+        SDL_RenderPresent(r_);
+        return;
+    }
+    if (damage_->empty())
+        return;  // nothing on the stage looks different
+    // The software renderer draws into the window's surface: its changed parts alone go to the screen.
+    SDL_RenderFlush(r_);
+    if (SDL_UpdateWindowSurfaceRects(window, damage_->data(), int(damage_->size())) != 0)
+        SDL_RenderPresent(r_);
+}
+
+void SdlPainter::setClip(const SDL_Rect* r)
+{
+    if (!part_) {
+        SDL_RenderSetClipRect(r_, r);
+        return;
+    }
+    SDL_Rect clip{part_->x, part_->y, 0, 0};
+    if (!r)
+        clip = *part_;
+    else if (!SDL_IntersectRect(r, part_, &clip))
+        clip = {part_->x, part_->y, 0, 0};
+    SDL_RenderSetClipRect(r_, &clip);
 }
 
 void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to)
@@ -159,18 +356,22 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
     }
     const std::vector<DrawItem> tail(items.begin() + std::ptrdiff_t(tailFrom), items.begin() + std::ptrdiff_t(tailTo));
     if (layerKey_ != key || tail != layerTail_) {
+        // The layer is made whole, whatever part of the output is painted now.
+        const SDL_Rect* part = part_;
+        part_ = nullptr;
         SDL_Texture* previous = SDL_GetRenderTarget(r_);
         SDL_SetRenderTarget(r_, layer_);
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
         paintAll();
         SDL_SetRenderTarget(r_, previous);
+        part_ = part;
         layerKey_ = key;
         layerTail_ = tail;
     }
     // The whole output, bars and all: the part may hold the ground beside the stage.
     SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(r_, nullptr);
+    setClip(nullptr);
     SDL_RenderCopy(r_, layer_, nullptr, nullptr);
     clipTo(nullptr);
 }
@@ -180,7 +381,7 @@ void SdlPainter::clipTo(const SDL_Rect* r)
     SDL_Rect clip = stageClip_;
     if (r && !SDL_IntersectRect(r, &stageClip_, &clip))
         clip = {stageClip_.x, stageClip_.y, 0, 0};
-    SDL_RenderSetClipRect(r_, &clip);
+    setClip(&clip);
 }
 
 // ---- [SECTION] Shapes ------------------------------------------------------
@@ -389,6 +590,19 @@ void SdlPainter::paint(const PictureItem& p)
         dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
     }
     SDL_SetTextureAlphaMod(tex, 255);
+    if (p.alpha == 255 && software_ && (dst.w != float(tw) || dst.h != float(th))) {
+        const SDL_Rect at{int(std::lround(dst.x)), int(std::lround(dst.y)), std::max(1, int(std::lround(dst.w))),
+            std::max(1, int(std::lround(dst.h)))};
+        // From a copy kept where the size holds from paint to paint; scaled
+        // on the spot, on the same whole pixels, where it changes (a press, a zoom).
+        bool kept = false;
+        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, sizeHolds(p.asset, at.w, at.h), kept);
+        seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+        SDL_RenderCopy(r_, sized ? sized : tex, nullptr, &at);
+        if (sized && !kept)
+            SDL_DestroyTexture(sized);
+        return;
+    }
     if (p.alpha == 255) {
         SDL_RenderCopyF(r_, tex, nullptr, &dst);
         return;
@@ -401,6 +615,69 @@ void SdlPainter::paint(const PictureItem& p)
         {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}}, {{dst.x, dst.y + dst.h}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+}
+
+void SdlPainter::dropSizedCopies()
+{
+    for (auto& [k, t] : sized_)
+        SDL_DestroyTexture(t);
+    sized_.clear();
+    seenBefore_.clear();
+}
+
+bool SdlPainter::sizeHolds(const std::string& asset, int w, int h) const
+{
+    const std::string key = asset + "@" + std::to_string(w) + "x" + std::to_string(h);
+    return sized_.count(key) || seenBefore_.count(key);
+}
+
+SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, int w, int h, bool keep, bool& kept)
+{
+    const std::string key = asset + "@" + std::to_string(w) + "x" + std::to_string(h);
+    kept = false;
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        kept = true;
+        return it->second;
+    }
+    if (!keep || long(w) * h > kMaxDrawnPixels || !SDL_RenderTargetSupported(r_))
+        return nullptr;
+    if (sized_.size() >= kMaxSizedCopies) {
+        // The sizes a press or a fade held for a moment go; those the last
+        // paint and this one drew (the screen's ground, its still pictures) stay.
+        for (auto it = sized_.begin(); it != sized_.end();) {
+            if (seenBefore_.count(it->first) || seenNow_.count(it->first)) {
+                ++it;
+                continue;
+            }
+            SDL_DestroyTexture(it->second);
+            it = sized_.erase(it);
+        }
+        if (sized_.size() >= kMaxSizedCopies)
+            dropSizedCopies();
+    }
+    SDL_Texture* sized = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!sized)
+        return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, sized) != 0) {
+        SDL_DestroyTexture(sized);
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r_, tex, nullptr, nullptr);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(r_, previous);
+    clipTo(nullptr);  // a target's clip is its own: the stage's is set again
+    SDL_SetTextureBlendMode(sized, SDL_BLENDMODE_BLEND);
+    if (keep) {
+        sized_[key] = sized;
+        kept = true;
+    }
+    return sized;
 }
 
 void SdlPainter::paint(const GroundItem& g)
@@ -420,7 +697,7 @@ void SdlPainter::paint(const GroundItem& g)
     for (int i = 0; i < 4; ++i) {
         if (bars[i].w <= 0 || bars[i].h <= 0)
             continue;
-        SDL_RenderSetClipRect(r_, &bars[i]);
+        setClip(&bars[i]);
         SDL_SetRenderDrawColor(r_, g.colour.r, g.colour.g, g.colour.b, g.colour.a);
         SDL_RenderFillRect(r_, &bars[i]);
         if (tex) {
@@ -438,7 +715,8 @@ bool SdlPainter::takeVideoFrame(const DrawList& list, int w, int h)
         return false;
     for (const DrawItem& item : list.items())
         if (const auto* v = std::get_if<VideoItem>(&item)) {
-            const SDL_FRect dst = Viewport::fit(w, h).toPixels(v->box);
+            const SDL_Point drawn = drawnSize(w, h);
+            const SDL_FRect dst = Viewport::fit(drawn.x, drawn.y).toPixels(v->box);
             videoFrame_ = video_->frame(int(std::lround(dst.w)), int(std::lround(dst.h)));
             videoTaken_ = true;
             return videoFrame_.fresh;

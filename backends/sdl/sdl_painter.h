@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,15 @@
 // composed from cached digits), rounded fills as spans and cached
 // corner pieces, other shapes as triangles, the video's latest
 // picture through a streaming texture, and a list's reusable part kept in
-// a texture of its own for as long as its key stays the same. It decides
-// nothing about what is drawn or how it looks: the list does.
+// a texture of its own for as long as its key stays the same. An output
+// larger than the renderer's textures can be, or than a pixel budget, is
+// drawn at the largest size within both and scaled once to the output, so
+// no texture (the layer, a text, the video's picture) grows with a huge
+// window; it is let go when the output is small again. On SDL's software
+// renderer, whose output keeps its pixels, a list that differs little from
+// the last one is painted only where it differs (see StageDamage) and only
+// those parts are shown. It decides nothing about what is drawn or how it
+// looks: the list does.
 class SdlPainter {
 public:
     SdlPainter(SDL_Renderer* renderer, const AssetReader& reader, const AssetCatalogue& assets);
@@ -45,14 +54,42 @@ public:
     // Where the video's pictures come from (nullptr: none; a video item then shows nothing).
     void setVideoSource(VideoBackend* video) { video_ = video; }
     // Paints the list into an output of w x h pixels; throws naming a picture that cannot be decoded.
-    void paint(const DrawList& list, int w, int h);
+    // mayPaintPart: the output still holds the last paint, so only where the lists differ need be painted.
+    void paint(const DrawList& list, int w, int h, bool mayPaintPart = false);
+    // Shows what the last paint drew in the renderer's window: only the parts it painted, where it can.
+    void present();
+    // The output pixels the last paint painted (nullopt: all of them).
+    const std::optional<std::vector<SDL_Rect>>& painted() const { return damage_; }
     // Takes the video's latest picture for the list's video box at that
     // output size, to be painted by the next paint; true if it is a new one.
     bool takeVideoFrame(const DrawList& list, int w, int h);
     // The viewport of the last paint.
     const Viewport& viewport() const { return vp_; }
+    // The most pixels an output is drawn at (4096 x 4096); a larger one is drawn smaller and scaled up.
+    static constexpr long kMaxDrawnPixels = 4096L * 4096L;
+    // The size an output of w x h pixels is drawn at: w x h, or the largest
+    // size of the same shape within the budget and the renderer's texture size.
+    SDL_Point drawnSize(int w, int h) const;
 
 private:
+    // Paints the list into the current target, an output of w x h pixels
+    // (only where it differs from the last list, if mayPaintPart and the output is the same).
+    void paintFrame(const DrawList& list, int w, int h, bool mayPaintPart);
+    // The picture's texture scaled to w x h pixels: the one kept, or a new
+    // one, kept if `keep` (until the screen or the output's scale changes),
+    // else the caller's to free (`kept` says which); nullptr if it cannot be made.
+    SDL_Texture* sizedCopy(const std::string& asset, SDL_Texture* tex, int w, int h, bool keep, bool& kept);
+    // Whether a sized copy of the picture at w x h is kept or is to be kept
+    // now: the picture was drawn at that size by an earlier paint too (one
+    // that changes size from frame to frame, a press or a zoom, is not kept).
+    bool sizeHolds(const std::string& asset, int w, int h) const;
+    void dropSizedCopies();
+    // Whether a picture is copied scaled (or faded), and the output pixels it covers.
+    bool scaledCopy(const PictureItem& p, SDL_Rect& covers);
+    // Grows the parts to be painted over every scaled picture they reach into, merging those that then overlap.
+    void growOverScaledPictures(const DrawList& list, std::vector<SDL_Rect>& parts);
+    // Sets the clip to a rectangle of the output (nullptr: all of it), within the part being painted.
+    void setClip(const SDL_Rect* r);
     // Paints items [from, to) directly into the current target.
     void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
     // Paints a reusable part (items [from, to): after its LayerBegin up to
@@ -99,4 +136,19 @@ private:
     std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant
     SDL_Texture* videoTexture_ = nullptr;
     int videoW_ = 0, videoH_ = 0;
+    int maxTextureW_ = 0, maxTextureH_ = 0;  // the renderer's limits (0: none)
+    SDL_Texture* scaled_ = nullptr;          // a too large output's picture, drawn smaller
+    bool software_ = false;                  // SDL's software renderer: the output keeps its pixels
+    DrawList last_;                          // the list last painted whole into the output as it is
+    bool haveLast_ = false;
+    std::optional<std::vector<SDL_Rect>> damage_;  // what the last paint painted (nullopt: all)
+    const SDL_Rect* part_ = nullptr;               // the part being painted now, or nullptr: all
+    // Pictures drawn at another size than their texture's, on the software
+    // renderer: scaled once and then copied pixel for pixel, so a part of
+    // one painted alone matches the whole (a clipped scaled copy samples its
+    // source from where the clip starts). By name and size.
+    std::map<std::string, SDL_Texture*> sized_;
+    static constexpr std::size_t kMaxSizedCopies = 96;
+    std::set<std::string> seenBefore_,
+        seenNow_;  // the sizes pictures were drawn scaled at by the last paint and this one
 };

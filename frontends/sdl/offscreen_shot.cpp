@@ -9,14 +9,11 @@
 
 OffscreenShot::OffscreenShot(const AssetReader& reader, const App& app) : reader_(reader), app_(app) {}
 
-OffscreenShot::~OffscreenShot()
-{
-    for (auto& [s, t] : targets_) {
-        t.stage.reset();
-        SDL_DestroyRenderer(t.renderer);
-        SDL_FreeSurface(t.surface);
-    }
-}
+OffscreenShot::~OffscreenShot() = default;
+
+void OffscreenShot::FreeSurface::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+void OffscreenShot::DestroyRenderer::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 
 OffscreenShot::Target& OffscreenShot::target(int scale)
 {
@@ -29,15 +26,16 @@ OffscreenShot::Target& OffscreenShot::target(int scale)
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     }
+    // A picture that fails to decode throws from here on: what was made so far is let go.
     Target t;
-    t.surface = SDL_CreateRGBSurfaceWithFormat(0, int(kStageWidth) * scale, int(kStageHeight) * scale, 32,
-        SDL_PIXELFORMAT_ARGB8888);
+    t.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, int(kStageWidth) * scale, int(kStageHeight) * scale, 32,
+        SDL_PIXELFORMAT_ARGB8888));
     if (!t.surface)
         throw std::runtime_error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
-    t.renderer = SDL_CreateSoftwareRenderer(t.surface);
+    t.renderer.reset(SDL_CreateSoftwareRenderer(t.surface.get()));
     if (!t.renderer)
         throw std::runtime_error(std::string("cannot make an offscreen renderer: ") + SDL_GetError());
-    t.stage = std::make_unique<StageRenderer>(t.renderer, reader_, app_);
+    t.stage = std::make_unique<StageRenderer>(t.renderer.get(), reader_, app_);
     t.stage->preload(scale);
     t.stage->preloadAll();
     t.stage->setVideoPlayers(players_);
@@ -56,8 +54,8 @@ std::string OffscreenShot::write(const std::string& path, int scale)
     try {
         Target& t = target(scale);
         t.stage->draw(t.surface->w, t.surface->h);
-        SDL_RenderPresent(t.renderer);
-        if (IMG_SavePNG(t.surface, path.c_str()) != 0)
+        SDL_RenderPresent(t.renderer.get());
+        if (IMG_SavePNG(t.surface.get(), path.c_str()) != 0)
             return "cannot write " + path + ": " + IMG_GetError();
     } catch (const std::exception& e) {
         return e.what();

@@ -28,9 +28,18 @@ public:
     std::string write(const std::string& path, int scale);
 
 private:
+    // What draws at one scale, torn down stage first, then its renderer,
+    // then the surface under it (members go in reverse order), however
+    // far making it got.
+    struct FreeSurface {
+        void operator()(SDL_Surface* s) const;
+    };
+    struct DestroyRenderer {
+        void operator()(SDL_Renderer* r) const;
+    };
     struct Target {
-        SDL_Surface* surface = nullptr;
-        SDL_Renderer* renderer = nullptr;
+        std::unique_ptr<SDL_Surface, FreeSurface> surface;
+        std::unique_ptr<SDL_Renderer, DestroyRenderer> renderer;
         std::unique_ptr<StageRenderer> stage;
     };
     Target& target(int scale);

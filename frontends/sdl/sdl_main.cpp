@@ -109,9 +109,10 @@ void runApp()
     display.pointerMapping = [&] { return sdl.pointerMapping(); };
     display.show = [&] {
         sdl.outputSize(w, h);
-        // Only a stage that changed is drawn and presented; throws on a picture that cannot be decoded.
+        // Only a stage that changed is drawn and presented (only its changed parts, where the
+        // renderer keeps its pixels); throws on a picture that cannot be decoded.
         if (stage.drawIfChanged(w, h, lost.exchange(false)))
-            SDL_RenderPresent(sdl.renderer());
+            stage.present();
     };
     // The video player's libraries load when the lessons come near (the
     // players warm the backend), never at start-up.

@@ -36,9 +36,9 @@ void StageRenderer::adopt(std::unique_ptr<PictureDecoder> decoder, double expect
     painter_.adopt(std::move(decoder), expectedPixelsPerUnit, preloadOrder());
 }
 
-void StageRenderer::paint(DrawList list, int w, int h)
+void StageRenderer::paint(DrawList list, int w, int h, bool mayPaintPart)
 {
-    painter_.paint(list, w, h);
+    painter_.paint(list, w, h, mayPaintPart);
     const long entries = app_.shell().entries();
     if (entries != entriesKept_ && !app_.introFrame()) {
         painter_.keepPicturesOf(list);
@@ -47,7 +47,7 @@ void StageRenderer::paint(DrawList list, int w, int h)
     change_.shown(std::move(list), w, h);
 }
 
-void StageRenderer::draw(int w, int h) { paint(SceneBuilder::build(app_, players_), w, h); }
+void StageRenderer::draw(int w, int h) { paint(SceneBuilder::build(app_, players_), w, h, false); }
 
 bool StageRenderer::drawIfChanged(int w, int h, bool mustPaint)
 {
@@ -55,6 +55,6 @@ bool StageRenderer::drawIfChanged(int w, int h, bool mustPaint)
     const bool newFrame = painter_.takeVideoFrame(list, w, h);
     if (!change_.differs(list, w, h, mustPaint || newFrame))
         return false;
-    paint(std::move(list), w, h);
+    paint(std::move(list), w, h, !mustPaint && !newFrame);
     return true;
 }

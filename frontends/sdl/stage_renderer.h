@@ -39,14 +39,20 @@ public:
     void draw(int w, int h);
     // Draws it only if it differs from what was drawn last (its draw list,
     // the output's size, a new video frame) or mustPaint says the output
-    // lost it; true if it drew.
+    // lost it, and then (where the output keeps its pixels) only where it
+    // differs; true if it drew.
     bool drawIfChanged(int w, int h, bool mustPaint);
+    // Shows the last drawing in the renderer's window (only its changed parts, where it can).
+    void present() { painter_.present(); }
+    // The output pixels the last drawing painted (nullopt: all of them).
+    const std::optional<std::vector<SDL_Rect>>& painted() const { return painter_.painted(); }
     // The viewport of the last draw.
     const Viewport& viewport() const { return painter_.viewport(); }
 
 private:
-    // Paints the list, then lets go of the last screen's pictures once a new screen is shown.
-    void paint(DrawList list, int w, int h);
+    // Paints the list (only where it differs from the last, if mayPaintPart),
+    // then lets go of the last screen's pictures once a new screen is shown.
+    void paint(DrawList list, int w, int h, bool mayPaintPart);
 
     const App& app_;
     const VideoPlayers* players_ = nullptr;
