@@ -54,9 +54,11 @@ void MicFeed::catchUp(double nowMs)
         const std::size_t n = std::min(kBlock, due - fed_);
         // The lesson's time at the block's first frame, between the last step's position and this one's.
         const double atMs = startMs_ + static_cast<double>(fed_) / kRate * 1000.0;
+        // A block that began before the last step (it was not whole then) is stamped back from that step's position.
         const double span = nowMs - lastMs_;
         const double share = span > 0 ? std::clamp((atMs - lastMs_) / span, 0.0, 1.0) : 1.0;
-        playAlong_->hear(all.subspan(fed_, n), lastPositionS_ + share * (positionS - lastPositionS_));
+        const double before = std::max(0.0, lastMs_ - atMs) / 1000.0;
+        playAlong_->hear(all.subspan(fed_, n), lastPositionS_ + share * (positionS - lastPositionS_) - before);
         fed_ += n;
     }
     lastMs_ = nowMs;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,21 @@ std::vector<float> stroke(const std::string& name)
     return WavFile::toFloat(WavFile::readFile(std::string(TABUH_ASSET_DIR) + "/sounds/" + name + ".wav").samples);
 }
 
-TEST(PlayAlong, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
+// How a block's first frame is stamped with the lesson's time: exactly, or as a player's position read when the block
+// arrives, which moves only when the player updates (every display frame of 60 a second) and may be read late.
+struct Stamping {
+    const char* name;
+    double updateS;   // the position moves in steps this long (0: exact)
+    double arrivalS;  // blocks arrive in bursts this long, each stamped with the position when the burst is read
+};
+
+void PrintTo(const Stamping& s, std::ostream* os) { *os << s.name; }
+
+class PlayAlongStamps : public ::testing::TestWithParam<Stamping> {};
+
+TEST_P(PlayAlongStamps, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
 {
+    const Stamping how = GetParam();
     const int tak = *StrokeSet::find("Rebana_tak"), dung = *StrokeSet::find("Rebana_dung");
     // Two passes of four notes, 0.5 s apart, from lesson time 10 s; the learner plays 30 ms late, the third note of
     // the second pass with the wrong stroke and its last not at all.
@@ -53,11 +67,16 @@ TEST(PlayAlong, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
             for (std::size_t i = 0; i < x.size() && at + i < mic.size(); ++i)
                 mic[at + i] += x[i];
         }
+    auto position = [&](double s) { return how.updateS > 0 ? std::floor(s / how.updateS) * how.updateS : s; };
     PlayAlong along(passes, *StrokeSet::instrument("Rebana"), kRate, 0.0);
     for (std::size_t at = 0; at < mic.size(); at += 128) {
         const std::size_t n = std::min<std::size_t>(128, mic.size() - at);
-        along.hear(std::span<const float>(mic).subspan(at, n), 9.5 + static_cast<double>(at) / kRate);
-        along.update(9.5 + static_cast<double>(at + n) / kRate);
+        const double first = static_cast<double>(at) / kRate;
+        // A burst is read at its end; each block in it is stamped with the position then less what came after it.
+        const double read = how.arrivalS > 0 ? (std::floor(first / how.arrivalS) + 1) * how.arrivalS : first;
+        const double stamp = how.arrivalS > 0 ? position(9.5 + read) - (read - first) : position(9.5 + first);
+        along.hear(std::span<const float>(mic).subspan(at, n), stamp);
+        along.update(position(9.5 + static_cast<double>(at + n) / kRate));
     }
     ASSERT_EQ(along.judged().size(), 2u);
     const auto& first = along.judged()[0].result.summary;
@@ -65,6 +84,8 @@ TEST(PlayAlong, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
     EXPECT_EQ(first.onTime, 4);
     EXPECT_EQ(first.missed, 0);
     EXPECT_NEAR(first.meanOffset, 0.030, 0.004);
+    for (const auto& m : along.judged()[0].result.marks)
+        EXPECT_NEAR(m.offset, 0.030, 0.004);
     const auto& second = along.judged()[1].result;
     EXPECT_EQ(second.summary.missed, 1);
     EXPECT_TRUE(second.marks[3].missed);
@@ -79,6 +100,11 @@ TEST(PlayAlong, JudgesEachPassOnTheLessonsClockAndForgetsOnASeekBack)
     for (const auto& o : along.heard())
         EXPECT_LT(o.time, 12.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stamps, PlayAlongStamps,
+    ::testing::Values(Stamping{"exact", 0.0, 0.0}, Stamping{"displayFrames", 1.0 / 60.0, 0.0},
+        Stamping{"videoFramesInBursts", 1.0 / 30.0, 0.020}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Run {
     std::vector<json> answers;

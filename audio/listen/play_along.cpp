@@ -9,6 +9,10 @@ constexpr double kAfterPassS = TimingJudge::kTolerance + 0.06;
 constexpr double kSeekBackS = 0.25;
 // The blocks' stamps kept: longer than the onset detector's lag and the classifier's look.
 constexpr std::size_t kBlocksKept = 512;
+// The stamps over which the least stale is taken, and the most that a stamp may be stale: a display frame and a
+// video frame at 30 per second, with a margin. A stamp further behind is a pause or a seek back.
+constexpr double kStampWindowS = 0.5;
+constexpr double kMostStaleS = 0.08;
 }  // namespace
 
 PlayAlong::PlayAlong(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates, double rate,
@@ -21,9 +25,28 @@ PlayAlong::PlayAlong(std::vector<LessonPasses::Pass> passes, std::span<const int
 {
 }
 
+double PlayAlong::lessonTimeAt(double stampS)
+{
+    const double lead = stampS - static_cast<double>(frames_) / rate_;
+    if (!stamps_.empty()) {
+        const double best = std::max_element(stamps_.begin(), stamps_.end(), [](const Stamp& a, const Stamp& b) {
+            return a.lead < b.lead;
+        })->lead;
+        if (lead < best - kMostStaleS)
+            stamps_.clear();
+    }
+    stamps_.push_back({frames_, lead});
+    while (static_cast<double>(frames_ - stamps_.front().frame) > kStampWindowS * rate_)
+        stamps_.pop_front();
+    const double best = std::max_element(stamps_.begin(), stamps_.end(), [](const Stamp& a, const Stamp& b) {
+        return a.lead < b.lead;
+    })->lead;
+    return static_cast<double>(frames_) / rate_ + best;
+}
+
 void PlayAlong::hear(std::span<const float> input, double lessonTimeS, std::span<const float> reference)
 {
-    blocks_.push_back({frames_, lessonTimeS});
+    blocks_.push_back({frames_, lessonTimeAt(lessonTimeS)});
     if (blocks_.size() > kBlocksKept)
         blocks_.pop_front();
     listener_.process(input, reference);

@@ -1,0 +1,53 @@
+#include "audio/listen/play_along_session.h"
+
+#include <algorithm>
+
+namespace {
+// The blocks the listener hears, as the capture devices deliver them.
+constexpr std::size_t kBlock = 128;
+// What one read takes at most; a frame's worth is far less.
+constexpr std::size_t kReadFrames = 4096;
+}  // namespace
+
+PlayAlongSession::PlayAlongSession(Microphone& mic) : mic_(mic) {}
+
+bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates)
+{
+    stop();
+    if (!mic_.open()) {
+        unavailable_ = mic_.error().empty() ? std::string("No microphone") : mic_.error();
+        return false;
+    }
+    unavailable_.clear();
+    along_ = std::make_unique<PlayAlong>(std::move(passes), candidates, Microphone::kRate, std::nullopt);
+    return true;
+}
+
+void PlayAlongSession::frame(double positionS)
+{
+    if (!along_)
+        return;
+    captured_.clear();
+    std::vector<float> chunk(kReadFrames);
+    for (;;) {
+        const std::size_t n = mic_.read(chunk);
+        captured_.insert(captured_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n < chunk.size())
+            break;
+    }
+    const std::span<const float> all(captured_);
+    const double rate = Microphone::kRate;
+    for (std::size_t at = 0; at < all.size(); at += kBlock) {
+        const std::size_t n = std::min(kBlock, all.size() - at);
+        // The last frame read was captured about now: a block's first frame the rest of the read earlier.
+        along_->hear(all.subspan(at, n), positionS - static_cast<double>(all.size() - at) / rate);
+    }
+    along_->update(positionS);
+}
+
+void PlayAlongSession::stop()
+{
+    if (along_)
+        mic_.close();
+    along_.reset();
+}

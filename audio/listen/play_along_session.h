@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/listen/lesson_passes.h"
+#include "audio/listen/play_along.h"
+#include "platform/microphone.h"
+
+// One lesson played along with through the learner's microphone: started
+// on the learner's request (only then is the microphone opened, and with it
+// the platform's prompt), it reads what the microphone captured on every
+// display frame and hands it to a PlayAlong on the lesson's clock, each
+// block stamped with the lesson's time when its first frame was captured:
+// the player's position less what was captured after it. The delay of the
+// microphone and the speaker is not known here; the judge finds it. A
+// microphone that cannot be had leaves it off with the reason, in a few
+// words; stopping lets the device go and forgets every pass, so a new start
+// begins afresh.
+class PlayAlongSession {
+public:
+    // A session over mic, which it opens and closes but does not own.
+    explicit PlayAlongSession(Microphone& mic);
+    // Opens the microphone and judges passes among candidates from now on; false (and unavailable()) if it cannot.
+    bool start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates);
+    // One display frame with the lesson standing at positionS: what was captured since the last goes in.
+    void frame(double positionS);
+    // Closes the microphone and forgets the passes.
+    void stop();
+    // Whether the microphone is open and heard.
+    bool on() const { return along_ != nullptr; }
+    // Why the last start failed, in a few words ("" after one that worked).
+    const std::string& unavailable() const { return unavailable_; }
+    // The passes judged and the strokes heard while on (nullptr while off).
+    const PlayAlong* playAlong() const { return along_.get(); }
+
+private:
+    Microphone& mic_;
+    std::unique_ptr<PlayAlong> along_;
+    std::string unavailable_;
+    std::vector<float> captured_;
+};
