@@ -112,20 +112,36 @@ const Artwork::Screen* Artwork::screen(std::string_view name) const
     return it == screens_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+void addPicturesOf(const Artwork::Screen& s, std::set<std::string>& names)
+{
+    if (!s.background.empty())
+        names.insert(s.background);
+    for (const auto& i : s.images)
+        names.insert(i.name);
+    for (const auto& [r, b] : s.buttons) {
+        if (!b.icon.empty())
+            names.insert(b.icon);
+        for (const auto& p : b.pictures)
+            names.insert(p.name);
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> Artwork::pictureNames() const
 {
     std::set<std::string> names;
-    for (const auto& [n, s] : screens_) {
-        if (!s.background.empty())
-            names.insert(s.background);
-        for (const auto& i : s.images)
-            names.insert(i.name);
-        for (const auto& [r, b] : s.buttons) {
-            if (!b.icon.empty())
-                names.insert(b.icon);
-            for (const auto& p : b.pictures)
-                names.insert(p.name);
-        }
-    }
+    for (const auto& [n, s] : screens_)
+        addPicturesOf(s, names);
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> Artwork::picturesOf(std::string_view screenName) const
+{
+    std::set<std::string> names;
+    if (const Screen* s = screen(screenName))
+        addPicturesOf(*s, names);
     return {names.begin(), names.end()};
 }

@@ -51,6 +51,8 @@ public:
     const std::map<std::string, Screen, std::less<>>& screens() const { return screens_; }
     // Every picture asset the artwork names.
     std::vector<std::string> pictureNames() const;
+    // The picture assets one screen's artwork names (none for an unknown screen).
+    std::vector<std::string> picturesOf(std::string_view screenName) const;
 
 private:
     std::map<std::string, Screen, std::less<>> screens_;

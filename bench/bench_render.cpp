@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,62 @@ BENCHMARK(BM_FirstDrawOfEachScreen)
     ->ArgName("decoded_before")
     ->Arg(0)
     ->Arg(1);
+
+// The first draw of each non-level screen reached the way a user taps:
+// from the main menu through every Show button and back, each screen drawn
+// once it is shown, with the pause between two taps given to the pictures
+// decoded ahead (ahead:1, as the app does) or not (ahead:0).
+void BM_FirstDrawTappingThrough(benchmark::State& state)
+{
+    const bool ahead = state.range(0) != 0;
+    Target t;
+    VirtualClock clock;
+    FileAssetReader reader(TABUH_ASSET_DIR);
+    AppCore core(clock, reader);
+    App& app = core.app();
+    app.runFrames(kIntroFrames);
+    const std::string start(app.shell().current()->name);
+    std::vector<double> first;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StageRenderer stage(t.renderer, reader, app);
+        stage.setDecodeAhead(ahead);
+        stage.preload(2.0);
+        app.showScreen(start);
+        stage.draw(1600, 960);
+        stage.finishAhead();
+        state.ResumeTiming();
+        std::set<std::string_view> seen{start};
+        auto tapTo = [&](std::string_view name) {
+            app.showScreen(name);
+            const auto t0 = Clock::now();
+            stage.draw(1600, 960);
+            const double ms = msSince(t0);
+            state.PauseTiming();
+            stage.finishAhead();
+            state.ResumeTiming();
+            return ms;
+        };
+        std::function<void(const ScreenDef&)> visit = [&](const ScreenDef& here) {
+            for (const ButtonDef& b : here.buttons) {
+                const ScreenDef* next = b.kind == ActionKind::Show ? ScreenMap::find(b.arg) : nullptr;
+                if (!next || !next->level.empty() || !seen.insert(next->name).second)
+                    continue;
+                first.push_back(tapTo(next->name));
+                visit(*next);
+                tapTo(here.name);
+            }
+        };
+        visit(*ScreenMap::find(start));
+    }
+    state.counters["first_draw_p50_ms"] = percentile(first, 0.5);
+    state.counters["first_draw_max_ms"] = percentile(first, 1.0);
+    state.counters["screens"] = double(first.size());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_FirstDrawTappingThrough)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgName("ahead")->Arg(0)->Arg(1);
 
 // Peak memory after every one of the 74 screens has been shown and drawn
 // at 1600 x 960 (a level screen starts its level; it is drawn for a second).

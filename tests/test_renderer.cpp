@@ -587,12 +587,25 @@ TEST(Renderer, HoldsOnlyTheShownScreensPictures)
         for (const auto& item : list.items())
             if (const auto* p = std::get_if<PictureItem>(&item))
                 drawn.insert(p->asset);
+        // The pictures of the screens one tap away may be held too: they are decoded ahead.
+        std::set<std::string> oneTapAway;
+        const ScreenDef* here = f.app.shell().current();
+        ASSERT_NE(here, nullptr);
+        std::vector<std::string_view> next;
+        for (const ButtonDef& b : here->buttons)
+            if (b.kind == ActionKind::Show)
+                next.push_back(b.arg);
+        next.push_back(here->backTarget);
+        for (std::string_view screen : next)
+            for (const auto& n : f.app.artwork().picturesOf(screen))
+                oneTapAway.insert(n);
         const auto held = stage.picturesHeld();
         const std::set<std::string> heldSet(held.begin(), held.end());
         for (const auto& n : drawn)
             EXPECT_TRUE(heldSet.count(n)) << n << " is drawn, so held";
         for (const auto& n : held)
-            EXPECT_TRUE(drawn.count(n) || isGames(n)) << n << " is held though its screen is gone";
+            EXPECT_TRUE(drawn.count(n) || isGames(n) || oneTapAway.count(n))
+                << n << " is held though its screen is gone and no screen a tap away shows it";
         everShown.insert(drawn.begin(), drawn.end());
     }
     EXPECT_GE(everShown.size(), 5u) << "the tour shows several screens' pictures";

@@ -99,6 +99,12 @@ SDL_Surface* PictureDecoder::take(const std::string& name)
     return decode(reader_, name, scale_);
 }
 
+void PictureDecoder::finish()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return running_ == 0; });
+}
+
 std::vector<std::string> PictureDecoder::ready()
 {
     std::lock_guard lock(mutex_);

@@ -32,6 +32,10 @@ public:
     SDL_Surface* take(const std::string& name);
     // The names whose surfaces are ready and not yet taken.
     std::vector<std::string> ready();
+    // The names this decoder's threads decode, in order.
+    const std::vector<std::string>& names() const { return names_; }
+    // Waits until the threads have decoded every name.
+    void finish();
     // Frees the ready surfaces of the pictures `keep` says no to (they are decoded again if asked for).
     void drop(const std::function<bool(const std::string&)>& keep);
     // Decodes one picture file at the given scale; throws std::runtime_error naming a bad file.

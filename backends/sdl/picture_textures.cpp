@@ -13,6 +13,7 @@ PictureTextures::~PictureTextures() { clear(); }
 
 void PictureTextures::clear()
 {
+    ahead_.reset();
     decoder_.reset();
     for (auto& [k, t] : textures_)
         SDL_DestroyTexture(t);
@@ -46,14 +47,27 @@ void PictureTextures::adopt(std::unique_ptr<PictureDecoder> decoder, double pixe
     decoder_ = std::move(decoder);
 }
 
-void PictureTextures::keepOnly(const std::vector<std::string>& names)
+void PictureTextures::keepOnly(const std::vector<std::string>& names, std::vector<std::string> ahead)
 {
+    std::erase_if(ahead, [&](const std::string& n) { return !assets_.hasPicture(n); });
+    auto listed = [](const std::vector<std::string>& list, const std::string& n) {
+        return std::find(list.begin(), list.end(), n) != list.end();
+    };
     auto kept = [&](const std::string& n) {
-        for (const auto* list : {&names, &AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames()})
-            if (std::find(list->begin(), list->end(), n) != list->end())
+        const std::vector<std::string>* lists[] = {&names, &ahead, &AssetCatalogue::gamePictureNames(),
+            &AssetCatalogue::notePictureNames()};
+        for (const auto* list : lists)
+            if (listed(*list, n))
                 return true;
         return false;
     };
+    // What the last screen's neighbours had ready and this one's still want is kept as a texture.
+    if (ahead_) {
+        for (const auto& n : ahead_->ready())
+            if (kept(n) && !textures_.contains(n))
+                upload(n, ahead_->take(n));
+        ahead_.reset();
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (kept(it->first)) {
             ++it;
@@ -64,6 +78,19 @@ void PictureTextures::keepOnly(const std::vector<std::string>& names)
     }
     if (decoder_)
         decoder_->drop(kept);
+    std::vector<std::string> missing;
+    for (const auto& n : ahead)
+        if (!textures_.contains(n) && !listed(missing, n) && !(decoder_ && listed(decoder_->ready(), n)))
+            missing.push_back(n);
+    aheadNames_ = std::move(ahead);
+    if (!missing.empty())
+        ahead_ = std::make_unique<PictureDecoder>(reader_, std::move(missing), scale_);
+}
+
+void PictureTextures::finishAhead()
+{
+    if (ahead_)
+        ahead_->finish();
 }
 
 std::vector<std::string> PictureTextures::held() const
@@ -106,7 +133,14 @@ SDL_Texture* PictureTextures::get(const std::string& name)
         return it->second;
     if (!assets_.hasPicture(name) || !decoder_)
         return nullptr;
-    SDL_Surface* argb = decoder_->take(name);
+    PictureDecoder& from =
+        ahead_ && std::find(ahead_->names().begin(), ahead_->names().end(), name) != ahead_->names().end() ? *ahead_
+                                                                                                           : *decoder_;
+    return upload(name, from.take(name));
+}
+
+SDL_Texture* PictureTextures::upload(const std::string& name, SDL_Surface* argb)
+{
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
     SDL_FreeSurface(argb);
     if (!tex)

@@ -34,8 +34,13 @@ public:
     void adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order);
     // The pixels per stage unit pictures are decoded at for an output's scale.
     static double scaleFor(double pixelsPerUnit);
-    // Lets go of every texture but those named and the game's and notes' pictures.
-    void keepOnly(const std::vector<std::string>& names);
+    // Lets go of every texture but those named, those `ahead` names and the
+    // game's and notes' pictures, and decodes the pictures `ahead` names (a
+    // screen's one tap away) on a thread of their own, so that the screen a
+    // tap leads to finds them ready.
+    void keepOnly(const std::vector<std::string>& names, std::vector<std::string> ahead = {});
+    // Waits until the pictures asked for ahead are decoded.
+    void finishAhead();
     // The names of the pictures held as textures now.
     std::vector<std::string> held() const;
     // Waits until every picture is a texture; throws naming a bad file.
@@ -49,6 +54,7 @@ public:
 
 private:
     void clear();
+    SDL_Texture* upload(const std::string& name, SDL_Surface* argb);
 
     SDL_Renderer* r_;
     const AssetReader& reader_;
@@ -57,4 +63,6 @@ private:
     double scale_ = 0.0;  // pixels per stage unit the pictures were decoded at
     std::map<std::string, SDL_Texture*, std::less<>> textures_;
     std::unique_ptr<PictureDecoder> decoder_;
+    std::vector<std::string> aheadNames_;    // the pictures of the screens one tap away
+    std::unique_ptr<PictureDecoder> ahead_;  // decodes those of them not yet textures
 };

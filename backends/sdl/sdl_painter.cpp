@@ -66,14 +66,14 @@ void SdlPainter::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPer
     dropLayer();
 }
 
-void SdlPainter::keepPicturesOf(const DrawList& list)
+void SdlPainter::keepPicturesOf(const DrawList& list, std::vector<std::string> ahead)
 {
     dropSizedCopies();
     std::vector<std::string> names;
     for (const DrawItem& item : list.items())
         if (const auto* p = std::get_if<PictureItem>(&item))
             names.push_back(p->asset);
-    pictures_.keepOnly(names);
+    pictures_.keepOnly(names, std::move(ahead));
 }
 
 void SdlPainter::dropLayer()

@@ -46,7 +46,9 @@ public:
     // Takes over a picture decoder started before the renderer (see PictureTextures::adopt).
     void adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPerUnit, std::vector<std::string> order);
     // Lets go of every picture the list does not draw, but the game's and the notes'.
-    void keepPicturesOf(const DrawList& list);
+    void keepPicturesOf(const DrawList& list, std::vector<std::string> ahead = {});
+    // Waits until the pictures asked for ahead are decoded.
+    void finishAhead() { pictures_.finishAhead(); }
     // The names of the pictures held as textures now.
     std::vector<std::string> picturesHeld() const { return pictures_.held(); }
     // Waits until every picture is a texture; throws naming a bad file.

@@ -35,6 +35,11 @@ public:
     std::vector<std::string> picturesHeld() const { return painter_.picturesHeld(); }
     // Waits until every picture is a texture (offscreen shots, benchmarks); throws naming a bad file.
     void preloadAll() { painter_.preloadAll(); }
+    // Whether the pictures of the screens one tap from the current one are
+    // decoded on a thread as it is entered (on unless set off).
+    void setDecodeAhead(bool on) { decodeAhead_ = on; }
+    // Waits until those pictures are decoded (benchmarks: the pause between two taps).
+    void finishAhead() { painter_.finishAhead(); }
     // Draws the whole stage into an output of w x h pixels; throws naming a picture that cannot be decoded.
     void draw(int w, int h);
     // Draws it only if it differs from what was drawn last (its draw list,
@@ -53,10 +58,13 @@ private:
     // Paints the list (only where it differs from the last, if mayPaintPart),
     // then lets go of the last screen's pictures once a new screen is shown.
     void paint(DrawList list, int w, int h, bool mayPaintPart);
+    // The pictures of the screens one tap from the current one.
+    std::vector<std::string> picturesOneTapAway() const;
 
     const App& app_;
     const VideoPlayers* players_ = nullptr;
     SdlPainter painter_;
     StageChange change_;
     long entriesKept_ = -1;  // the screen entry whose pictures alone are kept
+    bool decodeAhead_ = true;
 };
