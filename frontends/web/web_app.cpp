@@ -132,10 +132,13 @@ bool WebApp::pressKey(const std::string& name)
     return app().keyDown(name);
 }
 
-const std::vector<std::uint8_t>* WebApp::runAnimationFrame()
+const std::vector<std::uint8_t>* WebApp::runAnimationFrame(double frameMs)
 {
     changed_ = false;
-    if (app().quitRequested() || !pacer_.turn() || app().quitRequested())
+    pageClock_.beginFrame(frameMs);
+    const bool draw = !app().quitRequested() && pacer_.turn();
+    pageClock_.endFrame();
+    if (!draw || app().quitRequested())
         return nullptr;
     DrawList list = SceneBuilder::build(app(), &videos_);
     pacer_.drawn();

@@ -51,9 +51,10 @@ public:
     void openScreen(std::string_view name);
     // Another key went down, by its name; true if taken.
     bool pressKey(const std::string& name);
-    // One animation frame: runs what fell due; the draw list's bytes if the
+    // One animation frame of the display frame begun at frameMs (the page's
+    // clock): runs what fell due by then; the draw list's bytes if the
     // picture is to be painted now, else nullptr.
-    const std::vector<std::uint8_t>* runAnimationFrame();
+    const std::vector<std::uint8_t>* runAnimationFrame(double frameMs);
     // When the page is to run the next frame, from now: 0 on the next
     // animation frame; a time in ms for the next timer; none to wait for
     // input (which always asks for a frame).

@@ -43,7 +43,7 @@ bool leaveIfQuit()
 bool gFrameAsked = false;  // an animation frame is on its way
 long gTimer = 0;           // the wake-up for the next timer, if one is set
 
-EM_BOOL animationFrame(double, void*);
+EM_BOOL animationFrame(double frameMs, void*);
 
 // Asks for the next animation frame, unless one is already on its way.
 void askFrame()
@@ -76,13 +76,13 @@ void scheduleNext()
         gTimer = emscripten_set_timeout(timerDue, *inMs, nullptr);
 }
 
-EM_BOOL animationFrame(double, void*)
+EM_BOOL animationFrame(double frameMs, void*)
 {
     gFrameAsked = false;
     if (!gApp)
         return EM_FALSE;
     try {
-        if (const auto* bytes = gApp->runAnimationFrame())
+        if (const auto* bytes = gApp->runAnimationFrame(frameMs))
             tabuh_paint(bytes->data(), int(bytes->size()));
     } catch (const std::exception& e) {
         emscripten_log(EM_LOG_ERROR, "tabuh: %s", e.what());

@@ -78,9 +78,15 @@ function stageScale() {
   return Math.min(pixelsW / 800, pixelsH / 480);
 }
 
-// A picture, decoded at the size it is drawn at on this canvas (never larger than its file).
-async function loadPicture(name) {
-  const blob = await (await fetchAsset(`pictures/${name}.webp`)).blob();
+// A picture's file, as a blob.
+async function fetchPicture(name) {
+  return (await fetchAsset(`pictures/${name}.webp`)).blob();
+}
+
+// A picture, decoded at the size it is drawn at on this canvas (never
+// larger than its file), from its file (fetched now if not given).
+async function loadPicture(name, file = null) {
+  const blob = file || (await fetchPicture(name));
   const [w, h] = pictureSizes.get(name) || [0, 0];
   const k = stageScale() / rasterScale(name);
   decodedScale = Math.max(decodedScale, stageScale());
@@ -237,6 +243,8 @@ function wireLifecycle(audio, video) {
 
 let pixelsW = 0, pixelsH = 0;
 let firstPainted = false;
+let endIntro = () => {};
+const introOver = new Promise((resolve) => { endIntro = resolve; }); // the intro gave way to the main menu
 let loadRest = () => {};
 let canvasLeft = 0, canvasTop = 0; // where the canvas is in the window, kept from the last fit
 // The canvas's backing store holds at most this many pixels: twice the
@@ -336,26 +344,55 @@ async function start() {
   const painter = new Painter(canvas, pictures, FONT);
   // After the first frame, the rest in the order a learner reaches it, each
   // decoded in its turn; then the worker may keep the whole version.
+  // After the first frame, the rest in the order a learner reaches it: its
+  // files fetched a few at a time, each decoded in its turn, one at a time.
+  // While the intro plays only the main menu's pictures (its last frames
+  // show the menu) are decoded: the rest waits in its bytes, so that the
+  // page's thread keeps to the intro's frames. Then the worker may keep
+  // the whole version.
   loadRest = async () => {
-    const picture = (n) => async () => {
-      const old = pictures.get(n);
-      pictures.set(n, await loadPicture(n));
-      if (old) old.close(); // decoded again for a larger canvas
-      painter.dropLayer(); // a kept layer may lack it
-      if (app) app._tabuh_redraw();
-    };
-    const sound = (n) => () => audio.load(n, versioned(`assets/sounds/${n}.ogg`)).catch(() => {
-      throw new Error(`Tabuh could not load assets/sounds/${n}.ogg.`);
+    const picture = (n) => ({
+      early: pictureRank(n) < 2,
+      fetch: () => fetchPicture(n),
+      decode: async (file) => {
+        const old = pictures.get(n);
+        pictures.set(n, await loadPicture(n, file));
+        if (old) old.close(); // decoded again for a larger canvas
+        painter.dropLayer(); // a kept layer may lack it
+        if (app) app._tabuh_redraw();
+      },
     });
+    const sound = (n) => {
+      const url = versioned(`assets/sounds/${n}.ogg`);
+      const failed = () => {
+        throw new Error(`Tabuh could not load assets/sounds/${n}.ogg.`);
+      };
+      return {
+        early: false,
+        fetch: () => audio.fetch(url).catch(failed),
+        decode: (bytes) => audio.decode(n, bytes).catch(failed),
+      };
+    };
     redecode = () => {
       decodedScale = stageScale();
-      inTurn([...pictures.keys()].map(picture), 2, (e) => say(e.message));
+      inTurn([...pictures.keys()].map((n) => () => picture(n).decode(null)), 2, (e) => say(e.message));
     };
     const rest = index.pictures.filter((n) => !pictures.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
     const sections = rest.filter((n) => pictureRank(n) < 2), others = rest.filter((n) => pictureRank(n) >= 2);
     // The menus' pictures, the pads' strokes, the pads' and levels' pictures, the songs.
-    await inTurn([...sections.map(picture), ...index.strokes.map(sound), ...others.map(picture), ...index.songs.map(sound)], 3,
-                 (e) => say(e.message));
+    const jobs = [...sections.map(picture), ...index.strokes.map(sound), ...others.map(picture), ...index.songs.map(sound)];
+    let decoding = Promise.resolve();
+    await inTurn(jobs.map((job) => async () => {
+      const bytes = job.fetch();
+      bytes.catch(() => {}); // reported by its decoding, in its turn
+      const turn = decoding.then(async () => {
+        if (!job.early) await introOver;
+        await job.decode(await bytes);
+      });
+      decoding = turn.catch((e) => say(e.message));
+      await bytes.catch(() => {});
+    }), 3, (e) => say(e.message));
+    await decoding;
     registerWorker();
   };
   const video = new WebVideo(versioned);
@@ -370,6 +407,13 @@ async function start() {
         firstPainted = true;
         performance.mark('tabuh-first-frame'); // for measurements of the start-up
         setTimeout(loadRest, 0); // the rest loads while the intro plays
+        // The intro's last frame may already be the menu's picture (nothing
+        // new is painted when it gives way): its end is looked for apart.
+        const watch = setInterval(() => {
+          if (app.UTF8ToString(app._tabuh_screen()) === '') return;
+          clearInterval(watch);
+          endIntro();
+        }, 50);
       }
     },
     tabuhLeave: leave,

@@ -101,9 +101,19 @@ export class WebAudio {
 
   // Fetches and decodes a sound; rejects naming the file.
   async load(name, url) {
+    await this.decode(name, await this.fetch(url));
+  }
+
+  // A sound's file, as its bytes; rejects naming the file.
+  async fetch(url) {
     const res = await fetch(url);
     if (!res.ok) throw new Error(`${url}: ${res.status} ${res.statusText}`);
-    this.add(name, await this.ctx.decodeAudioData(await res.arrayBuffer()));
+    return res.arrayBuffer();
+  }
+
+  // Decodes a sound's file and takes it under its name.
+  async decode(name, bytes) {
+    this.add(name, await this.ctx.decodeAudioData(bytes));
   }
 
   // Takes a decoded sound under its name. Its peak envelope (for the
