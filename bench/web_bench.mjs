@@ -18,6 +18,7 @@ const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const require = createRequire(path.join(root, 'frontends/web/page/package.json'));
 const { default: puppeteer } = await import(pathToFileURL(require.resolve('puppeteer-core')).href);
 const { renderVoices } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/offline_audio.mjs')).href);
+const { screenOf, showScreen } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
 
 const LOADS = 5;       // cold loads, median taken
 const LEVEL_S = 20;    // seconds of a level recorded
@@ -94,16 +95,6 @@ async function open(size = phone, from = browser) {
   await page.setViewport(size);
   await page.evaluateOnNewDocument(instrument);
   return page;
-}
-const screenOf = (page) => page.evaluate(() => (window.tabuh ? tabuh.UTF8ToString(tabuh._tabuh_screen()) : null));
-async function showScreen(page, name) {
-  return page.evaluate((n) => {
-    const len = tabuh.lengthBytesUTF8(n) + 1, p = tabuh._malloc(len);
-    tabuh.stringToUTF8(n, p, len);
-    const ok = tabuh._tabuh_show_screen(p);
-    tabuh._free(p);
-    return ok === 1;
-  }, name);
 }
 async function waitMenu(page) {
   await page.waitForFunction(() => window.tabuh && tabuh.UTF8ToString(tabuh._tabuh_screen()) === 'MainMenu', { timeout: 30000 });

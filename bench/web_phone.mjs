@@ -153,29 +153,9 @@ function instrument(suspended) {
     return fillRect.call(this, x, y, w, h);
   };
 }
-const screenOf = (page) => page.evaluate(() => (window.tabuh ? tabuh.UTF8ToString(tabuh._tabuh_screen()) : null));
+const { showScreen, buttonAt } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
 const waitScreen = (page, name, timeout = 60000) =>
   page.waitForFunction((n) => window.tabuh && tabuh.UTF8ToString(tabuh._tabuh_screen()) === n, { timeout, polling: 50 }, name);
-const showScreen = (page, name) => page.evaluate((n) => {
-  const len = tabuh.lengthBytesUTF8(n) + 1, p = tabuh._malloc(len);
-  tabuh.stringToUTF8(n, p, len);
-  const ok = tabuh._tabuh_show_screen(p);
-  tabuh._free(p);
-  return ok === 1;
-}, name);
-async function buttonAt(page, role) {
-  return page.evaluate((role) => {
-    for (const l of tabuh.UTF8ToString(tabuh._tabuh_buttons()).trim().split('\n')) {
-      const w = l.split(' ');
-      if (w.slice(0, -4).join(' ') !== role) continue;
-      const [x, y, bw, bh] = w.slice(-4).map(Number);
-      const c = document.getElementById('stage');
-      const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
-      return { x: (c.clientWidth - 800 * s) / 2 + (x + bw / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + bh / 2) * s };
-    }
-    return null;
-  }, role);
-}
 const levelOf = (page) => page.evaluate(() => {
   const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
   const [state, score] = lines[0].split(' ');

@@ -17,6 +17,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { renderVoices } from './offline_audio.mjs';
+import { buttonAt, showScreen } from './page_views.mjs';
 
 const site = process.argv[2];
 const shots = process.argv[3] || path.join(site, '..', '..', 'build-web-shots');
@@ -93,20 +94,6 @@ async function waitScreen(page, name) {
   } catch {
     return false;
   }
-}
-// The centre of a button of the current screen, in CSS pixels.
-function buttonAt(page, role) {
-  return page.evaluate((role) => {
-    for (const l of tabuh.UTF8ToString(tabuh._tabuh_buttons()).trim().split('\n')) {
-      const w = l.split(' ');
-      if (w.slice(0, -4).join(' ') !== role) continue;
-      const [x, y, bw, bh] = w.slice(-4).map(Number);
-      const c = document.getElementById('stage');
-      const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
-      return { x: (c.clientWidth - 800 * s) / 2 + (x + bw / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + bh / 2) * s };
-    }
-    return null;
-  }, role);
 }
 async function tap(page, role) {
   const at = await buttonAt(page, role);
@@ -204,13 +191,6 @@ function phoneLike() {
     };
   }
 }
-const showScreen = (page, name) => page.evaluate((n) => {
-  const len = tabuh.lengthBytesUTF8(n) + 1, p = tabuh._malloc(len);
-  tabuh.stringToUTF8(n, p, len);
-  const ok = tabuh._tabuh_show_screen(p);
-  tabuh._free(p);
-  return ok === 1;
-}, name);
 // Hides the page for ms (another tab in front), then shows it again.
 async function hideFor(page, ms, whileHidden = async () => {}) {
   const other = await page.browserContext().newPage();
