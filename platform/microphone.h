@@ -8,7 +8,10 @@
 // captured in small blocks on the platform's side and read on the app's
 // thread. Opening asks for the device (and, where the platform has one, the
 // learner's permission); when it cannot be had, error() says why in a few
-// words and nothing else changes.
+// words and nothing else changes. Where the platform asks the learner
+// without blocking (a browser's prompt), open() returns true at once and
+// pending() holds until the answer: a refusal then ends the wait with
+// error() set and nothing captured.
 class Microphone {
 public:
     static constexpr int kRate = 48000;
@@ -16,6 +19,8 @@ public:
     virtual ~Microphone() = default;
     // Opens and starts capturing; false (and error()) when there is no microphone or no permission.
     virtual bool open() = 0;
+    // Whether the last open still waits on the learner's answer (never, where opening blocks).
+    virtual bool pending() const { return false; }
     // Moves the frames captured since the last read into out (at most out.size()); how many it moved.
     virtual std::size_t read(std::span<float> out) = 0;
     // Stops capturing and lets the device go.
