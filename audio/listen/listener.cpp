@@ -20,7 +20,8 @@ Listener::Listener(double sampleRate, std::span<const int> candidates, const Str
       candidates_(candidates.begin(), candidates.end()),
       classifier_(classifier),
       segment_(StrokeFeatures::segmentFrames(sampleRate)),
-      scratch_(segment_)
+      lead_(StrokeFeatures::leadFrames(sampleRate)),
+      scratch_(lead_ + segment_)
 {
 }
 
@@ -62,11 +63,18 @@ void Listener::decide()
         !pending_.empty() && pending_.front().frame + static_cast<std::int64_t>(segment_) <= detector_.framesSeen()) {
         const auto onset = pending_.front();
         pending_.pop_front();
-        if (!detector_.copyInput(onset.frame, scratch_))
+        // The sound before the onset as far as it was heard (none before the first frame).
+        const auto lead =
+            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(lead_), onset.frame));
+        const std::span<float> held = std::span<float>(scratch_).subspan(lead_ - lead);
+        if (!detector_.copyInput(onset.frame - static_cast<std::int64_t>(lead), held))
             continue;
         const auto noise = [this](double hz) { return detector_.noiseDensity(hz) + detector_.echoDensity(hz); };
-        const auto features = StrokeFeatures::compute(scratch_, rate, noise);
+        const auto features = StrokeFeatures::compute(held.subspan(lead), held.first(lead), rate, noise);
         const auto choice = classifier_.choose(features, candidates_);
+        // A voice or another sound that is no drum's stroke is not heard as one.
+        if (choice.notAStroke)
+            continue;
         // The shakes of a roll that is still sounding are not new strokes.
         if (onset.frame - lastSer_ < static_cast<std::int64_t>(kSerSeconds * rate) &&
             choice.kind == StrokeSet::Kind::Jingle)

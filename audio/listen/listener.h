@@ -47,7 +47,7 @@ private:
     OnsetDetector detector_;
     std::vector<int> candidates_;
     const StrokeClassifier& classifier_;
-    std::size_t segment_;
+    std::size_t segment_, lead_;
     std::deque<OnsetDetector::Onset> pending_;
     std::vector<Heard> heard_;
     std::vector<float> scratch_;

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr double kSegmentSeconds = 0.020;
+// The rise is measured against the sound from 60 to 10 ms before the onset (the placing may be a few ms late).
+constexpr double kLeadSeconds = 0.060, kLeadGapSeconds = 0.010;
 constexpr std::array<double, 9> kBandEdges{0, 100, 200, 400, 800, 1600, 3200, 6400, 12000};
 // The noise estimate is taken off at twice its tracked level: the floor follows the quiet side of the noise.
 constexpr double kNoiseOver = 2.0;
@@ -31,7 +33,13 @@ std::size_t StrokeFeatures::segmentFrames(double rate)
     return static_cast<std::size_t>(std::lround(rate * kSegmentSeconds));
 }
 
-StrokeFeatures::Values StrokeFeatures::compute(std::span<const float> segment, double rate, const Density& noise)
+std::size_t StrokeFeatures::leadFrames(double rate)
+{
+    return static_cast<std::size_t>(std::lround(rate * kLeadSeconds));
+}
+
+StrokeFeatures::Values StrokeFeatures::compute(std::span<const float> segment, std::span<const float> lead, double rate,
+    const Density& noise)
 {
     const std::size_t len = segment.size(), n = transformSize(rate);
     // A window flat over the stroke's start, tapered over its last tenth, so that the attack counts in full.
@@ -113,12 +121,31 @@ StrokeFeatures::Values StrokeFeatures::compute(std::span<const float> segment, d
     f[12] = count > 0
                 ? (logSum / static_cast<double>(count) - std::log(linSum / static_cast<double>(count))) / std::log(10.0)
                 : 0.0;
+
+    // The rise over the sound before: of the level, and of the first difference (the attack's high end).
+    const std::size_t gap = static_cast<std::size_t>(std::lround(rate * kLeadGapSeconds));
+    const std::size_t leadLen = lead.size() > gap ? lead.size() - gap : 0;
+    double after = kTiny, afterDiff = kTiny, before = kTiny, beforeDiff = kTiny;
+    for (std::size_t i = 1; i < len; ++i) {
+        after += static_cast<double>(segment[i]) * segment[i];
+        const double d = static_cast<double>(segment[i]) - segment[i - 1];
+        afterDiff += d * d;
+    }
+    for (std::size_t i = 1; i < leadLen; ++i) {
+        before += static_cast<double>(lead[i]) * lead[i];
+        const double d = static_cast<double>(lead[i]) - lead[i - 1];
+        beforeDiff += d * d;
+    }
+    const double scale = leadLen > 1 && len > 1 ? static_cast<double>(leadLen - 1) / static_cast<double>(len - 1) : 1.0;
+    // Silence before counts as a rise of 60 dB at most.
+    f[13] = std::min(std::log10(scale * after / before), 6.0);
+    f[14] = std::min(std::log10(scale * afterDiff / beforeDiff), 6.0);
     return f;
 }
 
 const char* StrokeFeatures::name(int i)
 {
     static const char* const names[kCount] = {"band<100", "band100", "band200", "band400", "band800", "band1k6",
-        "band3k2", "band6k4", "centroid", "decay", "lowPeak", "lowSharp", "flatness"};
+        "band3k2", "band6k4", "centroid", "decay", "lowPeak", "lowSharp", "flatness", "rise", "riseHigh"};
     return i >= 0 && i < kCount ? names[i] : "?";
 }
