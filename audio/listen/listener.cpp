@@ -7,6 +7,9 @@
 namespace {
 // A roll of the tamborin shakes its jingles for this long: its shakes are one stroke.
 constexpr double kSerSeconds = 0.55;
+// Inside a roll, its shakes follow one another closer than this; a jingle struck anew comes after a
+// longer quiet, or stands out stronger than the roll's own start.
+constexpr double kShakeGapSeconds = 0.15;
 // The level watch's memory, and its marks: a frame at full scale, a mean level under -50 dBFS.
 constexpr double kWatchSeconds = 2.0;
 constexpr float kClip = 0.995f;
@@ -75,12 +78,17 @@ void Listener::decide()
         // A voice or another sound that is no drum's stroke is not heard as one.
         if (choice.notAStroke)
             continue;
-        // The shakes of a roll that is still sounding are not new strokes.
-        if (onset.frame - lastSer_ < static_cast<std::int64_t>(kSerSeconds * rate) &&
-            choice.kind == StrokeSet::Kind::Jingle)
-            continue;
-        if (choice.stroke >= 0 && StrokeSet::name(choice.stroke) == "Ser")
-            lastSer_ = onset.frame;
+        // The shakes of a roll that is still sounding are not new strokes. The first sound of a roll is much like
+        // a single jingle, so any jingle stroke opens the window; a jingle struck anew inside it still counts.
+        const double sinceLast = static_cast<double>(onset.frame - lastOnset_) / rate;
+        lastOnset_ = onset.frame;
+        if (choice.kind == StrokeSet::Kind::Jingle) {
+            const bool inRing = static_cast<double>(onset.frame - ringStart_) < kSerSeconds * rate;
+            if (inRing && sinceLast < kShakeGapSeconds && onset.strength <= ringStrength_)
+                continue;
+            ringStart_ = onset.frame;
+            ringStrength_ = onset.strength;
+        }
         Heard h;
         h.time = static_cast<double>(onset.frame) / rate;
         h.decidedAt =
