@@ -194,6 +194,31 @@ TEST(Listener, HearsALongBlockAsItsShortBlocks)
     }
 }
 
+TEST(Listener, HearsAJingleStruckOverASoundingRollOnceAndNoneOfTheRollsShakes)
+{
+    // The tamborin at tempo, strokes 0.5 s apart: each Ser's roll (0.6 s of shakes, swelling over its
+    // first 0.2 s) still sounds when the next Cik comes. Each stroke is heard once, on its start.
+    const auto cik = stroke("Cik"), ser = stroke("Ser");
+    const struct {
+        const char* name;
+        std::vector<const std::vector<float>*> pattern;
+    } cases[] = {
+        {"a Cik after each Ser", {&cik, &ser, &cik, &ser, &cik}},
+        {"Ciks before and after", {&cik, &cik, &ser, &cik, &cik}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<double, std::vector<float>>> hits;
+        for (std::size_t i = 0; i < c.pattern.size(); ++i)
+            hits.push_back({0.5 + 0.5 * static_cast<double>(i), *c.pattern[i]});
+        const auto heard = hear(lay(1.5 + 0.5 * static_cast<double>(c.pattern.size()), hits, 0.001),
+            *StrokeSet::instrument("Tamborin"));
+        ASSERT_EQ(heard.size(), hits.size());
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            EXPECT_NEAR(heard[i].time, hits[i].first, 0.004) << i;
+    }
+}
+
 TEST(Listener, TakesTheAppsOwnEchoForNoneOfTheLearnersStrokes)
 {
     // The app plays a tak every 0.5 s; it comes back 30 ms later, 6 dB down. The learner plays dungs in between

@@ -166,9 +166,11 @@ TEST(PlayAlongDriver, ALessonFedItsPatternPlayedLateReportsHowLate)
                     trueSum += off;
                 }
             ASSERT_EQ(pass["notes"], notes);
-            // Known limit: at tempo the tamborin's Ser rolls (0.6 s each) overlap the next stroke 0.5 s on,
-            // and the listener still takes a new Ser or Cik inside a sounding roll for its shakes. Those
-            // passes are left out here until it tells them apart; the slow passes are held in full.
+            // Known limit: at tempo the tamborin's Ser rolls (0.6 s each) overlap the next stroke 0.5 s on. A
+            // jingle struck after a quiet spell in the roll, or stronger than its start, is heard; one struck
+            // under the roll's swell is not: a Ser starts with shakes 10 dB under the swell it lands in, and
+            // this take's soft Ciks (its strokes vary over 24 dB) rise no more over it than a shake does.
+            // Those passes are left out here; the slow passes are held in full.
             if (std::string(lesson) == "Tamborin" && !pass["slow"].get<bool>())
                 continue;
             EXPECT_NEAR(pass["meanOffsetMs"].get<double>(), trueSum / notes, 5.0) << pass.dump();

@@ -10,6 +10,9 @@ constexpr double kSerSeconds = 0.55;
 // Inside a roll, its shakes follow one another closer than this; a jingle struck anew comes after a
 // longer quiet, or stands out stronger than the roll's own start.
 constexpr double kShakeGapSeconds = 0.15;
+// A roll swells over its first fifth of a second and then holds: after that a jingle struck over it
+// sounds this much louder (energy) than its loudest shake so far.
+constexpr double kSwellSeconds = 0.2, kLouder = 2.5;
 // The level watch's memory, and its marks: a frame at full scale, a mean level under -50 dBFS.
 constexpr double kWatchSeconds = 2.0;
 constexpr float kClip = 0.995f;
@@ -83,11 +86,18 @@ void Listener::decide()
         const double sinceLast = static_cast<double>(onset.frame - lastOnset_) / rate;
         lastOnset_ = onset.frame;
         if (choice.kind == StrokeSet::Kind::Jingle) {
-            const bool inRing = static_cast<double>(onset.frame - ringStart_) < kSerSeconds * rate;
-            if (inRing && sinceLast < kShakeGapSeconds && onset.strength <= ringStrength_)
+            double energy = 0;
+            for (float v : held.subspan(lead))
+                energy += static_cast<double>(v) * v;
+            const double inRing = static_cast<double>(onset.frame - ringStart_) / rate;
+            const bool louder = inRing >= kSwellSeconds && energy > kLouder * ringEnergy_;
+            if (inRing < kSerSeconds && sinceLast < kShakeGapSeconds && onset.strength <= ringStrength_ && !louder) {
+                ringEnergy_ = std::max(ringEnergy_, energy);
                 continue;
+            }
             ringStart_ = onset.frame;
             ringStrength_ = onset.strength;
+            ringEnergy_ = energy;
         }
         Heard h;
         h.time = static_cast<double>(onset.frame) / rate;

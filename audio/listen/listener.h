@@ -51,9 +51,10 @@ private:
     std::deque<OnsetDetector::Onset> pending_;
     std::vector<Heard> heard_;
     std::vector<float> scratch_;
-    // The jingles' ring: where the last jingle stroke began, how strong its onset was, and the last onset heard.
+    // The jingles' ring: where the last jingle stroke began, how strong its onset was, the loudest of its
+    // sounds so far, and the last onset heard.
     std::int64_t ringStart_ = -1000000000, lastOnset_ = -1000000000;
-    double ringStrength_ = 0;
+    double ringStrength_ = 0, ringEnergy_ = 0;
     // Level watch: the share of clipped frames and the mean energy over the last seconds.
     double energy_ = 0, clipped_ = 0;
     std::int64_t watched_ = 0;

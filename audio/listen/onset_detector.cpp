@@ -222,7 +222,8 @@ void OnsetDetector::analyse()
     if (frames_ >= warmUp && prevFlux_ > prevThreshold_ && prevFlux_ >= prevFlux2_ && prevFlux_ > flux &&
         peakEnd - lastOnsetFrame_ >= leastGap) {
         const std::int64_t at = placeOnset(peakEnd);
-        if (at - lastOnsetFrame_ >= leastGap) {
+        // The placed start may lie a little before the peak's frame: three quarters of the gap will do there.
+        if (at - lastOnsetFrame_ >= leastGap * 3 / 4) {
             found_.push_back({at, seen_, prevFlux_ - prevThreshold_});
             lastOnsetFrame_ = at;
         }
