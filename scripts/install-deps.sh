@@ -30,8 +30,9 @@ test_packages=(
   # entry's and the AppStream metadata's validators, the manual page's formatter,
   # the packages' checker, and a fresh Debian root to install them in
   desktop-file-utils appstream man-db lintian debootstrap
-  # the listening benchmark's recordings (speech babble; another maker's recorded hand drums) and its
-  # peer onset detector, run, never linked
+  # the listening benchmark's recordings (speech babble; another maker's recorded hand drums), the
+  # stroke classifier's trainer (its own chatter, other voices and words) and the benchmark's peer
+  # onset detector, run, never linked
   espeak-ng hydrogen-drumkits aubio-tools
 )
 web_packages=(
