@@ -76,9 +76,10 @@ int main(int argc, char** argv)
             heard.push_back(h);
     }
     for (const auto& h : heard) {
-        const std::string stroke = h.stroke < 0 ? "null" : "\"" + std::string(StrokeSet::name(h.stroke)) + "\"";
-        std::printf("{\"t\": %.6f, \"decidedAt\": %.6f, \"stroke\": %s, \"kind\": \"%s\"}\n", h.time, h.decidedAt,
-            stroke.c_str(), std::string(StrokeSet::kindName(h.kind)).c_str());
+        const std::string name = h.stroke < 0 ? "" : std::string(StrokeSet::name(h.stroke));
+        std::printf("{\"t\": %.6f, \"decidedAt\": %.6f, \"stroke\": %s%s%s, \"kind\": \"%s\"}\n", h.time, h.decidedAt,
+            h.stroke < 0 ? "null" : "\"", name.c_str(), h.stroke < 0 ? "" : "\"",
+            std::string(StrokeSet::kindName(h.kind)).c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
