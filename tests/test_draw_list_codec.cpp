@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -198,8 +199,10 @@ TEST(DrawListCodec, BytesThatAreNotAListAreRefusedWithThePlaceNamed)
     };
     // Only the item after the header: "TDL", version, count 1.
     auto single = [](Bytes item) {
-        Bytes b{'T', 'D', 'L', 1, 1, 0, 0, 0};
-        b.insert(b.end(), item.begin(), item.end());
+        const Bytes header{'T', 'D', 'L', 1, 1, 0, 0, 0};
+        Bytes b(header.size() + item.size());
+        std::copy(header.begin(), header.end(), b.begin());
+        std::copy(item.begin(), item.end(), b.begin() + static_cast<std::ptrdiff_t>(header.size()));
         return b;
     };
     const Bytes textOf = {5, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};

@@ -231,7 +231,7 @@ TEST(LessonFiles, ThePatternPassesPlayALevelsCycleWithAClickOnEveryBeat)
 // The lesson's sound track as the shipped video carries it: mono, 48 kHz.
 std::vector<float> shippedAudio(const std::string& video)
 {
-    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -loglevel error -i '" + video +
+    const std::string cmd = std::string("'") + TABUH_FFMPEG + "' -nostats -hide_banner -loglevel error -i '" + video +
                             "' -vn -ac 1 -ar 48000 -f f32le -";
     FILE* p = popen(cmd.c_str(), "r");
     std::vector<float> out;
@@ -482,7 +482,7 @@ TEST(LessonAudio, LoudnessAndTruePeakOfKnownSignals)
 // Integrated loudness and true peak of a built video, as ffmpeg's EBU R128 meter reads them.
 std::pair<double, double> measured(const std::string& video)
 {
-    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -i '" + video +
+    const std::string cmd = std::string("'") + TABUH_FFMPEG + "' -nostats -hide_banner -i '" + video +
                             "' -vn -af ebur128=peak=true -f null - 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
