@@ -149,6 +149,22 @@ TEST(PlayAlongPlayer, LeavingTheScreenClosesTheMicrophoneAndAVisitStartsOff)
     EXPECT_FALSE(mic.isOpen);
 }
 
+TEST(PlayAlongPlayer, WhileItListensTheAppLooksAtEveryFramePausedOrNot)
+{
+    FakeMicrophone mic;
+    Lesson f(&mic);
+    ASSERT_TRUE(f.app.keyDown("Space"));
+    f.app.advanceTo(f.clock.nowMs() + VideoPlayers::kSettleMs + 100);
+    ASSERT_TRUE(f.fake.status().paused);
+    EXPECT_FALSE(f.app.wantsFrames()) << "a paused lesson is still";
+    f.tapControl();
+    f.app.advanceTo(f.clock.nowMs() + VideoPlayers::kSettleMs + 100);
+    EXPECT_TRUE(f.app.wantsFrames()) << "the microphone is read every frame";
+    f.tapControl();
+    f.app.advanceTo(f.clock.nowMs() + VideoPlayers::kSettleMs + 100);
+    EXPECT_FALSE(f.app.wantsFrames());
+}
+
 struct Unavailable {
     const char* name;
     bool noMicrophone;
