@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/play_along_desktop.sh [BUILD_DIR]: the desktop app playing along,
+# bench/play_along_desktop.sh [BUILD_DIR [OUT_DIR]]: the desktop app playing along,
 # through SDL's disk capture driver, against the test driver on the same
 # recording. The Rebana lesson's pattern played 20 ms late (15 ms jitter,
 # room, 20 dB SNR; tabuh-listen-corpus --lesson) is written as raw 48 kHz
@@ -14,8 +14,13 @@
 # and its shot at the same lesson time are printed and written beside.
 # The gap between the capture's start and the lesson's (the xdotool
 # events, the player's restart) is not measured: it shows as the
-# difference between the two summaries. Prints one "name value" per line;
-# the shots are left in OUT_DIR (default: a new temporary folder).
+# difference between the two summaries. SDL's disk driver paces the
+# capture by sleeping a whole number of ms per buffer, so it does not run
+# in real time (1.26 x with the microphone's 128-frame buffers here): the
+# recording drifts against the lesson, and the desktop's summary is not
+# the driver's (see bench/README.md). PLAY_ALONG_ONLY=1 skips the run with
+# play along off. Prints one "name value" per line; the shots are left in
+# OUT_DIR (default: a new temporary folder).
 set -euo pipefail
 build=$(realpath "${1:-build}")
 out=${2:-$(mktemp -d)}
@@ -99,5 +104,5 @@ run() {
   wait "$app" 2>/dev/null || true
 }
 run 1
-run 0
+[ "${PLAY_ALONG_ONLY:-0}" = 1 ] || run 0
 echo "shots $out/desktop.png $out/driver.png"
