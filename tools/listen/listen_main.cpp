@@ -76,7 +76,14 @@ int main(int argc, char** argv)
             heard.push_back(h);
     }
     for (const auto& h : heard) {
-        const std::string stroke = h.stroke < 0 ? "null" : "\"" + std::string(StrokeSet::name(h.stroke)) + "\"";
+        // Built by appending: GCC 12 at -O3 takes the concatenation of a literal and a temporary for an overlapping
+        // copy (-Wrestrict).
+        std::string stroke = "null";
+        if (h.stroke >= 0) {
+            stroke = "\"";
+            stroke += StrokeSet::name(h.stroke);
+            stroke += '"';
+        }
         std::printf("{\"t\": %.6f, \"decidedAt\": %.6f, \"stroke\": %s, \"kind\": \"%s\"}\n", h.time, h.decidedAt,
             stroke.c_str(), std::string(StrokeSet::kindName(h.kind)).c_str());
     }
