@@ -216,7 +216,7 @@ try {
     // of its browser, in the front, as a phone shows one.
     const other = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
     const minPage = await open(phone, other);
-    await minPage.goto(yardstick.url + 'tap_page.html');
+    await minPage.goto(yardstick.url);
     const pages = [{ page: appPage, at: pad, out: [] }, { page: minPage, at: { x: phone.width / 2, y: phone.height / 2 }, out: [] }];
     for (const p of pages) p.cdp = await p.page.target().createCDPSession();
     for (let i = 0; i < TAPS; ++i) {
