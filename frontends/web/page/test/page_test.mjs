@@ -366,6 +366,39 @@ try {
     const worst = Math.max(...mids.map((m) => m.maxError));
     check(worst < 1e-4,
           `sound: a stopped voice's end, told while its last quantum renders, leaves its fade (largest difference ${worst.toExponential(1)}; told inside that quantum in ${inside} of ${mids.length} renders)`);
+    // The next voice takes an ended voice's gain, faded to silence, and sounds at 1.
+    const reuse = await page.evaluate(async () => {
+      const { WebAudio, FADE_S } = await import(new URL('web_audio.js', location.href).href);
+      const rate = 48000, frames = 9600, stopAt = 1408, nextAt = 4096, fade = Math.round(FADE_S * rate);
+      const ctx = new OfflineAudioContext(1, frames, rate);
+      const audio = new WebAudio(ctx);
+      const sound = ctx.createBuffer(1, frames, rate);
+      sound.getChannelData(0).fill(0.5);
+      audio.add('bed', sound);
+      audio.start(1, 'bed', 1);
+      const first = audio.voices.get(1);
+      const ended = new Promise((resolve) => {
+        const handler = first.source.onended;
+        first.source.onended = () => { handler(); resolve(); };
+      });
+      let same = false;
+      ctx.suspend(stopAt / rate).then(() => { audio.stopAll(); ctx.resume(); });
+      ctx.suspend(nextAt / rate).then(async () => {
+        await ended; // the render waits here: the first voice's end is told by now
+        audio.start(2, 'bed', 1);
+        same = audio.voices.get(2).gain === first.gain;
+        ctx.resume();
+      });
+      const out = (await ctx.startRendering()).getChannelData(0);
+      let maxError = 0;
+      for (let f = 0; f < frames; ++f) {
+        const want = f >= nextAt ? 0.5 : f < stopAt ? 0.5 : 0.5 * Math.max(0, 1 - (f - stopAt) / fade);
+        maxError = Math.max(maxError, Math.abs(out[f] - want));
+      }
+      return { maxError, same };
+    });
+    check(reuse.same && reuse.maxError < 1e-4,
+          `sound: the next voice takes a stopped voice's gain and sounds at 1 (the same gain: ${reuse.same}; largest difference ${reuse.maxError.toExponential(1)})`);
     // Many voices whose sum stays under the threshold, though their peaks
     // together would not: the closest spacing whose sum, with nothing
     // limiting, stays where the soft knee is exact (under -2 dBFS).
