@@ -611,6 +611,14 @@ try {
     }
     check(p && p.shown, `${n}: the lesson's bar shows`);
     await page.screenshot({ path: `${shots}/${n}-lesson.png` });
+    // The bar hides 3 s after the last touch while the lesson plays, and a
+    // screenshot on a busy machine can take that long: shown again first if so.
+    p = await player(page);
+    if (p && !p.shown) {
+      const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
+      await page.touchscreen.tap(c.x, c.y - 40);
+      await until(async () => (p = await player(page)) && p.shown, 3000);
+    }
     await page.touchscreen.tap(p.at.x, p.at.y);
     await until(async () => (p = await player(page)) && p.paused, 3000);
     check(p && p.paused, `${n}: a tap on play/pause pauses the lesson`);
