@@ -131,17 +131,23 @@ try {
   {
     const page = await open();
     await page.goto(app.url);
-    const [bytes, files, usage] = await page.evaluate(async () => {
+    // The worker keeps each version in a cache of its own (named by scope and
+    // version) beside a small one naming the current version: all of them.
+    const [bytes, files, names, usage] = await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
-      const cache = await caches.open('tabuh');
-      let sum = 0;
-      const keys = await cache.keys();
-      for (const k of keys) sum += (await (await cache.match(k)).arrayBuffer()).byteLength;
+      let sum = 0, files = 0;
+      const names = await caches.keys();
+      for (const name of names) {
+        const cache = await caches.open(name);
+        const keys = await cache.keys();
+        files += keys.length;
+        for (const k of keys) sum += (await (await cache.match(k)).arrayBuffer()).byteLength;
+      }
       const est = await navigator.storage.estimate();
-      return [sum, keys.length, est.usage];
+      return [sum, files, names.length, est.usage];
     });
     row('offline cache after the service worker installs', bytes / MB, 'MB', '<= 20 MB', bytes / MB <= 20,
-        `${files} files; the browser's storage estimate ${(usage / MB).toFixed(1)} MB`);
+        `${files} files in ${names} caches; the browser's storage estimate ${(usage / MB).toFixed(1)} MB`);
     await page.browserContext().close();
   }
 
@@ -216,7 +222,7 @@ try {
     // of its browser, in the front, as a phone shows one.
     const other = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
     const minPage = await open(phone, other);
-    await minPage.goto(yardstick.url + 'tap_page.html');
+    await minPage.goto(yardstick.url);
     const pages = [{ page: appPage, at: pad, out: [] }, { page: minPage, at: { x: phone.width / 2, y: phone.height / 2 }, out: [] }];
     for (const p of pages) p.cdp = await p.page.target().createCDPSession();
     for (let i = 0; i < TAPS; ++i) {

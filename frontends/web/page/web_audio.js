@@ -62,7 +62,7 @@ export class WebAudio {
     this.buffers = new Map();   // name -> AudioBuffer
     this.envelopes = new Map(); // name -> EnvelopeJob: the peak of each LIMIT_CHUNK frames, both channels
     this.voices = new Map();    // id -> { source, gain, owner, name, at (its start on the audio clock), faded }
-    this.idleGains = [];        // voices' gains free for the next voice, at 1
+    this.idleGains = [];        // ended voices' gains free for the next voice (put back at 1 when taken)
     this.plan = null;           // the limiter's gain as last planned (see gainAt)
     this.resuming = null;       // the context's resume under way, if any
     this.waiting = [];          // plays asked meanwhile: { id, name, owner, song }
@@ -148,22 +148,34 @@ export class WebAudio {
     if (owner && !song) this.duckSongs(owner);
     const source = this.ctx.createBufferSource();
     source.buffer = buffer;
-    const gain = this.idleGains.pop() || this.newGain(); // for the fade of a stop
+    const gain = this.takeGain(); // for the fade of a stop
     source.connect(gain);
     source.start();
     const at = this.ctx.currentTime;
     const voice = { source, gain, owner, name, at, faded: false, song, ducked: false };
+    // The gain keeps its fade or duck until another voice takes it: `ended`
+    // comes while the audio thread may still be rendering the quantum the
+    // source stopped in, through this gain, and a gain put back at 1 then
+    // would sound that quantum's last frames before the stop unfaded.
     source.onended = () => {
       if (this.voices.get(id) === voice) this.voices.delete(id);
       source.disconnect();
-      if (voice.faded || voice.ducked) {
-        gain.gain.cancelScheduledValues(0);
-        gain.gain.value = 1;
-      }
       this.idleGains.push(gain);
     };
     this.voices.set(id, voice);
     this.planLimiter(at);
+  }
+
+  // A voice's gain at 1: one an ended voice left, or a new one into the
+  // limiter. An ended voice's gain is put back at 1 only now, when its old
+  // source has ended and the new one joins the graph at the next quantum:
+  // whatever it renders meanwhile is silence.
+  takeGain() {
+    const gain = this.idleGains.pop();
+    if (!gain) return this.newGain();
+    gain.gain.cancelScheduledValues(0);
+    gain.gain.value = 1;
+    return gain;
   }
 
   // A voice's gain, into the limiter (kept for the next voice once its own has ended).

@@ -315,16 +315,8 @@ try {
       { what: '32 strokes at once are limited, not bent', voices: at(32), maxDistortionDb: -40 },
       { what: '32 strokes 0.5 ms apart are limited', voices: spaced(32, 0.0005), maxDistortionDb: -16 },
     ];
-    // An offline render with suspensions is sample-exact in principle, but on a
-    // busy two-core machine Chromium now and then gives a render whose stop
-    // lands elsewhere: an exact case is rendered up to three times, and one
-    // that is off every time fails.
     for (const c of cases) {
-      let r;
-      for (let attempt = 0; attempt < 3; ++attempt) {
-        r = await page.evaluate(renderVoices, { sound: 'Rebana_dung', seconds: 0.6, voices: c.voices, stops: c.stops || [] });
-        if (!c.exact || r.maxError < 1e-4) break;
-      }
+      const r = await page.evaluate(renderVoices, { sound: 'Rebana_dung', seconds: 0.6, voices: c.voices, stops: c.stops || [] });
       if (c.exact) {
         check(r.maxError < 1e-4 && r.exactEnergy > 0, `sound: ${c.what} (largest difference ${r.maxError.toExponential(1)})`);
       } else {
@@ -332,6 +324,81 @@ try {
               `sound: ${c.what} (peak ${r.peak.toFixed(3)}, distortion ${r.distortionDb.toFixed(1)} dB)`);
       }
     }
+    // A stopped voice's `ended` comes while the audio thread may still be
+    // rendering the quantum its source stopped in (on a busy machine it
+    // often is): its fade must hold to the end of that quantum. A chain of
+    // identity wave shapers between the source and its gain makes each
+    // quantum take long enough that `ended` mostly comes inside it; three
+    // renders, each of which must be exact.
+    const mids = [];
+    for (let i = 0; i < 3; ++i) mids.push(await page.evaluate(async () => {
+      const { WebAudio, FADE_S } = await import(new URL('web_audio.js', location.href).href);
+      const rate = 48000, frames = 4800, stopAt = 1408, fade = Math.round(FADE_S * rate);
+      const ctx = new OfflineAudioContext(1, frames, rate);
+      const audio = new WebAudio(ctx);
+      const sound = ctx.createBuffer(1, frames, rate);
+      sound.getChannelData(0).fill(0.5);
+      audio.add('bed', sound);
+      audio.start(1, 'bed', 1);
+      const v = audio.voices.get(1);
+      v.source.disconnect();
+      let last = v.source;
+      for (let k = 0; k < 2000; ++k) {
+        const shaper = ctx.createWaveShaper();
+        shaper.curve = new Float32Array([-1, 1]);
+        last.connect(shaper);
+        last = shaper;
+      }
+      last.connect(v.gain);
+      let endedAt = -1;
+      const ended = v.source.onended;
+      v.source.onended = () => { endedAt = Math.round(ctx.currentTime * rate); ended(); };
+      ctx.suspend(stopAt / rate).then(() => { audio.stopAll(); ctx.resume(); });
+      const out = (await ctx.startRendering()).getChannelData(0);
+      let maxError = 0;
+      for (let f = 0; f < frames; ++f) {
+        const g = f < stopAt ? 1 : Math.max(0, 1 - (f - stopAt) / fade);
+        maxError = Math.max(maxError, Math.abs(out[f] - 0.5 * g));
+      }
+      return { maxError, endedAt, lastQuantum: Math.floor((stopAt + fade) / 128) * 128 };
+    }));
+    const inside = mids.filter((m) => m.endedAt === m.lastQuantum).length;
+    const worst = Math.max(...mids.map((m) => m.maxError));
+    check(worst < 1e-4,
+          `sound: a stopped voice's end, told while its last quantum renders, leaves its fade (largest difference ${worst.toExponential(1)}; told inside that quantum in ${inside} of ${mids.length} renders)`);
+    // The next voice takes an ended voice's gain, faded to silence, and sounds at 1.
+    const reuse = await page.evaluate(async () => {
+      const { WebAudio, FADE_S } = await import(new URL('web_audio.js', location.href).href);
+      const rate = 48000, frames = 9600, stopAt = 1408, nextAt = 4096, fade = Math.round(FADE_S * rate);
+      const ctx = new OfflineAudioContext(1, frames, rate);
+      const audio = new WebAudio(ctx);
+      const sound = ctx.createBuffer(1, frames, rate);
+      sound.getChannelData(0).fill(0.5);
+      audio.add('bed', sound);
+      audio.start(1, 'bed', 1);
+      const first = audio.voices.get(1);
+      const ended = new Promise((resolve) => {
+        const handler = first.source.onended;
+        first.source.onended = () => { handler(); resolve(); };
+      });
+      let same = false;
+      ctx.suspend(stopAt / rate).then(() => { audio.stopAll(); ctx.resume(); });
+      ctx.suspend(nextAt / rate).then(async () => {
+        await ended; // the render waits here: the first voice's end is told by now
+        audio.start(2, 'bed', 1);
+        same = audio.voices.get(2).gain === first.gain;
+        ctx.resume();
+      });
+      const out = (await ctx.startRendering()).getChannelData(0);
+      let maxError = 0;
+      for (let f = 0; f < frames; ++f) {
+        const want = f >= nextAt ? 0.5 : f < stopAt ? 0.5 : 0.5 * Math.max(0, 1 - (f - stopAt) / fade);
+        maxError = Math.max(maxError, Math.abs(out[f] - want));
+      }
+      return { maxError, same };
+    });
+    check(reuse.same && reuse.maxError < 1e-4,
+          `sound: the next voice takes a stopped voice's gain and sounds at 1 (the same gain: ${reuse.same}; largest difference ${reuse.maxError.toExponential(1)})`);
     // Many voices whose sum stays under the threshold, though their peaks
     // together would not: the closest spacing whose sum, with nothing
     // limiting, stays where the soft knee is exact (under -2 dBFS).
@@ -544,6 +611,14 @@ try {
     }
     check(p && p.shown, `${n}: the lesson's bar shows`);
     await page.screenshot({ path: `${shots}/${n}-lesson.png` });
+    // The bar hides 3 s after the last touch while the lesson plays, and a
+    // screenshot on a busy machine can take that long: shown again first if so.
+    p = await player(page);
+    if (p && !p.shown) {
+      const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
+      await page.touchscreen.tap(c.x, c.y - 40);
+      await until(async () => (p = await player(page)) && p.shown, 3000);
+    }
     await page.touchscreen.tap(p.at.x, p.at.y);
     await until(async () => (p = await player(page)) && p.paused, 3000);
     check(p && p.paused, `${n}: a tap on play/pause pauses the lesson`);
