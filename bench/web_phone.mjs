@@ -18,10 +18,14 @@
 //     max-age=600: loads that mixed two versions, reloads until the new
 //     version ran, old caches left;
 //   - the renderer's memory after all 11 lessons played 4 s each, above the
-//     main menu's.
+//     main menu's;
+//   - CPU 4x: a lesson played along with through a fake microphone: the
+//     page's main thread busy with the play along off and on, the lesson's
+//     paints and the audio clock's lag in each.
 //   node bench/web_phone.mjs [SITE_DIR] [--only PART,...] [--budget PIXELS]
 //   (default build-web/site; parts: lifecycle, network, smooth, versions,
-//   memory; --budget: the canvas's pixel budget instead of the page's own)
+//   memory, listen (TABUH_NATIVE_BUILD: the native build that makes its
+//   recording, default build/); --budget: the canvas's pixel budget instead of the page's own)
 // Needs frontends/web/page/'s npm packages (npm ci there) and /usr/bin/chromium.
 import { spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -243,7 +247,7 @@ try {
     await showScreen(page, 'MainMenu');
     await pause(300);
     const menuLocks = await page.evaluate(() => window.bench.locks);
-    await showScreen(page, 'RebanaVideo');
+    await showScreen(page, 'JidorVideo'); // the longest lesson (68 s): four windows and the changes between fit in it
     await page.waitForFunction(() => { const t = tabuh.UTF8ToString(tabuh._tabuh_player()); return t && t.split(' ')[1] === '0' && Number(t.split(' ')[2]) > 0.5; }, { timeout: 30000 });
     const lessonLocks = (await page.evaluate(() => window.bench.locks)) - menuLocks;
     const p0 = await playerOf(page);
@@ -452,6 +456,75 @@ try {
     const end = await settled();
     row('memory', `renderer's resident memory after all ${lessons.length} lessons played 4 s each, above the main menu's (${(menu / 1024).toFixed(0)} MB), after a GC`, `${((end - menu) / 1024).toFixed(0)} MB`, '<= 250 MB', end - menu <= 250 * 1024);
     await context.close();
+  }
+
+  if (part('listen')) {
+    // A lesson at CPU 4x with its bar hidden, in a browser whose fake
+    // microphone plays a recording of the lesson's pattern: 10 s windows
+    // with the play along off, on, off and on again. Each window: the
+    // page's main thread busy (CDP Performance.getMetrics' TaskDuration),
+    // the paints per second and the gap p99, and how far the audio clock
+    // fell behind the page's (getOutputTimestamp: render quanta missed).
+    const nativeBuild = process.env.TABUH_NATIVE_BUILD || path.join(root, 'build');
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tabuh-listen-'));
+    const take = path.join(tmp, 'take.wav');
+    spawnSync(path.join(nativeBuild, 'tabuh-listen-corpus'), ['--lesson', path.join(nativeBuild, 'assets/videos/Jidor.notes'),
+      path.join(nativeBuild, 'assets/sounds'), take, '20']);
+    const fakeMic = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
+      args: [...args, '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${take}`] });
+    try {
+      const context = await fakeMic.createBrowserContext();
+      const page = await phonePage(context, { init: [instrument, false] });
+      await page.goto(app.url);
+      await waitScreen(page, 'MainMenu');
+      await page.waitForFunction(() => tabuh.tabuhAudio.buffers.size >= 16, { timeout: 60000 });
+      const cdp = await page.target().createCDPSession();
+      await cdp.send('Performance.enable');
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await showScreen(page, 'JidorVideo'); // the longest lesson (68 s): four windows and the changes between fit in it
+      await page.waitForFunction(() => { const t = tabuh.UTF8ToString(tabuh._tabuh_player()); return t && Number(t.split(' ')[2]) > 0.5; }, { timeout: 60000 });
+      const { control } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
+      const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+      const audioClock = () => page.evaluate(() => { const t = tabuh.tabuhAudio.ctx.getOutputTimestamp(); return { ctx: t.contextTime, page: t.performanceTime }; });
+      const along = () => page.evaluate(() => JSON.parse(tabuh.UTF8ToString(tabuh._tabuh_play_along())).state);
+      const toggle = async () => {
+        const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
+        await page.touchscreen.tap(c.x, c.y - 40); // the bar shows
+        await pause(500);
+        const at = await control(page, 'PlayAlong');
+        if (at) await page.touchscreen.tap(at.x, at.y);
+        await pause(4500); // the bar hides again, untouched
+      };
+      const windows = [];
+      for (const listening of [false, true, false, true]) {
+        if (listening !== ((await along()) === 'on')) await toggle();
+        const state = await along();
+        await page.evaluate(() => { window.bench.paints = []; });
+        const b0 = await busy(), a0 = await audioClock(), t0 = Date.now();
+        await pause(10000);
+        const b1 = await busy(), a1 = await audioClock(), t1 = Date.now();
+        const paints = await page.evaluate(() => window.bench.paints);
+        const gaps = paints.slice(1).map((t, i) => t - paints[i]);
+        windows.push({ listening, state, busy: (b1 - b0) / ((t1 - t0) / 1000), rate: (paints.length - 1) / ((paints.at(-1) - paints[0]) / 1000),
+          gap: pct(gaps, 0.99), behind: (a1.page - a0.page) - (a1.ctx - a0.ctx) * 1000 });
+      }
+      const dropped = await page.evaluate(() => tabuhMicrophone.dropped);
+      const off = windows.filter((w) => !w.listening), on = windows.filter((w) => w.listening);
+      const mean = (ws, k) => ws.reduce((a, w) => a + w[k], 0) / ws.length;
+      const cost = mean(on, 'busy') - mean(off, 'busy');
+      const each = (k, f) => windows.map((w) => `${w.listening ? 'on' : 'off'} ${f(w[k])}`).join(', ');
+      row('listen', `CPU 4x: a lesson played along with, the page's main thread busy (10 s windows: ${each('busy', (v) => (100 * v).toFixed(1) + ' %')})`,
+        `+${(100 * cost).toFixed(1)} % (${dropped} frames dropped; states ${windows.map((w) => w.state).join(', ')})`, '<= 5 %', cost <= 0.05 && on.every((w) => w.state === 'on'));
+      row('listen', `CPU 4x: the lesson's paints per second / gap p99 (${each('rate', (v) => v.toFixed(1))}; ${each('gap', (v) => v.toFixed(1) + ' ms')})`,
+        `${mean(on, 'rate').toFixed(1)} / ${mean(on, 'gap').toFixed(1)} ms on, ${mean(off, 'rate').toFixed(1)} / ${mean(off, 'gap').toFixed(1)} ms off`,
+        'unchanged', Math.abs(mean(on, 'rate') - mean(off, 'rate')) <= 1);
+      row('listen', `CPU 4x: the audio clock behind the page's over each window (${each('behind', (v) => v.toFixed(1) + ' ms')})`,
+        `${Math.max(...on.map((w) => Math.abs(w.behind))).toFixed(1)} ms at most, listening`, 'no glitch (under one 10 ms buffer)', on.every((w) => Math.abs(w.behind) < 10));
+      await context.close();
+    } finally {
+      await fakeMic.close();
+      fs.rmSync(tmp, { recursive: true, force: true });
+    }
   }
 } finally {
   await browser.close();
