@@ -247,7 +247,7 @@ try {
     await showScreen(page, 'MainMenu');
     await pause(300);
     const menuLocks = await page.evaluate(() => window.bench.locks);
-    await showScreen(page, 'JidorVideo'); // the longest lesson (68 s): four windows and the changes between fit in it
+    await showScreen(page, 'RebanaVideo');
     await page.waitForFunction(() => { const t = tabuh.UTF8ToString(tabuh._tabuh_player()); return t && t.split(' ')[1] === '0' && Number(t.split(' ')[2]) > 0.5; }, { timeout: 30000 });
     const lessonLocks = (await page.evaluate(() => window.bench.locks)) - menuLocks;
     const p0 = await playerOf(page);
