@@ -1,9 +1,11 @@
 // The microphone's capture in the page's AudioContext: an AudioWorklet
 // that takes the microphone's frames (mixed to mono) on the audio thread,
 // brings them to 48 kHz from whatever rate the context runs at, and posts
-// them to the page's thread in blocks of BLOCK frames (each block's buffer
-// handed over, not copied). It has no output: what it hears never reaches
-// the speakers, and the app's own sound is not touched.
+// them to the page's thread BLOCKS_PER_MESSAGE blocks of BLOCK frames at a
+// time (21 ms: a message for every 128 frames cost the page's thread 5 % at
+// CPU 4x, eight times fewer about 1 %), each message's buffer handed over,
+// not copied. It has no output: what it hears never reaches the speakers,
+// and the app's own sound is not touched.
 //
 // Resampler brings a stream from one rate to another causally: output
 // frame n is the input at n / outRate seconds, made once the input frames
@@ -15,6 +17,7 @@
 // read from a table of PHASES fractions (interpolated between two). The
 // same input gives the same output however it is cut into calls.
 export const BLOCK = 128;
+export const BLOCKS_PER_MESSAGE = 8;
 export const RATE = 48000;
 const HALF_TAPS = 16;   // taps either side of the output's place, at the lower rate
 const PHASES = 256;     // the table's fractions of an input frame
@@ -113,15 +116,15 @@ if (typeof AudioWorkletProcessor === 'function' && typeof registerProcessor === 
     constructor() {
       super();
       this.resampler = new Resampler(sampleRate, RATE);
-      this.block = new Float32Array(BLOCK);
+      this.block = new Float32Array(BLOCK * BLOCKS_PER_MESSAGE);
       this.filled = 0;
       this.mono = new Float32Array(BLOCK);
       this.running = true;
       this.put = (v) => {
         this.block[this.filled++] = v;
-        if (this.filled === BLOCK) {
+        if (this.filled === this.block.length) {
           this.port.postMessage(this.block, [this.block.buffer]);
-          this.block = new Float32Array(BLOCK);
+          this.block = new Float32Array(BLOCK * BLOCKS_PER_MESSAGE);
           this.filled = 0;
         }
       };
