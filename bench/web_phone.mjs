@@ -21,7 +21,7 @@
 //     main menu's;
 //   - CPU 4x: a lesson played along with through a fake microphone: the
 //     page's main thread busy with the play along off and on, the lesson's
-//     paints and the audio clock's lag in each.
+//     paints and the app's sound's underruns in each.
 //   node bench/web_phone.mjs [SITE_DIR] [--only PART,...] [--budget PIXELS]
 //   (default build-web/site; parts: lifecycle, network, smooth, versions,
 //   memory, listen (TABUH_NATIVE_BUILD: the native build that makes its
@@ -463,8 +463,9 @@ try {
     // microphone plays a recording of the lesson's pattern: 10 s windows
     // with the play along off, on, off and on again. Each window: the
     // page's main thread busy (CDP Performance.getMetrics' TaskDuration),
-    // the paints per second and the gap p99, and how far the audio clock
-    // fell behind the page's (getOutputTimestamp: render quanta missed).
+    // the paints per second and the gap p99, and the app's sound's
+    // glitches: the context's underruns (AudioContext.playbackStats) and how
+    // far its clock fell behind the page's (getOutputTimestamp).
     const nativeBuild = process.env.TABUH_NATIVE_BUILD || path.join(root, 'build');
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tabuh-listen-'));
     const take = path.join(tmp, 'take.wav');
@@ -485,7 +486,10 @@ try {
       await page.waitForFunction(() => { const t = tabuh.UTF8ToString(tabuh._tabuh_player()); return t && Number(t.split(' ')[2]) > 0.5; }, { timeout: 60000 });
       const { control } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
       const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-      const audioClock = () => page.evaluate(() => { const t = tabuh.tabuhAudio.ctx.getOutputTimestamp(); return { ctx: t.contextTime, page: t.performanceTime }; });
+      const audioClock = () => page.evaluate(() => {
+        const c = tabuh.tabuhAudio.ctx, t = c.getOutputTimestamp(), s = c.playbackStats;
+        return { ctx: t.contextTime, page: t.performanceTime, underruns: s ? s.underrunEvents : NaN, underrunS: s ? s.underrunDuration : NaN };
+      });
       const along = () => page.evaluate(() => JSON.parse(tabuh.UTF8ToString(tabuh._tabuh_play_along())).state);
       const toggle = async () => {
         const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
@@ -506,7 +510,8 @@ try {
         const paints = await page.evaluate(() => window.bench.paints);
         const gaps = paints.slice(1).map((t, i) => t - paints[i]);
         windows.push({ listening, state, busy: (b1 - b0) / ((t1 - t0) / 1000), rate: (paints.length - 1) / ((paints.at(-1) - paints[0]) / 1000),
-          gap: pct(gaps, 0.99), behind: (a1.page - a0.page) - (a1.ctx - a0.ctx) * 1000 });
+          gap: pct(gaps, 0.99), behind: (a1.page - a0.page) - (a1.ctx - a0.ctx) * 1000,
+          underruns: a1.underruns - a0.underruns, underrunMs: (a1.underrunS - a0.underrunS) * 1000 });
       }
       const dropped = await page.evaluate(() => tabuhMicrophone.dropped);
       const off = windows.filter((w) => !w.listening), on = windows.filter((w) => w.listening);
@@ -518,8 +523,8 @@ try {
       row('listen', `CPU 4x: the lesson's paints per second / gap p99 (${each('rate', (v) => v.toFixed(1))}; ${each('gap', (v) => v.toFixed(1) + ' ms')})`,
         `${mean(on, 'rate').toFixed(1)} / ${mean(on, 'gap').toFixed(1)} ms on, ${mean(off, 'rate').toFixed(1)} / ${mean(off, 'gap').toFixed(1)} ms off`,
         'unchanged', Math.abs(mean(on, 'rate') - mean(off, 'rate')) <= 1);
-      row('listen', `CPU 4x: the audio clock behind the page's over each window (${each('behind', (v) => v.toFixed(1) + ' ms')})`,
-        `${Math.max(...on.map((w) => Math.abs(w.behind))).toFixed(1)} ms at most, listening`, 'no glitch (under one 10 ms buffer)', on.every((w) => Math.abs(w.behind) < 10));
+      row('listen', `CPU 4x: the app's sound's underruns (${each('underruns', (v) => `${v}`)}; ${each('underrunMs', (v) => v.toFixed(1) + ' ms')}), its clock behind the page's (${each('behind', (v) => v.toFixed(1) + ' ms')})`,
+        `${on.reduce((a, w) => a + w.underruns, 0)} listening, ${off.reduce((a, w) => a + w.underruns, 0)} not`, '0', on.every((w) => w.underruns === 0));
       await context.close();
     } finally {
       await fakeMic.close();
