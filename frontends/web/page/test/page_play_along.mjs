@@ -61,6 +61,7 @@ function writeWav(file, samples, rate) {
 const alongOf = (page) => page.evaluate(() => JSON.parse(tabuh.UTF8ToString(tabuh._tabuh_play_along())));
 
 async function openLesson(page, tap, waitScreen) {
+  if (!(await waitScreen(page, 'MainMenu'))) return null;
   for (const r of ['videos', 'next', LESSON]) await tap(page, r);
   if (!(await waitScreen(page, `${LESSON}Video`))) return null;
   let p = null;

@@ -635,7 +635,7 @@ try {
       await page.goto(url, { waitUntil: 'load' });
       return page;
     },
-  });
+  }).catch((e) => check(false, `play along: ${e.message}`));
 
   // A phone held upright that cannot lock its orientation is asked to turn.
   let page = await open({ width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
