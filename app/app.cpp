@@ -9,7 +9,20 @@ App::App(Clock& clock, const Artwork& artwork, const AssetCatalogue& assets, Aud
 {
 }
 
-App::~App() = default;
+App::~App()
+{
+    if (video_)
+        video_->setPlayAlong(nullptr);
+}
+
+void App::setVideoHost(VideoHost* host)
+{
+    if (video_)
+        video_->setPlayAlong(nullptr);
+    video_ = host;
+    if (video_)
+        video_->setPlayAlong(&playAlong_);
+}
 
 // ---- [SECTION] Time ------------------------------------------------------
 

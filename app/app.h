@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/lesson_play_along.h"
 #include "app/screen_map.h"
 #include "app/shell.h"
 #include "assets/artwork.h"
@@ -15,6 +16,7 @@
 #include "game/level_host.h"
 #include "looks/scene_view.h"
 #include "platform/clock.h"
+#include "platform/microphone.h"
 #include "services/scheduler.h"
 #include "services/stage.h"
 #include "video/video_host.h"
@@ -36,8 +38,12 @@ public:
 
     // Connects the game (created by the caller so the core can be tested in parts).
     void setLevelHost(LevelHost* host) { levels_ = host; }
-    // Connects the video players.
-    void setVideoHost(VideoHost* host) { video_ = host; }
+    // Connects the video players (and hands them the play along).
+    void setVideoHost(VideoHost* host);
+    // The learner's microphone, which a lesson's play along opens on request (nullptr: none, the control says so).
+    void setMicrophone(Microphone* mic) { playAlong_.setMicrophone(mic); }
+    // Playing along with the shown lesson.
+    const LessonPlayAlong& playAlong() const { return playAlong_; }
 
     // ---- time ----
     // Runs every timer and display frame due at or before t, in time order
@@ -137,6 +143,7 @@ private:
     Shell shell_;
     LevelHost* levels_ = nullptr;
     VideoHost* video_ = nullptr;
+    LessonPlayAlong playAlong_{nullptr};
 
     long framesRun_ = 0;
     int introFrame_ = 0;  // 0: not yet shown; kIntroFrames + 1: over

@@ -125,6 +125,111 @@ void addCaption(DrawList& list, const BarLayout& l, const std::string& text, dou
     }
 }
 
+std::string hintText(PlayAlongService::Hint h)
+{
+    switch (h) {
+    case PlayAlongService::Hint::TooQuiet:
+        return "Too quiet: play nearer the microphone";
+    case PlayAlongService::Hint::Clipped:
+        return "Too loud: the microphone clips";
+    case PlayAlongService::Hint::Noisy:
+        return "Too noisy: the room drowns the drum";
+    case PlayAlongService::Hint::None:
+        break;
+    }
+    return "";
+}
+
+// One pass's summary in a line: the notes on time, the mean offset, the spread.
+std::string summaryText(const PlayAlongService::Pass& p)
+{
+    char buf[160];
+    const int mean = int(std::lround(p.meanOffsetMs));
+    std::string lean =
+        mean == 0 ? "on the beat" : std::to_string(std::abs(mean)) + (mean > 0 ? " ms late" : " ms early");
+    if (p.missed == p.notes)
+        lean = "nothing heard";
+    std::snprintf(buf, sizeof buf, "%d of %d on time, %s, spread %d ms", p.onTime, p.notes, lean.c_str(),
+        int(std::lround(p.spreadMs)));
+    std::string text = buf;
+    if (p.missed > 0)
+        text += ", " + std::to_string(p.missed) + " missed";
+    if (p.wrongStroke > 0)
+        text += ", " + std::to_string(p.wrongStroke) + " other stroke" + (p.wrongStroke > 1 ? "s" : "");
+    return text;
+}
+
+// Playing along, over the top of the picture (the captions and the bar keep its foot): the last pass judged, one
+// mark per note on a line across its span (a dot left of the note's place when early, right when late; teal on
+// time, gold off it, a coral ring for another stroke, a coral cross where a note was missed), under it the pass's
+// summary; a hint instead when the microphone hears too little, clips or hears mostly noise; while it waits on
+// the learner's answer or cannot be had, that, in a few words.
+void addPlayAlong(DrawList& list, const VideoPlayers& players, const BarLayout& l, bool barShown, double top)
+{
+    const PlayAlongService* along = players.playAlong();
+    if (!along || !l.hasPlayAlong)
+        return;
+    using State = PlayAlongService::State;
+    const State state = along->state();
+    if (state == State::Off)
+        return;
+    const Rect p = l.picture;
+    const double scale = std::max(1.0, p.h / 315.0);
+    const double size = std::round(13 * scale), lineH = std::round(18 * scale);
+    auto band = [&](const Rect& r) { list.fill(r, 6, {0x14, 0x13, 0x26, 200}); };
+    auto line = [&](const std::string& text, double y, Rgba colour) {
+        const double w = std::min(p.w - 24, double(text.size()) * size * 0.55 + 24);
+        band({p.x + (p.w - w) / 2, y, w, lineH + 4});
+        list.text(
+            label(text, {p.x + (p.w - w) / 2 + 6, y + 2, w - 12, lineH}, int(size), true, colour, TextAlign::Centre));
+    };
+    if (state == State::Unavailable) {
+        if (barShown)
+            line("Play along: " + along->unavailable(), top, kSaffron);
+        return;
+    }
+    if (state == State::Waiting) {
+        line("Play along: allow the microphone", top, kSkin);
+        return;
+    }
+    const std::string now = hintText(along->hint());
+    const auto& passes = along->passes();
+    if (passes.empty()) {
+        line(now.empty() ? "Play along: listening" : now, top, now.empty() ? kSkin : kSaffron);
+        return;
+    }
+    const PlayAlongService::Pass& pass = passes.back();
+    if (pass.heardWith != PlayAlongService::Hint::None) {
+        line(hintText(pass.heardWith), top, kSaffron);
+        return;
+    }
+    // The marks.
+    const double rowH = std::round(26 * scale);
+    const Rect row{p.x + 24, top, p.w - 48, rowH};
+    band(row);
+    const double x0 = row.x + 20, x1 = row.x + row.w - 20, cy = row.y + row.h / 2;
+    const double span = std::max(1e-3, pass.endS - pass.startS);
+    list.fill({x0, cy - 0.75, x1 - x0, 1.5}, 0.5, withAlpha(kSkin, 90));
+    const double perMs = 0.25 * scale, most = 28 * scale, dot = 4 * scale;
+    for (const auto& m : pass.marks) {
+        const double x = x0 + std::clamp((m.expectedS - pass.startS) / span, 0.0, 1.0) * (x1 - x0);
+        list.fill({x - 0.75, cy - 7 * scale, 1.5, 14 * scale}, 0.5, withAlpha(kSkin, 170));
+        if (m.missed) {
+            const double k = 3.5 * scale;
+            list.line({x - k, cy - k}, {x + k, cy + k}, 2, kCoral);
+            list.line({x - k, cy + k}, {x + k, cy - k}, 2, kCoral);
+            continue;
+        }
+        const double dx = std::clamp(m.offsetMs * perMs, -most, most);
+        const Rect d{x + dx - dot, cy - dot, 2 * dot, 2 * dot};
+        if (!m.rightStroke)
+            list.band(d, dot, 2, kCoral);
+        else
+            list.fill(d, dot, std::abs(m.offsetMs) <= 40.0 ? kTeal300 : kSaffron);
+    }
+    line(now.empty() ? summaryText(pass) : now, row.y + row.h + 4, now.empty() ? kSkin : kSaffron);
+}
+
 // The lesson's end: the replay button.
 void addEnd(DrawList& list, const BarLayout& l, Rgba tint)
 {
@@ -133,6 +238,34 @@ void addEnd(DrawList& list, const BarLayout& l, Rgba tint)
     outline(list, r, r.h / 2, 2, kSkin, withAlpha(tint, 240));
     replayArrow(list, {r.x + 14, r.y + (r.h - 22) / 2, 22, 22}, kSkin);
     list.text(label("Replay", {r.x + 42, r.y, r.w - 50, r.h}, 16, true, kSkin, TextAlign::Centre));
+}
+
+// The play-along button: a microphone, on a gold disc while it listens, ringed in gold while it waits on the
+// learner's answer, struck through when it cannot be had.
+void addMicrophone(DrawList& list, const Rect& b, PlayAlongService::State state)
+{
+    using State = PlayAlongService::State;
+    const double cx = b.x + b.w / 2, cy = b.y + b.h / 2, k = std::min(b.w, b.h) / 30.0;
+    const bool on = state == State::On;
+    if (on)
+        list.fill({cx - 13 * k, cy - 13 * k, 26 * k, 26 * k}, 13 * k, kSaffron);
+    else if (state == State::Waiting)
+        list.band({cx - 13 * k, cy - 13 * k, 26 * k, 26 * k}, 13 * k, 2, kSaffron);
+    const Rgba ink = on ? kInk : (state == State::Unavailable ? withAlpha(kSkin, 150) : kSkin);
+    list.fill({cx - 3.5 * k, cy - 9 * k, 7 * k, 12 * k}, 3.5 * k, ink);
+    // The holder: a U under the head, a stem and a foot.
+    constexpr double kPi = 3.14159265358979;
+    Point prev{cx - 6.5 * k, cy - 2 * k};
+    for (int i = 1; i <= 6; ++i) {
+        const double a = kPi - i * kPi / 6;
+        const Point p{cx + 6.5 * k * std::cos(a), cy - 2 * k + 6.5 * k * std::sin(a)};
+        list.line(prev, p, 1.6, ink);
+        prev = p;
+    }
+    list.line({cx, cy + 4.5 * k}, {cx, cy + 8 * k}, 1.6, ink);
+    list.line({cx - 4 * k, cy + 8.5 * k}, {cx + 4 * k, cy + 8.5 * k}, 1.6, ink);
+    if (state == State::Unavailable)
+        list.line({cx - 8 * k, cy + 9 * k}, {cx + 8 * k, cy - 9 * k}, 2, kCoral);
 }
 
 void addBar(DrawList& list, const VideoPlayers& players, const BarLayout& l, Rgba tint)
@@ -257,6 +390,11 @@ void addBar(DrawList& list, const VideoPlayers& players, const BarLayout& l, Rgb
         list.text(label("CC", cc, 10, true, withAlpha(kSkin, 200), TextAlign::Centre));
     }
 
+    // Play along.
+    if (l.hasPlayAlong)
+        addMicrophone(list, l.playAlong.box,
+            players.playAlong() ? players.playAlong()->state() : PlayAlongService::State::Unavailable);
+
     // Full screen: corners pointing out, or in to return.
     const Rect fs = inset(l.fullScreen.box, 8);
     const double k = 5;
@@ -307,6 +445,7 @@ void PlayerLook::add(DrawList& list, const VideoPlayers& players)
         list.fill(hint, 13, {0x14, 0x13, 0x26, 190});
         list.text(label("Tap for controls", hint, 13, true, kSkin, TextAlign::Centre));
     }
+    addPlayAlong(list, players, l, shown, l.picture.y + (bar.hintShown() ? 44 : 10));
     if (s.loaded && bar.atEnd())
         addEnd(list, l, rgb(p->barColour));
     if (shown)

@@ -1,67 +1,94 @@
 #include "sim/mic_feed.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cmath>
 
 #include "assets/wav_file.h"
-#include "audio/listen/lesson_passes.h"
-#include "audio/listen/stroke_set.h"
 
-namespace {
-constexpr double kRate = 48000.0;
-constexpr std::size_t kBlock = 128;
+MicFeed::MicFeed(const Clock& clock) : clock_(clock) {}
 
-std::string stem(const std::string& file)
+void MicFeed::feed(const std::string& path)
 {
-    const auto dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
-}
-}  // namespace
-
-MicFeed::MicFeed(const std::string& path, const VideoPlayers& players, double nowMs)
-    : players_(players), startMs_(nowMs), lastMs_(nowMs)
-{
-    const PlayerSettings* current = players.current();
-    if (!current)
-        throw std::runtime_error("no lesson is shown");
-    lesson_ = stem(std::string(current->video));
-    const auto strokes = StrokeSet::instrument(lesson_);
-    if (!strokes)
-        throw std::runtime_error("the lesson " + lesson_ + " has no instrument's strokes");
-    const SideFile notes = players.backend().sideFile(players.videoDir() + "/" + lesson_ + ".notes");
-    if (notes.state != SideFile::State::Read)
-        throw std::runtime_error("the lesson " + lesson_ + " has no notes file");
-    auto passes = LessonPasses::parse(notes.text);
     const WavData wav = WavFile::readFile(path);  // names the file in what it throws
     const auto mixed = WavFile::toFloat(wav.samples);
-    samples_.resize(wav.frames());
-    for (std::size_t f = 0; f < samples_.size(); ++f) {
+    std::vector<float> samples(wav.frames());
+    for (std::size_t f = 0; f < samples.size(); ++f) {
         float sum = 0;
         for (int c = 0; c < wav.channels; ++c)
             sum += mixed[f * static_cast<std::size_t>(wav.channels) + static_cast<std::size_t>(c)];
-        samples_[f] = sum / static_cast<float>(wav.channels);
+        samples[f] = sum / static_cast<float>(wav.channels);
     }
-    playAlong_ = std::make_unique<PlayAlong>(std::move(passes), *strokes, kRate, 0.0);
-    lastPositionS_ = players.backend().status().positionS;
+    samples_ = std::move(samples);
+    fileStartMs_ = clock_.nowMs();
+    fed_ = 0;
 }
 
-void MicFeed::catchUp(double nowMs)
+void MicFeed::answer(bool allowed)
 {
-    const double positionS = players_.backend().status().positionS;
-    const auto due = std::min(samples_.size(), static_cast<std::size_t>((nowMs - startMs_) / 1000.0 * kRate));
-    const std::span<const float> all(samples_);
-    while (fed_ + kBlock <= due || (fed_ < due && due == samples_.size())) {
-        const std::size_t n = std::min(kBlock, due - fed_);
-        // The lesson's time at the block's first frame, between the last step's position and this one's.
-        const double atMs = startMs_ + static_cast<double>(fed_) / kRate * 1000.0;
-        // A block that began before the last step (it was not whole then) is stamped back from that step's position.
-        const double span = nowMs - lastMs_;
-        const double share = span > 0 ? std::clamp((atMs - lastMs_) / span, 0.0, 1.0) : 1.0;
-        const double before = std::max(0.0, lastMs_ - atMs) / 1000.0;
-        playAlong_->hear(all.subspan(fed_, n), lastPositionS_ + share * (positionS - lastPositionS_) - before);
-        fed_ += n;
+    device_ = allowed ? Device::Present : Device::Refuses;
+    if (!pending_)
+        return;
+    pending_ = false;
+    if (allowed) {
+        // Capture begins with the answer.
+        openedMs_ = clock_.nowMs();
+        delivered_ = 0;
+    } else {
+        open_ = false;
+        error_ = "Microphone not allowed";
     }
-    lastMs_ = nowMs;
-    lastPositionS_ = positionS;
-    playAlong_->update(positionS);
 }
+
+bool MicFeed::open()
+{
+    close();
+    error_.clear();
+    switch (device_) {
+    case Device::Missing:
+        error_ = "No microphone";
+        return false;
+    case Device::Refuses:
+        error_ = "Microphone not allowed";
+        return false;
+    case Device::Asks:
+        pending_ = true;
+        break;
+    case Device::Present:
+        break;
+    }
+    open_ = true;
+    openedMs_ = clock_.nowMs();
+    delivered_ = 0;
+    return true;
+}
+
+std::int64_t MicFeed::due() const
+{
+    return static_cast<std::int64_t>(std::floor((clock_.nowMs() - openedMs_) / 1000.0 * kRate + 1e-6));
+}
+
+std::size_t MicFeed::read(std::span<float> out)
+{
+    if (!open_ || pending_)
+        return 0;
+    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(due() - delivered_, 0, std::int64_t(out.size())));
+    // The file's frame 0 falls on this frame of the capture.
+    const auto fileStart = static_cast<std::int64_t>(std::llround((fileStartMs_ - openedMs_) / 1000.0 * kRate));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t k = delivered_ + static_cast<std::int64_t>(i) - fileStart;
+        const bool inFile = k >= 0 && k < static_cast<std::int64_t>(samples_.size());
+        out[i] = inFile ? samples_[static_cast<std::size_t>(k)] : 0.0f;
+        if (inFile)
+            fed_ = std::max(fed_, static_cast<std::size_t>(k) + 1);
+    }
+    delivered_ += static_cast<std::int64_t>(n);
+    return n;
+}
+
+void MicFeed::close()
+{
+    open_ = false;
+    pending_ = false;
+}
+
+std::size_t MicFeed::fed() const { return fed_; }

@@ -1,38 +1,52 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "audio/listen/play_along.h"
-#include "video/video_players.h"
+#include "platform/clock.h"
+#include "platform/microphone.h"
 
-// The driver's microphone: a WAV file heard as if the learner played it
-// into the microphone from the moment the `mic` command came, on the
-// virtual clock, while the shown lesson plays along. Its blocks are stamped
-// with the lesson's time from the player's position (the clock's steps in
-// between are taken as played through), and the lesson's passes are judged
-// by the core's PlayAlong. The file's frame 0 is heard at the command's
-// time: the delay is known to be 0.
-class MicFeed {
+// The driver's microphone, on the virtual clock: silence from the moment it
+// is opened, and a WAV file heard in it from the moment the `mic` command
+// came (the file's frame 0 at the command's time, so the delay is known to
+// be none), then silence again. Like a platform's device it can also be
+// missing, refuse, or ask the learner and wait for the answer.
+class MicFeed : public Microphone {
 public:
-    // Starts feeding path at nowMs into the lesson shown by players; throws std::runtime_error saying why not.
-    MicFeed(const std::string& path, const VideoPlayers& players, double nowMs);
-    // Feeds every frame due by nowMs.
-    void catchUp(double nowMs);
-    // The lesson's play-along judge.
-    const PlayAlong& playAlong() const { return *playAlong_; }
-    // The lesson fed (its instrument's name).
-    const std::string& lesson() const { return lesson_; }
-    // Frames of the file fed so far, and in all.
-    std::size_t fed() const { return fed_; }
+    // How the device answers the next open.
+    enum class Device { Present, Missing, Refuses, Asks };
+
+    explicit MicFeed(const Clock& clock);
+    // Reads path (48 kHz, 16-bit, mono or stereo mixed down) to be heard from now on; throws std::runtime_error
+    // naming the file, and changes nothing then.
+    void feed(const std::string& path);
+    // How the next open goes.
+    void setDevice(Device device) { device_ = device; }
+    // The learner's answer to a waiting open: allowed (it hears from now on) or refused.
+    void answer(bool allowed);
+    // Frames of the file heard so far, and in all.
+    std::size_t fed() const;
     std::size_t frames() const { return samples_.size(); }
 
+    bool open() override;
+    bool pending() const override { return pending_; }
+    std::size_t read(std::span<float> out) override;
+    void close() override;
+    const std::string& error() const override { return error_; }
+    std::size_t dropped() const override { return 0; }
+
 private:
-    const VideoPlayers& players_;
-    std::string lesson_;
+    // Frames captured since the open by the clock's time now.
+    std::int64_t due() const;
+
+    const Clock& clock_;
+    Device device_ = Device::Present;
     std::vector<float> samples_;
-    std::unique_ptr<PlayAlong> playAlong_;
-    double startMs_, lastMs_, lastPositionS_;
-    std::size_t fed_ = 0;
+    double fileStartMs_ = 0;
+    bool open_ = false, pending_ = false;
+    double openedMs_ = 0;
+    std::int64_t delivered_ = 0;  // frames read since the open
+    std::size_t fed_ = 0;         // of the file, by all opens
+    std::string error_;
 };

@@ -103,21 +103,34 @@ ordered_json videoJson(const VideoPlayers& players)
     return j;
 }
 
-ordered_json playAlongJson(const MicFeed& mic)
+ordered_json playAlongJson(const VideoPlayers& players, const LessonPlayAlong& service, const MicFeed& mic)
 {
-    const PlayAlong& along = mic.playAlong();
     static const char* const hints[] = {"none", "tooQuiet", "clipped", "noisy"};
+    static const char* const states[] = {"off", "waiting", "on", "unavailable"};
+    const PlayerSettings* current = players.current();
+    if (!current || service.state() == PlayAlongService::State::Off)
+        return nullptr;
+    std::string lesson(current->video);
     ordered_json j;
-    j["lesson"] = mic.lesson();
+    j["lesson"] = lesson.substr(0, lesson.rfind('.'));
+    j["state"] = states[static_cast<int>(service.state())];
+    j["unavailable"] = service.unavailable().empty() ? ordered_json(nullptr) : ordered_json(service.unavailable());
     j["fedMs"] = static_cast<double>(mic.fed()) / 48.0;
     j["fileMs"] = static_cast<double>(mic.frames()) / 48.0;
-    j["hint"] = hints[static_cast<int>(along.listener().hint())];
-    j["heard"] = along.heard().size();
+    j["hint"] = hints[static_cast<int>(service.hint())];
+    const PlayAlong* playAlong = service.playAlong();
+    j["heard"] = playAlong ? playAlong->heard().size() : 0;
+    j["passes"] = ordered_json::array();
+    if (!playAlong)
+        return j;
+    const PlayAlong& along = *playAlong;
+    const auto& shown = service.passes();
     auto strokeName = [](int s) {
         return s < 0 ? ordered_json(nullptr) : ordered_json(std::string(StrokeSet::name(s)));
     };
     ordered_json passes = ordered_json::array();
-    for (const auto& judged : along.judged()) {
+    for (std::size_t k = 0; k < along.judged().size(); ++k) {
+        const auto& judged = along.judged()[k];
         const auto& sum = judged.result.summary;
         ordered_json p;
         p["startS"] = judged.pass.start;
@@ -144,6 +157,7 @@ ordered_json playAlongJson(const MicFeed& mic)
             marks.push_back(jm);
         }
         p["marks"] = marks;
+        p["hint"] = k < shown.size() ? hints[static_cast<int>(shown[k].heardWith)] : "none";
         passes.push_back(p);
     }
     j["passes"] = passes;

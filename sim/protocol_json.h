@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/lesson_play_along.h"
 #include "game/game.h"
 #include "services/scheduler.h"
 #include "sim/mic_feed.h"
@@ -15,5 +16,5 @@
 nlohmann::ordered_json levelsJson(const Game& game, const Scheduler& scheduler);
 // The shown player as the "video" object of a state answer (null: none shown).
 nlohmann::ordered_json videoJson(const VideoPlayers& players);
-// The microphone's lesson and its judged passes as the "playAlong" object of a state answer.
-nlohmann::ordered_json playAlongJson(const MicFeed& mic);
+// The shown lesson's play along and its judged passes as the "playAlong" object of a state answer (null: off).
+nlohmann::ordered_json playAlongJson(const VideoPlayers& players, const LessonPlayAlong& along, const MicFeed& mic);

@@ -3,6 +3,8 @@
 #include "sim/decimal_word.h"
 #include "sim/protocol_json.h"
 
+#include "audio/listen/stroke_set.h"
+
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -59,16 +61,17 @@ void arity(const std::vector<std::string>& w, std::size_t lo, std::size_t hi, co
 }
 
 constexpr long kMaxFrames = 10'000'000;
-// With a microphone on, the clock runs in steps this long, each followed by the frames heard in it.
-constexpr double kMicStepMs = 20.0;
 constexpr double kMaxAdvanceMs = 1e9;
 
 }  // namespace
 
-SimDriver::SimDriver(AppCore& core, const VideoPlayers* videos, ShotWriter* shots)
-    : app_(core.app()), game_(core.game()), videos_(videos), shots_(shots), log_(core.audio())
+SimDriver::SimDriver(AppCore& core, VideoPlayers* videos, ShotWriter* shots)
+    : app_(core.app()), game_(core.game()), videos_(videos), shots_(shots), log_(core.audio()), mic_(core.app().clock())
 {
+    app_.setMicrophone(&mic_);
 }
+
+SimDriver::~SimDriver() { app_.setMicrophone(nullptr); }
 
 std::string SimDriver::handle(const std::string& rawLine)
 {
@@ -85,18 +88,13 @@ std::string SimDriver::handle(const std::string& rawLine)
         if (cmd == "frames") {
             arity(w, 1, 1, "frames N");
             const long n = integer(w[1], 0, kMaxFrames, "N");
-            for (long i = 0; mic_ && i < n; ++i) {
-                app_.runFrames(1);
-                mic_->catchUp(app_.clock().nowMs());
-            }
-            if (!mic_)
-                app_.runFrames(n);
+            app_.runFrames(n);
             answer["ok"] = true;
         } else if (cmd == "advance") {
             arity(w, 1, 1, "advance MS");
             const double ms = number(w[1], 0, kMaxAdvanceMs, "MS");
             if (!appQuit)
-                advanceTo(app_.clock().nowMs() + ms);
+                app_.advanceTo(app_.clock().nowMs() + ms);
             answer["ok"] = true;
         } else if (cmd == "tap") {
             const auto at = line.find_first_not_of(" \t", line.find("tap") + 3);
@@ -148,13 +146,23 @@ std::string SimDriver::handle(const std::string& rawLine)
             answer["ok"] = true;
         } else if (cmd == "mic") {
             arity(w, 1, 1, "mic PATH");
-            if (!videos_)
-                throw CommandError{"this driver has no video players"};
-            try {
-                mic_ = std::make_unique<MicFeed>(w[1], *videos_, app_.clock().nowMs());
-            } catch (const std::exception& e) {
-                throw CommandError{std::string("mic: ") + e.what()};
-            }
+            mic(w[1]);
+            answer["ok"] = true;
+        } else if (cmd == "micdevice") {
+            arity(w, 1, 1, "micdevice present|missing|refuses|asks|allow|refuse");
+            const std::string& how = w[1];
+            if (how == "present")
+                mic_.setDevice(MicFeed::Device::Present);
+            else if (how == "missing")
+                mic_.setDevice(MicFeed::Device::Missing);
+            else if (how == "refuses")
+                mic_.setDevice(MicFeed::Device::Refuses);
+            else if (how == "asks")
+                mic_.setDevice(MicFeed::Device::Asks);
+            else if (how == "allow" || how == "refuse")
+                mic_.answer(how == "allow");
+            else
+                throw CommandError{"usage: micdevice present|missing|refuses|asks|allow|refuse"};
             answer["ok"] = true;
         } else if (cmd == "quit") {
             arity(w, 0, 0, "quit");
@@ -174,15 +182,29 @@ std::string SimDriver::handle(const std::string& rawLine)
     return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-void SimDriver::advanceTo(double ms)
+void SimDriver::mic(const std::string& path)
 {
-    while (mic_ && app_.clock().nowMs() + kMicStepMs < ms) {
-        app_.advanceTo(app_.clock().nowMs() + kMicStepMs);
-        mic_->catchUp(app_.clock().nowMs());
+    if (!videos_)
+        throw CommandError{"this driver has no video players"};
+    const PlayerSettings* current = videos_->current();
+    if (!current)
+        throw CommandError{"mic: no lesson is shown"};
+    std::string lesson(current->video);
+    lesson = lesson.substr(0, lesson.rfind('.'));
+    if (!StrokeSet::instrument(lesson))
+        throw CommandError{"mic: the lesson " + lesson + " has no instrument's strokes"};
+    if (!videos_->hasNotes())
+        throw CommandError{"mic: the lesson " + lesson + " has no notes file"};
+    try {
+        mic_.feed(path);
+    } catch (const std::exception& e) {
+        throw CommandError{std::string("mic: ") + e.what()};
     }
-    app_.advanceTo(ms);
-    if (mic_)
-        mic_->catchUp(app_.clock().nowMs());
+    // Play along on, afresh: as the learner's tap on the control would turn it on.
+    if (videos_->playAlong() && videos_->playAlong()->state() == PlayAlongService::State::On)
+        videos_->togglePlayAlong();
+    if (videos_->playAlong() && videos_->playAlong()->state() != PlayAlongService::State::Waiting)
+        videos_->togglePlayAlong();
 }
 
 ordered_json SimDriver::state() const
@@ -223,7 +245,7 @@ ordered_json SimDriver::state() const
         playing.push_back({{"name", p.name}, {"id", p.id}});
     s["playing"] = playing;
     s["video"] = videos_ ? videoJson(*videos_) : ordered_json(nullptr);
-    s["playAlong"] = mic_ ? playAlongJson(*mic_) : ordered_json(nullptr);
+    s["playAlong"] = videos_ ? playAlongJson(*videos_, app_.playAlong(), mic_) : ordered_json(nullptr);
     return s;
 }
 

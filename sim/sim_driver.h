@@ -15,11 +15,15 @@
 // screen lacks, or carries a number out of range is answered with
 // "ok": false and an error, and changes nothing. It drives an assembled
 // core (the app and its game), the video players if there are any, and
-// writes shots through a renderer if it has one.
+// writes shots through a renderer if it has one. Its microphone (MicFeed)
+// is the app's: silence until a `mic` file is fed.
 class SimDriver {
 public:
     // Starts listening to the core's sounds for the `sounds` command.
-    SimDriver(AppCore& core, const VideoPlayers* videos, ShotWriter* shots);
+    SimDriver(AppCore& core, VideoPlayers* videos, ShotWriter* shots);
+    ~SimDriver();
+    SimDriver(const SimDriver&) = delete;
+    SimDriver& operator=(const SimDriver&) = delete;
     // Handles one command line and returns its answer (no newline).
     std::string handle(const std::string& line);
     // Whether the driver was told to quit.
@@ -28,14 +32,14 @@ public:
 private:
     nlohmann::ordered_json state() const;
     nlohmann::ordered_json sounds();
-    // Runs the clock to ms, feeding the microphone in steps when one is on.
-    void advanceTo(double ms);
+    // The `mic PATH` command: the file heard from now on, play along on (afresh) in the shown lesson.
+    void mic(const std::string& path);
 
     App& app_;
     const Game& game_;
-    const VideoPlayers* videos_;
+    VideoPlayers* videos_;
     ShotWriter* shots_;
     SoundLog log_;
-    std::unique_ptr<MicFeed> mic_;  // the `mic` command's file, while a lesson is fed
+    MicFeed mic_;  // the app's microphone
     bool finished_ = false;
 };

@@ -30,12 +30,14 @@ BarLayout BarLayout::of(const Rect& area, bool fullScreen)
     const double barW = l.picture.w - 2 * inset;
     const double margin = 4;
     double t = fullScreen ? kTouchFull : kTouch;
-    // Cells of the button row: play, stop, back, forward, [speed, loop], mute, captions, full screen, and the volume.
+    // Cells of the button row: play, stop, back, forward, [speed, loop], mute, [play along], captions, full screen,
+    // and the volume.
     const double fixedCells = 7;
     const double room = barW - 2 * margin;
     l.hasSpeed = room >= (fixedCells + 2) * t + t;
     l.hasLoop = l.hasSpeed;
-    const double cells = fixedCells + (l.hasSpeed ? 2 : 0);
+    l.hasPlayAlong = l.hasSpeed && room >= (fixedCells + 3) * t + t;
+    const double cells = fixedCells + (l.hasSpeed ? 2 : 0) + (l.hasPlayAlong ? 1 : 0);
     if (room < (cells + 1) * t)
         t = room / (cells + 1);  // a narrow player: the cells shrink together
     l.touchSize = t;
@@ -71,8 +73,11 @@ BarLayout BarLayout::of(const Rect& area, bool fullScreen)
     }
     l.fullScreen = cell(xe - t);
     l.captions = cell(xe - 2 * t);
+    const double rightCells = l.hasPlayAlong ? 3 : 2;
+    if (l.hasPlayAlong)
+        l.playAlong = cell(xe - 3 * t);
     l.mute = cell(x);
-    l.volumeHit = {x + t, rowY, std::max(0.0, (xe - 2 * t) - (x + t)), t};
+    l.volumeHit = {x + t, rowY, std::max(0.0, (xe - rightCells * t) - (x + t)), t};
     l.volumeTrack = {l.volumeHit.x + 8, iconY + icon / 2 - 3, std::max(0.0, l.volumeHit.w - 16), 6};
 
     // The end of the lesson: one wide button over the picture's middle, above the bar.
@@ -106,6 +111,8 @@ BarControl BarLayout::hit(double x, double y, bool barShown, bool atEnd) const
         controls.push_back({&speed.touch, BarControl::Speed});
     if (hasLoop)
         controls.push_back({&loop.touch, BarControl::Loop});
+    if (hasPlayAlong)
+        controls.push_back({&playAlong.touch, BarControl::PlayAlong});
     for (const auto& [r, c] : controls)
         if (r->contains(x, y))
             return c;

@@ -21,6 +21,7 @@ enum class BarControl {
     Volume,
     Captions,
     FullScreen,
+    PlayAlong,
     Replay
 };
 
@@ -29,12 +30,13 @@ enum class BarControl {
 // (a seek row with the times either side of the seek bar and the buffering
 // bar under it; a button row with play/pause, stop, back and forward in
 // one frame, speed and section repeat on the left, mute, volume, captions
-// and full screen on the right). Every control has a drawn box and a
+// and full screen on the right, the play-along microphone before captions
+// where the bar has room for it). Every control has a drawn box and a
 // touch box around it of at least kTouch units square (kTouchFull in full
 // screen), side by side without overlap, so a finger finds each control
 // however small its icon; the seek row's touch band reaches above the
-// bar. Where the bar is too narrow for all of them the speed and repeat
-// buttons give way first (their keys stay). Drawing and hit-testing both
+// bar. Where the bar is too narrow for all of them the play-along button
+// gives way first, then the speed and repeat buttons (their keys stay). Drawing and hit-testing both
 // read this, so a control is hit where it is drawn. The layout fits a
 // player of 330 x 60 units and more.
 struct BarLayout {
@@ -55,10 +57,10 @@ struct BarLayout {
     Rect bufferTrack;         // the buffering bar, under the seek bar
     Spot playPause, stop, back, forward, speed, loop;
     Rect seekFrame;  // back and forward in one frame
-    Spot mute, captions, fullScreen;
+    Spot mute, playAlong, captions, fullScreen;
     Rect volumeTrack, volumeHit;
-    bool hasSpeed = false, hasLoop = false;  // whether the bar had room for them
-    Spot replay;                             // over the picture at the lesson's end
+    bool hasSpeed = false, hasLoop = false, hasPlayAlong = false;  // whether the bar had room for them
+    Spot replay;                                                   // over the picture at the lesson's end
 
     // The layout for a player area (full screen: the bigger touch boxes).
     static BarLayout of(const Rect& area, bool fullScreen = false);

@@ -154,6 +154,10 @@ void ControlBar::act(BarControl c)
     case BarControl::FullScreen:
         fullScreen_ = !fullScreen_;
         break;
+    case BarControl::PlayAlong:
+        if (playAlongAction_)
+            playAlongAction_();
+        break;
     default:
         break;
     }
@@ -312,6 +316,7 @@ bool ControlBar::key(std::string_view name)
         act(BarControl::Speed);
     else if (k == "R")
         act(BarControl::Loop);
+
     else if (k == "ESCAPE" && fullScreen_)
         fullScreen_ = false;  // Escape leaves full screen first, then the lesson
     else

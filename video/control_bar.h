@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -22,7 +23,8 @@
 // follow a finger that drags them, and a tap near a section's mark on the
 // seek bar lands on the section's start. The speed button steps through
 // 1x, 0.75x and 0.5x; the repeat button loops the section the video is in
-// (the whole lesson where it has no sections). Full screen widens the
+// (the whole lesson where it has no sections). The play-along button does
+// what the player hands it. Full screen widens the
 // player to the whole stage. The first time the bar hides by itself a hint
 // says how to bring it back. All timing reads the app's clock, so the
 // behaviour is exact on a virtual clock. Drawing reads this state and the
@@ -46,6 +48,8 @@ public:
     void reset(const Rect& playerArea);
     // The starts of the lesson's sections, in seconds (none: no marks).
     void setSections(std::vector<double> startsS);
+    // What the play-along button does (nothing until given).
+    void setPlayAlongAction(std::function<void()> action) { playAlongAction_ = std::move(action); }
     // One display frame: hides the idle bar, shows it at the end, sends a dragged seek that waited, loops.
     void frame();
     // A finger or the mouse went down; true if it landed on the player.
@@ -120,4 +124,5 @@ private:
     bool hoverShown_ = false;  // the mouse's move brought the bar, and no click came since
     bool hintGiven_ = false;   // the hint showed once already (in this run of the app)
     double hintUntilMs_ = -1;
+    std::function<void()> playAlongAction_;
 };

@@ -2,11 +2,15 @@
 
 #include <string_view>
 
+#include "video/play_along_service.h"
+
 // The video players as the app shell sees them: a screen's player is set up
 // as its first entry action and stopped when the screen is left.
 class VideoHost {
 public:
     virtual ~VideoHost() = default;
+    // What a lesson listens to the learner's drum with (nullptr: nothing; the play-along control then says so).
+    virtual void setPlayAlong(PlayAlongService* service) = 0;
     // A screen was entered (any screen): the players get ready when a lesson is near.
     virtual void screenEntered(std::string_view screen) = 0;
     // Applies the player settings of the screen being entered.

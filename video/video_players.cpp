@@ -9,6 +9,31 @@ VideoPlayers::VideoPlayers(VideoBackend& backend, const Clock& clock, std::strin
 {
 }
 
+void VideoPlayers::setPlayAlong(PlayAlongService* service)
+{
+    if (playAlong_ && playAlong_ != service)
+        playAlong_->stop();
+    playAlong_ = service;
+    ++serial_;
+}
+
+void VideoPlayers::togglePlayAlong()
+{
+    if (!current_ || !playAlong_)
+        return;
+    const auto state = playAlong_->state();
+    if (state == PlayAlongService::State::On || state == PlayAlongService::State::Waiting) {
+        playAlong_->stop();
+        return;
+    }
+    std::string instrument(current_->video);
+    instrument = instrument.substr(0, instrument.rfind('.'));
+    if (notes_)
+        playAlong_->start(instrument, *notes_);
+    else
+        playAlong_->start(instrument, std::nullopt);
+}
+
 void VideoPlayers::screenEntered(std::string_view screen)
 {
     if (lessonsNear(screen))
@@ -33,7 +58,10 @@ void VideoPlayers::setUp(std::string_view screen)
     bar_.reset(current_->stage);
     captions_ = chapters_ = CaptionTrack{};
     captionsError_.clear();
-    captionsWaiting_ = chaptersWaiting_ = true;
+    captionsWaiting_ = chaptersWaiting_ = notesWaiting_ = true;
+    notes_.reset();
+    if (playAlong_)
+        playAlong_->stop();  // every visit starts afresh
     readSideFiles();
     backend_.update();
     commanded();
@@ -69,12 +97,21 @@ void VideoPlayers::readSideFiles()
             bar_.setSections(std::move(starts));
         }
     }
+    if (notesWaiting_) {
+        const std::string video(current_->video);
+        const SideFile f = backend_.sideFile(videoDir_ + "/" + video.substr(0, video.rfind('.')) + ".notes");
+        notesWaiting_ = f.state == SideFile::State::Waiting;
+        if (f.state == SideFile::State::Read)
+            notes_ = f.text;
+    }
 }
 
 void VideoPlayers::leave()
 {
     if (!current_)
         return;
+    if (playAlong_)
+        playAlong_->stop();
     backend_.close();
     current_ = nullptr;
     lastLook_.reset();
@@ -86,9 +123,11 @@ void VideoPlayers::frame()
     if (!current_)
         return;
     backend_.update();
-    if (captionsWaiting_ || chaptersWaiting_)
+    if (captionsWaiting_ || chaptersWaiting_ || notesWaiting_)
         readSideFiles();
     bar_.frame();
+    if (playAlong_)
+        playAlong_->frame(backend_.status().positionS);
     const Look now = look();
     if (backend_.newPicture() || !lastLook_ || !(*lastLook_ == now))
         ++serial_;
@@ -108,8 +147,8 @@ VideoPlayers::Look VideoPlayers::look() const
     return Look{bar_.shown(), bar_.fullScreen(), bar_.playing(), bar_.atEnd(), bar_.seeking(), s.loaded, s.buffering,
         s.muted, s.captionsVisible, bar_.hintShown(), bar_.loop().has_value(), shown ? int(pos + 0.25) : -1,
         int(s.durationS + 0.25), s.captionsVisible ? captions_.indexAt(s.positionS) : -1, int(bar_.held()),
-        shown ? std::lround(f * l.seekTrack.w) : -1, std::lround(s.volume), std::lround(s.cacheFill * 100),
-        std::lround(s.speed * 100), std::hash<std::string>{}(s.error)};
+        playAlong_ ? playAlong_->serial() : 0, shown ? std::lround(f * l.seekTrack.w) : -1, std::lround(s.volume),
+        std::lround(s.cacheFill * 100), std::lround(s.speed * 100), std::hash<std::string>{}(s.error)};
 }
 
 std::string VideoPlayers::captionNow() const

@@ -21,7 +21,11 @@
 // their place, and the lesson plays either way); on leaving it stops the
 // playback and closes the file. Between the two it forwards frames,
 // fingers and keys to the control bar and keeps count of every change of
-// what the player shows, so that a still player costs no redraws. Entering
+// what the player shows, so that a still player costs no redraws. The bar's
+// play-along button starts or stops listening along the lesson through the
+// service the player is handed, with the lesson's notes file (read beside
+// it like the captions); the player feeds it the lesson's position every
+// frame, stops it on every set-up and on leaving. Entering
 // the lessons' section warms the backend. There is one backend: only one
 // screen, and so one player, shows at a time.
 class VideoPlayers : public VideoHost {
@@ -32,6 +36,7 @@ public:
     // videoDir is the folder that holds the lessons and their caption files.
     VideoPlayers(VideoBackend& backend, const Clock& clock, std::string videoDir);
 
+    void setPlayAlong(PlayAlongService* service) override;
     void screenEntered(std::string_view screen) override;
     void setUp(std::string_view screen) override;
     void leave() override;
@@ -63,12 +68,19 @@ public:
     const std::string& captionsError() const { return captionsError_; }
     // The caption to show now ("" between cues, when off, or with none).
     std::string captionNow() const;
+    // Starts listening along the shown lesson, or stops it if it listens (the play-along button).
+    void togglePlayAlong();
+    // What the shown lesson listens with, or nullptr.
+    const PlayAlongService* playAlong() const { return playAlong_; }
+    // Whether the shown lesson has its notes file (what playing along judges by).
+    bool hasNotes() const { return notes_.has_value(); }
 
 private:
     // What the player shows, as far as a redraw depends on it.
     struct Look {
         bool shown, fullScreen, playing, atEnd, seeking, loaded, buffering, muted, captionsOn, hint, looping;
         int clock, total, caption, held;
+        long playAlong;
         long seekFill, volume, cache, speed;
         std::size_t error;
         bool operator==(const Look&) const = default;
@@ -89,7 +101,9 @@ private:
     std::map<std::string, int, std::less<>> setups_;
     CaptionTrack captions_, chapters_;
     std::string captionsError_;
-    bool captionsWaiting_ = false, chaptersWaiting_ = false;
+    bool captionsWaiting_ = false, chaptersWaiting_ = false, notesWaiting_ = false;
+    std::optional<std::string> notes_;  // the lesson's notes file, once read
+    PlayAlongService* playAlong_ = nullptr;
     long serial_ = 0;
     std::optional<Look> lastLook_;
     double commandedMs_ = -1e9;

@@ -11,7 +11,8 @@ constexpr std::size_t kReadFrames = 4096;
 
 PlayAlongSession::PlayAlongSession(Microphone& mic) : mic_(mic) {}
 
-bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates)
+bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates,
+    std::optional<double> latency)
 {
     stop();
     if (!mic_.open()) {
@@ -19,14 +20,20 @@ bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<c
         return false;
     }
     unavailable_.clear();
-    along_ = std::make_unique<PlayAlong>(std::move(passes), candidates, Microphone::kRate, std::nullopt);
+    along_ = std::make_unique<PlayAlong>(std::move(passes), candidates, Microphone::kRate, latency);
     return true;
 }
 
 void PlayAlongSession::frame(double positionS)
 {
-    if (!along_)
+    if (!along_ || mic_.pending())
         return;
+    if (!mic_.error().empty()) {
+        // The learner's answer came, and it was no.
+        unavailable_ = mic_.error();
+        stop();
+        return;
+    }
     captured_.clear();
     std::vector<float> chunk(kReadFrames);
     for (;;) {

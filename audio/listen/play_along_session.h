@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,22 +16,28 @@
 // display frame and hands it to a PlayAlong on the lesson's clock, each
 // block stamped with the lesson's time when its first frame was captured:
 // the player's position less what was captured after it. The delay of the
-// microphone and the speaker is not known here; the judge finds it. A
-// microphone that cannot be had leaves it off with the reason, in a few
-// words; stopping lets the device go and forgets every pass, so a new start
-// begins afresh.
+// microphone and the speaker is given where it is known, else the judge
+// finds it (and with it the learner's steady lean). A microphone that
+// cannot be had leaves it off with the reason, in a few words; one whose
+// platform still asks the learner keeps it waiting, reading nothing, until
+// the answer (a refusal then leaves it off with the reason); stopping lets the device go and forgets every pass, so a
+// new start begins afresh.
 class PlayAlongSession {
 public:
     // A session over mic, which it opens and closes but does not own.
     explicit PlayAlongSession(Microphone& mic);
-    // Opens the microphone and judges passes among candidates from now on; false (and unavailable()) if it cannot.
-    bool start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates);
+    // Opens the microphone and judges passes among candidates from now on (latency: the delay, if known); false (and
+    // unavailable()) if it cannot.
+    bool start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates,
+        std::optional<double> latency = std::nullopt);
     // One display frame with the lesson standing at positionS: what was captured since the last goes in.
     void frame(double positionS);
     // Closes the microphone and forgets the passes.
     void stop();
-    // Whether the microphone is open and heard.
+    // Whether the microphone is open and heard (or still waits on the learner's answer).
     bool on() const { return along_ != nullptr; }
+    // Whether the microphone still waits on the learner's answer.
+    bool waiting() const { return along_ && mic_.pending(); }
     // Why the last start failed, in a few words ("" after one that worked).
     const std::string& unavailable() const { return unavailable_; }
     // The passes judged and the strokes heard while on (nullptr while off).

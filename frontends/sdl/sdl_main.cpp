@@ -17,6 +17,7 @@
 #include "backends/sdl/deferred_video_backend.h"
 #include "backends/sdl/real_clock.h"
 #include "backends/sdl/sdl_asset_reader.h"
+#include "backends/sdl/sdl_microphone.h"
 #include "backends/sdl/sdl_platform.h"
 #include "frontends/sdl/command_line.h"
 #include "frontends/sdl/display_check.h"
@@ -59,6 +60,7 @@ void runApp()
     std::unique_ptr<PictureDecoder> early = StageRenderer::startDecoding(reader, kExpectedScale);
     Mixer mixer;  // outlives the audio device and the core
     RealClock clock;
+    SdlMicrophone microphone;  // opened only when the learner turns play along on; outlives the core
     DeferredVideoBackend videoBackend(layout.modulePath());  // the players outlive the core too
     VideoPlayers videos(videoBackend, clock, layout.assetRoot() + "videos");
     // The assets load on a thread of their own while SDL starts and opens
@@ -83,6 +85,7 @@ void runApp()
     App& app = core->app();
     core->audio().attach(&mixer);
     app.setVideoHost(&videos);
+    app.setMicrophone(&microphone);
 
     StageRenderer stage(sdl.renderer(), reader, app);
     int w = 0, h = 0;

@@ -1,0 +1,152 @@
+#include "app/lesson_play_along.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "audio/listen/stroke_set.h"
+
+namespace {
+
+PlayAlongService::Hint hintOf(Listener::Hint h)
+{
+    switch (h) {
+    case Listener::Hint::TooQuiet:
+        return PlayAlongService::Hint::TooQuiet;
+    case Listener::Hint::Clipped:
+        return PlayAlongService::Hint::Clipped;
+    case Listener::Hint::Noisy:
+        return PlayAlongService::Hint::Noisy;
+    case Listener::Hint::None:
+        break;
+    }
+    return PlayAlongService::Hint::None;
+}
+
+}  // namespace
+
+LessonPlayAlong::LessonPlayAlong(Microphone* mic) : mic_(mic) {}
+
+LessonPlayAlong::~LessonPlayAlong() { stop(); }
+
+void LessonPlayAlong::setMicrophone(Microphone* mic)
+{
+    stop();
+    mic_ = mic;
+}
+
+void LessonPlayAlong::refuse(std::string why)
+{
+    stop();
+    // A few words: what a device says after its first colon is for a log, not for the learner.
+    why = why.substr(0, why.find(':'));
+    if (why.empty())
+        why = "No microphone";
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    unavailable_ = std::move(why);
+    lastState_ = State::Unavailable;
+    ++serial_;
+}
+
+void LessonPlayAlong::start(std::string_view instrument, std::optional<std::string_view> notes)
+{
+    stop();
+    if (!notes)
+        return refuse("No notes for this lesson");
+    const auto candidates = StrokeSet::instrument(instrument);
+    if (!candidates)
+        return refuse("No strokes for this lesson");
+    try {
+        lessonPasses_ = LessonPasses::parse(*notes);
+    } catch (const std::runtime_error&) {
+        return refuse("This lesson's notes cannot be read");
+    }
+    if (!mic_)
+        return refuse("No microphone");
+    session_ = std::make_unique<PlayAlongSession>(*mic_);
+    if (!session_->start(lessonPasses_, *candidates, 0.0))
+        return refuse(session_->unavailable());
+    lesson_ = std::string(instrument);
+    heardWith_.assign(lessonPasses_.size(), Hint::None);
+    lastState_ = state();
+    ++serial_;
+}
+
+void LessonPlayAlong::frame(double positionS)
+{
+    if (!session_)
+        return;
+    session_->frame(positionS);
+    if (!session_->on())
+        return refuse(session_->unavailable());  // the learner said no
+    const State now = state();
+    const Hint heard = hint();
+    bool changed = now != lastState_ || heard != lastHint_;
+    lastState_ = now;
+    lastHint_ = heard;
+    for (std::size_t i = 0; i < lessonPasses_.size(); ++i) {
+        const auto& p = lessonPasses_[i];
+        if (positionS < p.start)
+            heardWith_[i] = Hint::None;  // before the pass (again): it is heard afresh
+        else if (positionS <= p.end && heardWith_[i] == Hint::None)
+            heardWith_[i] = heard;
+    }
+    const PlayAlong* along = session_->playAlong();
+    if (!along)
+        return;
+    std::vector<Pass> passes;
+    passes.reserve(along->judged().size());
+    for (const auto& j : along->judged()) {
+        Pass p;
+        p.startS = j.pass.start;
+        p.endS = j.pass.end;
+        const auto& s = j.result.summary;
+        p.notes = s.notes;
+        p.onTime = s.onTime;
+        p.missed = s.missed;
+        p.wrongStroke = s.wrongStroke;
+        p.meanOffsetMs = s.meanOffset * 1000.0;
+        p.spreadMs = s.spread * 1000.0;
+        for (std::size_t i = 0; i < lessonPasses_.size(); ++i)
+            if (lessonPasses_[i].start == j.pass.start)
+                p.heardWith = heardWith_[i];
+        for (const auto& m : j.result.marks)
+            p.marks.push_back({m.expected, m.missed, m.offset * 1000.0, m.rightStroke});
+        passes.push_back(std::move(p));
+    }
+    if (passes != passes_) {
+        passes_ = std::move(passes);
+        changed = true;
+    }
+    if (changed)
+        ++serial_;
+}
+
+void LessonPlayAlong::stop()
+{
+    const bool wasOff = !session_ && unavailable_.empty() && passes_.empty();
+    if (session_)
+        session_->stop();
+    session_.reset();
+    lesson_.clear();
+    unavailable_.clear();
+    lessonPasses_.clear();
+    heardWith_.clear();
+    passes_.clear();
+    lastState_ = State::Off;
+    lastHint_ = Hint::None;
+    if (!wasOff)
+        ++serial_;
+}
+
+PlayAlongService::State LessonPlayAlong::state() const
+{
+    if (session_)
+        return session_->waiting() ? State::Waiting : State::On;
+    return unavailable_.empty() ? State::Off : State::Unavailable;
+}
+
+PlayAlongService::Hint LessonPlayAlong::hint() const
+{
+    const PlayAlong* along = playAlong();
+    return along && !session_->waiting() ? hintOf(along->listener().hint()) : Hint::None;
+}
