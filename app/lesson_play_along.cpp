@@ -24,6 +24,14 @@ PlayAlongService::Hint hintOf(Listener::Hint h)
 
 }  // namespace
 
+PlayAlongService::Hint LessonPlayAlong::Heard::mostly() const
+{
+    for (int h = 1; h < 4; ++h)
+        if (frames > 0 && 2 * hints[h] >= frames)
+            return static_cast<Hint>(h);
+    return Hint::None;
+}
+
 LessonPlayAlong::LessonPlayAlong(Microphone* mic) : mic_(mic) {}
 
 LessonPlayAlong::~LessonPlayAlong() { stop(); }
@@ -66,7 +74,7 @@ void LessonPlayAlong::start(std::string_view instrument, std::optional<std::stri
     if (!session_->start(lessonPasses_, *candidates, 0.0))
         return refuse(session_->unavailable());
     lesson_ = std::string(instrument);
-    heardWith_.assign(lessonPasses_.size(), Hint::None);
+    heardWith_.assign(lessonPasses_.size(), Heard{});
     lastState_ = state();
     ++serial_;
 }
@@ -85,10 +93,12 @@ void LessonPlayAlong::frame(double positionS)
     lastHint_ = heard;
     for (std::size_t i = 0; i < lessonPasses_.size(); ++i) {
         const auto& p = lessonPasses_[i];
-        if (positionS < p.start)
-            heardWith_[i] = Hint::None;  // before the pass (again): it is heard afresh
-        else if (positionS <= p.end && heardWith_[i] == Hint::None)
-            heardWith_[i] = heard;
+        if (positionS < p.start) {
+            heardWith_[i] = Heard{};  // before the pass (again): it is heard afresh
+        } else if (positionS <= p.end) {
+            ++heardWith_[i].frames;
+            ++heardWith_[i].hints[static_cast<int>(heard)];
+        }
     }
     const PlayAlong* along = session_->playAlong();
     if (!along)
@@ -108,7 +118,7 @@ void LessonPlayAlong::frame(double positionS)
         p.spreadMs = s.spread * 1000.0;
         for (std::size_t i = 0; i < lessonPasses_.size(); ++i)
             if (lessonPasses_[i].start == j.pass.start)
-                p.heardWith = heardWith_[i];
+                p.heardWith = heardWith_[i].mostly();
         for (const auto& m : j.result.marks)
             p.marks.push_back({m.expected, m.missed, m.offset * 1000.0, m.rightStroke});
         passes.push_back(std::move(p));

@@ -50,7 +50,14 @@ private:
     std::unique_ptr<PlayAlongSession> session_;
     std::string lesson_, unavailable_;
     std::vector<LessonPasses::Pass> lessonPasses_;
-    std::vector<Hint> heardWith_;  // per pass of the lesson: the first hint heard while it played
+    // Per pass of the lesson: the display frames it played for, and how many of them heard each hint.
+    struct Heard {
+        int frames = 0;
+        int hints[4] = {0, 0, 0, 0};
+        // The hint that held for at least half the pass, if any.
+        Hint mostly() const;
+    };
+    std::vector<Heard> heardWith_;
     std::vector<Pass> passes_;
     State lastState_ = State::Off;
     Hint lastHint_ = Hint::None;

@@ -178,7 +178,7 @@ void addPlayAlong(DrawList& list, const VideoPlayers& players, const BarLayout& 
     const double size = std::round(13 * scale), lineH = std::round(18 * scale);
     auto band = [&](const Rect& r) { list.fill(r, 6, {0x14, 0x13, 0x26, 200}); };
     auto line = [&](const std::string& text, double y, Rgba colour) {
-        const double w = std::min(p.w - 24, double(text.size()) * size * 0.55 + 24);
+        const double w = std::min(p.w - 24, double(text.size()) * size * 0.62 + 28);
         band({p.x + (p.w - w) / 2, y, w, lineH + 4});
         list.text(
             label(text, {p.x + (p.w - w) / 2 + 6, y + 2, w - 12, lineH}, int(size), true, colour, TextAlign::Centre));
@@ -210,7 +210,7 @@ void addPlayAlong(DrawList& list, const VideoPlayers& players, const BarLayout& 
     const double x0 = row.x + 20, x1 = row.x + row.w - 20, cy = row.y + row.h / 2;
     const double span = std::max(1e-3, pass.endS - pass.startS);
     list.fill({x0, cy - 0.75, x1 - x0, 1.5}, 0.5, withAlpha(kSkin, 90));
-    const double perMs = 0.25 * scale, most = 28 * scale, dot = 4 * scale;
+    const double perMs = 0.4 * scale, most = 28 * scale, dot = 4 * scale;
     for (const auto& m : pass.marks) {
         const double x = x0 + std::clamp((m.expectedS - pass.startS) / span, 0.0, 1.0) * (x1 - x0);
         list.fill({x - 0.75, cy - 7 * scale, 1.5, 14 * scale}, 0.5, withAlpha(kSkin, 170));

@@ -7,6 +7,7 @@
 VideoPlayers::VideoPlayers(VideoBackend& backend, const Clock& clock, std::string videoDir)
     : backend_(backend), clock_(clock), videoDir_(std::move(videoDir)), bar_(backend, clock)
 {
+    bar_.setPlayAlongAction([this] { togglePlayAlong(); });
 }
 
 void VideoPlayers::setPlayAlong(PlayAlongService* service)
