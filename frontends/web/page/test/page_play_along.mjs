@@ -1,5 +1,5 @@
 // Play along in the browser, through the page's microphone: Chromium's
-// fake capture device fed a recording of the Rebana lesson's pattern as a
+// fake capture device fed a recording of the Balasik lesson's pattern as a
 // learner might play it (20 ms late on average, 15 ms of jitter, a room,
 // pink noise 20 dB under it: tabuh-listen-corpus --lesson), the Play along
 // control tapped while the lesson plays, and the passes the app judges
@@ -15,10 +15,12 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { BLOCK, BLOCKS_PER_MESSAGE, RATE } from '../mic_capture.js';
 import { control, player } from './page_views.mjs';
 
-const LESSON = 'Rebana';
+const LESSON = 'Balasik'; // its recording has at most one note a pass within 3 ms of the on-time bound
 const FROM_S = 25; // the lesson's slow pattern begins here (a section: a tap at its mark seeks to it)
+const MESSAGE_S = (BLOCK * BLOCKS_PER_MESSAGE) / RATE; // a start's first message came this long after its first frame
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(cond, boundMs = 10000) {
   const end = Date.now() + boundMs;
@@ -133,22 +135,75 @@ export async function playAlongChecks(opts) {
     await until(async () => (p = await player(page)) && Math.abs(p.position - FROM_S) < 0.6 && !p.paused, 5000);
     await until(async () => (p = await player(page)) && p.position >= FROM_S + 0.5, 5000);
     p = await showBar(page);
-    const along = await control(page, 'PlayAlong');
-    check(!!along, 'play along: the bar has the Play along control');
-    if (!along) return;
-    // The learner's recording from where the lesson stands as the control is tapped.
-    const at = (await player(page)).position + 0.03;
-    const from = Math.round(at * rate);
-    writeWav(fed, samples.subarray(from, Math.min(samples.length, from + Math.round((60 - at) * rate))), rate);
-    await page.touchscreen.tap(along.x, along.y);
+    check(!!(await control(page, 'PlayAlong')), 'play along: the bar has the Play along control');
+    // Each start's first captured block, on the page's clock.
+    await page.evaluate(() => {
+      const ring = tabuhMicrophone.ring, write = ring.write.bind(ring);
+      ring.write = (b) => {
+        if (ring.written === 0 && window.micFirst === null) window.micFirst = performance.now();
+        write(b);
+      };
+    });
+    // Taps the control, first running beforeTap(the lesson's position):
+    // { position: the lesson's at the tap, started(): seconds from the tap to the capture's start }.
+    const tapAlong = async (beforeTap = () => {}) => {
+      await showBar(page);
+      const at = await control(page, 'PlayAlong');
+      const before = await page.evaluate(() => {
+        window.micFirst = null;
+        return { t: performance.now(), position: Number(tabuh.UTF8ToString(tabuh._tabuh_player()).split(' ')[2]) };
+      });
+      beforeTap(before.position);
+      await page.touchscreen.tap(at.x, at.y);
+      return {
+        position: before.position,
+        started: async () => {
+          const first = await until(() => page.evaluate(() => window.micFirst), 5000);
+          return first ? (first - before.t) / 1000 - MESSAGE_S : NaN;
+        },
+      };
+    };
+    const turnOff = async () => {
+      await tapAlong();
+      return until(async () => (await alongOf(page)).state === 'off', 3000);
+    };
+    // Where a start puts the recording against the lesson, from a start before the judged one (and one before
+    // that, which loads the worklet): the fake device plays its file from the start when the capture starts,
+    // some time after the tap; what it captures is heard some time after that. A file of the first note alone,
+    // 0.5 s in: the tap's lag to the capture's start by the page's clock, and the rest by when the app hears it.
+    const truth = fs.readFileSync(`${take}.truth`, 'utf8').trim().split('\n').map((l) => l.split(' ').map(Number));
+    const [note, noteLate] = truth.find(([t]) => t >= FROM_S + 1);
+    const alone = samples.slice(Math.round((note - 0.5) * rate), Math.round((note + 0.4) * rate));
+    for (let i = 0; i < rate / 10; ++i) alone[i] = Math.round((alone[i] * i) / (rate / 10)); // faded in: no onset at its start
+    writeWav(fed, alone, rate);
+    await (await tapAlong()).started();
+    await turnOff();
+    const probe = await tapAlong();
+    const lag = await probe.started();
     let a = null;
+    const captured = probe.position + lag + 0.5 + noteLate / 1000; // the note, on the lesson's clock
+    const nearest = () => a.heard.reduce((best, h) => (Math.abs(h - captured) < Math.abs(best - captured) ? h : best), Infinity);
+    await until(async () => (a = await alongOf(page)) && Math.abs(nearest() - captured) < 0.25, 3000);
+    const heardLate = nearest() - captured;
+    await turnOff();
+    // The learner's recording from where the lesson will stand when the capture starts (the file is written
+    // between reading the position and the tap: a few ms).
+    let at = 0;
+    const tapped = await tapAlong((position) => {
+      at = position + lag + heardLate + 0.005;
+      const from = Math.round(at * rate);
+      writeWav(fed, samples.subarray(from, Math.min(samples.length, from + Math.round((60 - at) * rate))), rate);
+    });
     await until(async () => (a = await alongOf(page)).state !== 'waiting' && a.state !== 'off', 5000);
-    check(a.state === 'on', `play along: the control turns listening on (${JSON.stringify(a).slice(0, 200)})`);
+    check(a.state === 'on' && lag > 0 && Math.abs(heardLate) < 0.2,
+      `play along: the control turns listening on (${a.state}; a start came ${(1000 * lag).toFixed(0)} ms after the tap, heard ${(1000 * heardLate).toFixed(0)} ms after it was captured)`);
+    // Where the recording's start fell against the lesson, as far as the page can tell.
+    const expectedConstant = 1000 * (tapped.position + (await tapped.started()) + heardLate - at);
     await page.screenshot({ path: `${shots}/phone-play-along.png` });
     const last = reference.at(-1).endS;
     await until(async () => (a = await alongOf(page)).passes.length >= reference.length, (last - at + 8) * 1000);
     await page.screenshot({ path: `${shots}/phone-play-along-passes.png` });
-    const mic = await page.evaluate(() => ({ dropped: tabuhMicrophone.dropped, rate: tabuhAudio.ctx.sampleRate }));
+    const mic = await page.evaluate(() => ({ dropped: tabuhMicrophone.dropped, rate: tabuh.tabuhAudio.ctx.sampleRate }));
     const judged = reference.filter((r) => r.startS >= FROM_S);
     const heard = judged.map((r) => a.passes.find((b) => Math.abs(b.startS - r.startS) < 0.01));
     check(heard.every(Boolean) && judged.length >= 3,
@@ -157,14 +212,18 @@ export async function playAlongChecks(opts) {
     // The capture's start as one constant over the lesson: the median of the passes' differences.
     const diffs = judged.map((r, i) => heard[i].meanOffsetMs - r.meanOffsetMs).sort((x, y) => x - y);
     const constant = diffs[Math.floor(diffs.length / 2)];
-    check(Math.abs(constant) <= 60, `play along: the capture's start adds one constant of ${constant.toFixed(1)} ms (at most 60)`);
+    check(Math.abs(constant) <= 60 && Math.abs(constant - expectedConstant) <= 30,
+      `play along: the capture's start adds one constant of ${constant.toFixed(1)} ms (at most 60; ${expectedConstant.toFixed(1)} ms by the page's clock, within 30)`);
     for (const [i, r] of judged.entries()) {
       const b = heard[i];
       const onTime = b.marks.filter((m) => !m.missed && Math.abs(m.offsetMs - constant) <= 40).length;
       const mean = b.meanOffsetMs - constant;
-      check(Math.abs(mean - r.meanOffsetMs) <= 10 && Math.abs(onTime - r.onTime) <= 1 && b.notes === r.notes,
+      // Note by note, too: each as the driver heard it, within 15 ms.
+      const apart = Math.max(...b.marks.map((m, k) => (m.missed || r.marks[k].offsetMs === null ? Infinity : Math.abs(m.offsetMs - constant - r.marks[k].offsetMs))));
+      check(Math.abs(mean - r.meanOffsetMs) <= 10 && Math.abs(onTime - r.onTime) <= 1 && b.notes === r.notes && apart <= 15,
         `play along: the pass at ${r.startS} s as the driver judged it: mean offset ${mean.toFixed(1)} ms against ${r.meanOffsetMs.toFixed(1)}, `
-        + `on time ${onTime} against ${r.onTime} of ${r.notes} (the app's own count: ${b.onTime}, missed ${b.missed} against ${r.missed})`);
+        + `on time ${onTime} against ${r.onTime} of ${r.notes} (the app's own count: ${b.onTime}, missed ${b.missed} against ${r.missed}), `
+        + `each note within ${apart.toFixed(1)} ms of the driver's`);
     }
     // The worklet is a file of the version, kept for offline use with the rest.
     const kept = await until(() => page.evaluate(async () => {
