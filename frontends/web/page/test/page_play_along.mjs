@@ -4,11 +4,16 @@
 // pink noise 20 dB under it: tabuh-listen-corpus --lesson), the Play along
 // control tapped while the lesson plays, and the passes the app judges
 // against the test driver's on the same recording. The fake device plays
-// its file from the start when the capture starts, so the file is written
-// just before the tap, from where the lesson stands then; what is left
-// unknown is how long the capture took to start, one constant for the whole
-// lesson: the offsets are compared after the median difference is taken off
-// (at most 60 ms), each pass's mean within 10 ms of the driver's and its
+// its file from the start when the capture starts, some time after the
+// tap: a start before the judged one (fed the first note alone) measures
+// how long after a tap the capture starts, by the page's clock, and how
+// long after that the app hears what was captured; the judged start's
+// file, written between reading the lesson's position and the tap, begins
+// where the lesson will stand then. What is left is how much one start's
+// delay differs from another's, one constant for the whole lesson: the
+// offsets are compared after the median difference is taken off (at most
+// 60 ms, and within 30 ms of what the page's clock says), each pass's mean
+// within 10 ms of the driver's, each note within 15 ms and the pass's
 // notes on time within one. Nothing is asked of the browser before the tap;
 // a refused microphone leaves the control saying so and the lesson playing.
 import { spawnSync } from 'node:child_process';
