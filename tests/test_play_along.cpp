@@ -19,6 +19,8 @@
 #include "audio/listen/play_along.h"
 #include "driver_under_test.h"
 #include "temp_dir.h"
+#include "video/bar_layout.h"
+#include "video/player_settings.h"
 
 namespace {
 
@@ -181,6 +183,137 @@ TEST(PlayAlongDriver, ALessonFedItsPatternPlayedLateReportsHowLate)
         EXPECT_LE(sum / count, 25.0);
     }
 }
+
+// The lesson's recording: its pattern played lateMs late on average (15 ms jitter) in a room at 20 dB SNR.
+std::string recording(const TempDir& dir, const std::string& lesson, int lateMs)
+{
+    const std::string wav = (dir.path / (lesson + ".wav")).string();
+    const std::string make = std::string(TABUH_BINARY_DIR) + "/tabuh-listen-corpus --lesson " + TABUH_ASSET_DIR +
+                             "/videos/" + lesson + ".notes " + TABUH_ASSET_DIR + "/sounds " + wav + " " +
+                             std::to_string(lateMs) + " >/dev/null";
+    EXPECT_EQ(std::system(make.c_str()), 0);
+    return wav;
+}
+
+// The driver's tap on the Rebana lesson's play-along button.
+std::string tapPlayAlong()
+{
+    const Rect r = BarLayout::of(playerSettingsFor("RebanaVideo")->stage).playAlong.touch;
+    return "tapat " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + "\n";
+}
+
+const std::string kToRebana = "frames 153\ntap videos\ntap next\ntap Rebana\n";
+
+// A tap on the control goes the app's way: the driver's microphone opens and hears silence (too quiet) until a
+// file is fed; back at the lesson's start `mic` then starts the lesson's play along afresh, and the summaries are the
+// recording's.
+TEST(PlayAlongDriver, ATapOnTheControlListensAndMicFeedsWhatItHears)
+{
+    TempDir dir("play-along-tap");
+    const std::string wav = recording(dir, "Rebana", 20);
+    const auto run = drive(kToRebana + tapPlayAlong() + "advance 3000\nstate\nkey Home\nmic " + wav +
+                               "\nadvance 60000\nstate\n" + tapPlayAlong() + "state\nquit\n",
+        dir);
+    ASSERT_EQ(run.answers.size(), 14u);
+    const json& silent = run.answers[6]["playAlong"];
+    ASSERT_TRUE(silent.is_object()) << run.answers[6];
+    EXPECT_EQ(silent["state"], "on");
+    EXPECT_EQ(silent["hint"], "tooQuiet") << "silence until a file is fed";
+    EXPECT_EQ(silent["heard"], 0);
+    const json& along = run.answers[10]["playAlong"];
+    ASSERT_EQ(along["passes"].size(), 4u) << along.dump();
+    double sum = 0;
+    int count = 0;
+    for (const auto& pass : along["passes"]) {
+        EXPECT_EQ(pass["missed"], 0) << pass.dump();
+        EXPECT_EQ(pass["hint"], "none");
+        sum += pass["meanOffsetMs"].get<double>() * pass["notes"].get<int>();
+        count += pass["notes"].get<int>();
+    }
+    EXPECT_GE(sum / count, 15.0);
+    EXPECT_LE(sum / count, 25.0);
+    EXPECT_TRUE(run.answers[12]["playAlong"].is_null()) << "a second tap turns it off";
+}
+
+// What the driver's microphone does when opened: missing, refusing, or asking and then answered.
+struct DeviceCase {
+    const char* name;
+    const char* commands;  // before the tap, then after it
+    const char* answer;    // after a second's frames
+    const char* stateAfter;
+    const char* said;  // the unavailable text, or nullptr
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayAlongDevices : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(PlayAlongDevices, TheControlSaysWhatBecameOfTheMicrophoneAndTheLessonPlaysOn)
+{
+    const DeviceCase c = GetParam();
+    TempDir dir("play-along-device");
+    const auto run = drive(kToRebana + "micdevice " + c.commands + "\n" + tapPlayAlong() + "state\n" +
+                               (c.answer ? std::string("micdevice ") + c.answer + "\n" : std::string("state\n")) +
+                               "advance 2000\nstate\nquit\n",
+        dir);
+    ASSERT_EQ(run.answers.size(), 11u);
+    for (const auto& a : run.answers)
+        EXPECT_EQ(a["ok"], true) << a;
+    const json& first = run.answers[6]["playAlong"];
+    const json& last = run.answers[9];
+    if (c.answer) {
+        EXPECT_EQ(first["state"], "waiting");
+    }
+    EXPECT_EQ(last["playAlong"]["state"], c.stateAfter) << last["playAlong"];
+    if (c.said) {
+        EXPECT_EQ(last["playAlong"]["unavailable"], c.said);
+    } else {
+        EXPECT_TRUE(last["playAlong"]["unavailable"].is_null());
+    }
+    EXPECT_EQ(last["video"]["playing"], true);
+    EXPECT_NEAR(last["video"]["positionS"].get<double>(), 2.0, 0.1) << "the lesson plays on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PlayAlongDevices,
+    ::testing::Values(DeviceCase{"missing", "missing", nullptr, "unavailable", "No microphone"},
+        DeviceCase{"refuses", "refuses", nullptr, "unavailable", "Microphone not allowed"},
+        DeviceCase{"asksAndIsAllowed", "asks", "allow", "on", nullptr},
+        DeviceCase{"asksAndIsRefused", "asks", "refuse", "unavailable", "Microphone not allowed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Input the listener cannot judge fairly (too quiet, clipped): the hint, for the input and for each pass heard
+// under it.
+struct HintCase {
+    const char* name;
+    float gain;  // on the recording
+    const char* hint;
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayAlongHints : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(PlayAlongHints, InputTooQuietOrClippedGetsItsHint)
+{
+    const HintCase c = GetParam();
+    TempDir dir("play-along-hint");
+    WavData wav = WavFile::readFile(recording(dir, "Rebana", 20));
+    for (auto& v : wav.samples)
+        v = static_cast<std::int16_t>(std::clamp(v * c.gain, -32768.0f, 32767.0f));
+    const std::string path = (dir.path / "hinted.wav").string();
+    WavFile::writeFile(path, wav);
+    const auto run = drive(kToRebana + "mic " + path + "\nadvance 46000\nstate\nquit\n", dir);
+    ASSERT_EQ(run.answers.size(), 8u);
+    const json& along = run.answers[6]["playAlong"];
+    EXPECT_EQ(along["hint"], c.hint) << along["hint"];
+    ASSERT_GE(along["passes"].size(), 2u);
+    for (const auto& pass : along["passes"])
+        EXPECT_EQ(pass["hint"], c.hint) << "the pass was heard under the hint, its marks mean little";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PlayAlongHints,
+    ::testing::Values(HintCase{"tooQuiet", 0.001f, "tooQuiet"}, HintCase{"clipped", 40.0f, "clipped"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayAlongDriver, MicRefusesWhatItCannotHearAndChangesNothing)
 {

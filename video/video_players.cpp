@@ -169,7 +169,11 @@ bool VideoPlayers::moving() const
         return false;
     const VideoStatus& s = backend_.status();
     const bool opening = !s.loaded && s.error.empty();
-    return bar_.playing() || opening || s.buffering || clock_.nowMs() - commandedMs_ < kSettleMs || bar_.hintShown();
+    // Playing along, the microphone is read every frame (and a prompt's answer looked for), paused or not.
+    const bool listening = playAlong_ && (playAlong_->state() == PlayAlongService::State::On ||
+                                             playAlong_->state() == PlayAlongService::State::Waiting);
+    return bar_.playing() || opening || s.buffering || clock_.nowMs() - commandedMs_ < kSettleMs || bar_.hintShown() ||
+           listening;
 }
 
 bool VideoPlayers::working() const { return current_ && backend_.status().error.empty(); }

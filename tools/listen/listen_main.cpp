@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/listen/listener.h"
@@ -76,9 +77,17 @@ int main(int argc, char** argv)
             heard.push_back(h);
     }
     for (const auto& h : heard) {
-        const std::string stroke = h.stroke < 0 ? "null" : "\"" + std::string(StrokeSet::name(h.stroke)) + "\"";
-        std::printf("{\"t\": %.6f, \"decidedAt\": %.6f, \"stroke\": %s, \"kind\": \"%s\"}\n", h.time, h.decidedAt,
-            stroke.c_str(), std::string(StrokeSet::kindName(h.kind)).c_str());
+        // The stroke's name goes straight into the line: GCC 12 at -O3 takes building it as a std::string for an
+        // overlapping copy (-Wrestrict).
+        const std::string kind(StrokeSet::kindName(h.kind));
+        if (h.stroke < 0) {
+            std::printf("{\"t\": %.6f, \"decidedAt\": %.6f, \"stroke\": null, \"kind\": \"%s\"}\n", h.time, h.decidedAt,
+                kind.c_str());
+        } else {
+            const std::string_view name = StrokeSet::name(h.stroke);
+            std::printf("{\"t\": %.6f, \"decidedAt\": %.6f, \"stroke\": \"%.*s\", \"kind\": \"%s\"}\n", h.time,
+                h.decidedAt, static_cast<int>(name.size()), name.data(), kind.c_str());
+        }
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
