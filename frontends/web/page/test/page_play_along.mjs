@@ -239,6 +239,30 @@ export async function playAlongChecks(opts) {
       return false;
     }), 20000);
     check(kept, 'play along: the capture worklet is kept with the version for offline use');
+    // In a context at 44.1 kHz the worklet still hands over 48 kHz: as many frames a second.
+    const other = await page.evaluate(async () => {
+      const { WebMicrophone } = await import(new URL('web_microphone.js', location.href).href);
+      const ctx = new AudioContext({ sampleRate: 44100 });
+      const mic = new WebMicrophone({ ctx, resume: () => ctx.resume() }, 'mic_capture.js');
+      mic.open();
+      const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+      for (let i = 0; i < 100 && mic.state === 'pending'; ++i) await sleep(50);
+      const out = new Float32Array(1 << 17);
+      await sleep(500);
+      mic.ring.read(out);
+      const t0 = ctx.currentTime;
+      let frames = 0;
+      for (let i = 0; i < 10; ++i) {
+        await sleep(200);
+        frames += mic.ring.read(out);
+      }
+      const seconds = ctx.currentTime - t0;
+      mic.close();
+      await ctx.close();
+      return { state: mic.state, rate: ctx.sampleRate, perSecond: frames / seconds };
+    });
+    check(other.rate === 44100 && Math.abs(other.perSecond - RATE) < 0.03 * RATE,
+      `play along: in a context at ${other.rate} Hz the capture still hands over ${other.perSecond.toFixed(0)} frames a second (48000)`);
   } finally {
     await browser.close();
   }
