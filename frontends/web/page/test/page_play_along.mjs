@@ -15,7 +15,8 @@
 // 60 ms, and within 30 ms of what the page's clock says), each pass's mean
 // within 10 ms of the driver's, each note within 15 ms and the pass's
 // notes on time within one. Nothing is asked of the browser before the tap;
-// a refused microphone leaves the control saying so and the lesson playing.
+// the capture in a context at 44.1 kHz still hands over 48 kHz; a refused
+// microphone leaves the control saying so and the lesson playing.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
