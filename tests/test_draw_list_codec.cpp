@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -198,8 +201,11 @@ TEST(DrawListCodec, BytesThatAreNotAListAreRefusedWithThePlaceNamed)
     };
     // Only the item after the header: "TDL", version, count 1.
     auto single = [](Bytes item) {
-        Bytes b{'T', 'D', 'L', 1, 1, 0, 0, 0};
-        b.insert(b.end(), item.begin(), item.end());
+        // Copied into place: GCC 12 at -O3 takes an insert after the braced header for a write past its end.
+        const std::uint8_t header[] = {'T', 'D', 'L', 1, 1, 0, 0, 0};
+        Bytes b(sizeof header + item.size());
+        std::copy(std::begin(header), std::end(header), b.begin());
+        std::copy(item.begin(), item.end(), b.begin() + sizeof header);
         return b;
     };
     const Bytes textOf = {5, 1, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};

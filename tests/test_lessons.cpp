@@ -231,8 +231,11 @@ TEST(LessonFiles, ThePatternPassesPlayALevelsCycleWithAClickOnEveryBeat)
 // The lesson's sound track as the shipped video carries it: mono, 48 kHz.
 std::vector<float> shippedAudio(const std::string& video)
 {
-    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -loglevel error -i '" + video +
-                            "' -vn -ac 1 -ar 48000 -f f32le -";
+    // Streamed: GCC 12 at -O3 takes a literal joined to a temporary string for an overlapping copy.
+    std::ostringstream command;
+    command << "'" << TABUH_FFMPEG << "' -nostats -hide_banner -loglevel error -i '" << video
+            << "' -vn -ac 1 -ar 48000 -f f32le -";
+    const std::string cmd = command.str();
     FILE* p = popen(cmd.c_str(), "r");
     std::vector<float> out;
     float buf[4096];
@@ -482,8 +485,10 @@ TEST(LessonAudio, LoudnessAndTruePeakOfKnownSignals)
 // Integrated loudness and true peak of a built video, as ffmpeg's EBU R128 meter reads them.
 std::pair<double, double> measured(const std::string& video)
 {
-    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -i '" + video +
-                            "' -vn -af ebur128=peak=true -f null - 2>&1";
+    std::ostringstream command;
+    command << "'" << TABUH_FFMPEG << "' -nostats -hide_banner -i '" << video
+            << "' -vn -af ebur128=peak=true -f null - 2>&1";
+    const std::string cmd = command.str();
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
