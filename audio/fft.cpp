@@ -18,9 +18,15 @@ Fft::Fft(std::size_t n) : n_(n)
         j ^= bit;
         reversed_[i] = j;
     }
-    twiddle_.resize(n / 2);
+    // The factors of e^(-2 pi i k / n), stage after stage (len 2, 4, ... n: every n/len-th), side by side so that
+    // each stage reads its own in order.
+    std::vector<std::complex<double>> whole(n / 2);
     for (std::size_t k = 0; k < n / 2; ++k)
-        twiddle_[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+        whole[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+    twiddle_.reserve(n);
+    for (std::size_t len = 2; len <= n; len <<= 1)
+        for (std::size_t k = 0; k < len / 2; ++k)
+            twiddle_.push_back(whole[k * (n / len)]);
 }
 
 void Fft::forward(std::span<std::complex<double>> a) const
@@ -30,15 +36,21 @@ void Fft::forward(std::span<std::complex<double>> a) const
     for (std::size_t i = 1; i < n_; ++i)
         if (i < reversed_[i])
             std::swap(a[i], a[reversed_[i]]);
+    // The butterflies in real arithmetic: the same products and sums as std::complex's (so the same results), without
+    // its checks for infinities, which a transform of finite samples never needs and which cost most of its time.
+    const std::complex<double>* stage = twiddle_.data();
     for (std::size_t len = 2; len <= n_; len <<= 1) {
-        const std::size_t half = len / 2, step = n_ / len;
+        const std::size_t half = len / 2;
         for (std::size_t i = 0; i < n_; i += len) {
             for (std::size_t k = 0; k < half; ++k) {
-                const auto u = a[i + k], v = a[i + k + half] * twiddle_[k * step];
+                const double ar = a[i + k + half].real(), ai = a[i + k + half].imag();
+                const double tr = stage[k].real(), ti = stage[k].imag();
+                const std::complex<double> u = a[i + k], v(ar * tr - ai * ti, ar * ti + ai * tr);
                 a[i + k] = u + v;
                 a[i + k + half] = u - v;
             }
         }
+        stage += half;
     }
 }
 

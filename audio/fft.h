@@ -21,6 +21,7 @@ public:
 
 private:
     std::size_t n_;
-    std::vector<std::size_t> reversed_;          // the index each input lands on
-    std::vector<std::complex<double>> twiddle_;  // e^(-2 pi i k / n), k < n/2
+    std::vector<std::size_t> reversed_;  // the index each input lands on
+    std::vector<std::complex<double>>
+        twiddle_;  // each stage's factors in its own order: e^(-2 pi i k / len), k < len/2
 };

@@ -18,10 +18,14 @@
 //     max-age=600: loads that mixed two versions, reloads until the new
 //     version ran, old caches left;
 //   - the renderer's memory after all 11 lessons played 4 s each, above the
-//     main menu's.
+//     main menu's;
+//   - CPU 4x: a lesson played along with through a fake microphone: the
+//     page's main thread busy with the play along off and on, the lesson's
+//     paints and the app's sound's underruns in each.
 //   node bench/web_phone.mjs [SITE_DIR] [--only PART,...] [--budget PIXELS]
 //   (default build-web/site; parts: lifecycle, network, smooth, versions,
-//   memory; --budget: the canvas's pixel budget instead of the page's own)
+//   memory, listen (TABUH_NATIVE_BUILD: the native build that makes its
+//   recording, default build/); --budget: the canvas's pixel budget instead of the page's own)
 // Needs frontends/web/page/'s npm packages (npm ci there) and /usr/bin/chromium.
 import { spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -452,6 +456,112 @@ try {
     const end = await settled();
     row('memory', `renderer's resident memory after all ${lessons.length} lessons played 4 s each, above the main menu's (${(menu / 1024).toFixed(0)} MB), after a GC`, `${((end - menu) / 1024).toFixed(0)} MB`, '<= 250 MB', end - menu <= 250 * 1024);
     await context.close();
+  }
+
+  if (part('listen')) {
+    // A lesson at CPU 4x with its bar hidden, in a browser whose fake
+    // microphone plays a recording of the lesson's pattern: 7 s windows
+    // with the play along off, on, off and on again, all before the first
+    // pass is judged (its marks would change the picture). Each window: the
+    // time the page's thread spends in the app's animation frames (the
+    // listening runs in them) and in queueing the microphone's messages,
+    // the whole thread busy (CDP Performance.getMetrics' TaskDuration, which
+    // the machine's other work makes noisy), the paints per second and the
+    // gap p99, and the app's sound's glitches: the context's underruns
+    // (AudioContext.playbackStats) and how far its clock fell behind the
+    // page's (getOutputTimestamp).
+    const nativeBuild = process.env.TABUH_NATIVE_BUILD || path.join(root, 'build');
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tabuh-listen-'));
+    const take = path.join(tmp, 'take.wav');
+    spawnSync(path.join(nativeBuild, 'tabuh-listen-corpus'), ['--lesson', path.join(nativeBuild, 'assets/videos/Jidor.notes'),
+      path.join(nativeBuild, 'assets/sounds'), take, '20']);
+    const fakeMic = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
+      args: [...args, '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${take}`] });
+    // The time spent in animation frames' callbacks, summed.
+    const timeFrames = () => {
+      window.frameMs = 0;
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => raf((t) => {
+        const s = performance.now();
+        try {
+          cb(t);
+        } finally {
+          window.frameMs += performance.now() - s;
+        }
+      });
+    };
+    try {
+      const context = await fakeMic.createBrowserContext();
+      const page = await phonePage(context, { init: [instrument, false] });
+      await page.evaluateOnNewDocument(timeFrames);
+      await page.goto(app.url);
+      await waitScreen(page, 'MainMenu');
+      await page.waitForFunction(() => tabuh.tabuhAudio.buffers.size >= 16, { timeout: 60000 });
+      await page.evaluate(() => {
+        window.micMs = 0;
+        const ring = tabuhMicrophone.ring, write = ring.write.bind(ring);
+        ring.write = (b) => {
+          const s = performance.now();
+          write(b);
+          window.micMs += performance.now() - s;
+        };
+      });
+      const cdp = await page.target().createCDPSession();
+      await cdp.send('Performance.enable');
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await showScreen(page, 'JidorVideo'); // its first pass is judged 46 s in: four windows and the changes between fit before it
+      await page.waitForFunction(() => { const t = tabuh.UTF8ToString(tabuh._tabuh_player()); return t && Number(t.split(' ')[2]) > 0.5; }, { timeout: 60000 });
+      const { control } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
+      const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+      const sample = () => page.evaluate(() => {
+        const c = tabuh.tabuhAudio.ctx, t = c.getOutputTimestamp(), s = c.playbackStats;
+        return { ctx: t.contextTime, page: t.performanceTime, underruns: s ? s.underrunEvents : NaN, underrunS: s ? s.underrunDuration : NaN,
+                 frameMs: window.frameMs, micMs: window.micMs, at: performance.now() };
+      });
+      const along = () => page.evaluate(() => JSON.parse(tabuh.UTF8ToString(tabuh._tabuh_play_along())).state);
+      const barShown = () => page.evaluate(() => tabuh.UTF8ToString(tabuh._tabuh_player()).startsWith('1'));
+      const toggle = async () => {
+        const c = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
+        await page.touchscreen.tap(c.x, c.y - 40); // the bar shows
+        await pause(400);
+        const at = await control(page, 'PlayAlong');
+        if (at) await page.touchscreen.tap(at.x, at.y);
+      };
+      const windows = [];
+      for (const listening of [false, true, false, true]) {
+        if (listening !== ((await along()) === 'on')) await toggle();
+        for (let i = 0; i < 100 && (await barShown()); ++i) await pause(100); // the bar hides again, untouched
+        const state = await along();
+        await page.evaluate(() => { window.bench.paints = []; });
+        const b0 = await busy(), a0 = await sample();
+        await pause(7000);
+        const b1 = await busy(), a1 = await sample();
+        const s = (a1.at - a0.at) / 1000;
+        const paints = await page.evaluate(() => window.bench.paints);
+        const gaps = paints.slice(1).map((t, i) => t - paints[i]);
+        windows.push({ listening, state, busy: (b1 - b0) / s, frames: (a1.frameMs - a0.frameMs) / 1000 / s, mic: (a1.micMs - a0.micMs) / 1000 / s,
+          rate: (paints.length - 1) / ((paints.at(-1) - paints[0]) / 1000), gap: pct(gaps, 0.99),
+          behind: (a1.page - a0.page) - (a1.ctx - a0.ctx) * 1000, underruns: a1.underruns - a0.underruns });
+      }
+      const dropped = await page.evaluate(() => tabuhMicrophone.dropped);
+      const off = windows.filter((w) => !w.listening), on = windows.filter((w) => w.listening);
+      const mean = (ws, k) => ws.reduce((a, w) => a + w[k], 0) / ws.length;
+      const cost = mean(on, 'frames') + mean(on, 'mic') - mean(off, 'frames') - mean(off, 'mic');
+      const each = (k, f) => windows.map((w) => `${w.listening ? 'on' : 'off'} ${f(w[k])}`).join(', ');
+      const share = (v) => `${(100 * v).toFixed(1)} %`;
+      row('listen', `CPU 4x: a lesson played along with, the page's thread in the app's frames and the microphone's messages (7 s windows: ${each('frames', share)}; messages ${each('mic', share)})`,
+        `+${share(cost)} (${dropped} frames dropped; states ${windows.map((w) => w.state).join(', ')})`, '<= 5 %', cost <= 0.05 && on.every((w) => w.state === 'on'));
+      row('listen', `CPU 4x: the same, the whole thread busy (${each('busy', share)})`, `${share(mean(on, 'busy') - mean(off, 'busy'))}`, '', null);
+      row('listen', `CPU 4x: the lesson's paints per second / gap p99 (${each('rate', (v) => v.toFixed(1))}; ${each('gap', (v) => v.toFixed(1) + ' ms')})`,
+        `${mean(on, 'rate').toFixed(1)} / ${mean(on, 'gap').toFixed(1)} ms on, ${mean(off, 'rate').toFixed(1)} / ${mean(off, 'gap').toFixed(1)} ms off`,
+        'unchanged', Math.abs(mean(on, 'rate') - mean(off, 'rate')) <= 1);
+      row('listen', `CPU 4x: the app's sound's underruns (${each('underruns', (v) => `${v}`)}), its clock behind the page's (${each('behind', (v) => v.toFixed(1) + ' ms')})`,
+        `${on.reduce((a, w) => a + w.underruns, 0)} listening, ${off.reduce((a, w) => a + w.underruns, 0)} not`, '0', on.every((w) => w.underruns === 0));
+      await context.close();
+    } finally {
+      await fakeMic.close();
+      fs.rmSync(tmp, { recursive: true, force: true });
+    }
   }
 } finally {
   await browser.close();

@@ -4,7 +4,7 @@
 usage: web_assets.py NATIVE_ASSETS OUT_ASSETS SOURCE_TREE
 
 Pictures become WebP at 1.5 pixels per stage unit, sounds Opus in Ogg, each lesson both WebM (VP9/Opus)
-and MP4 (H.264/AAC, streams ready at the file's start) beside its captions, the logo's drum the home-screen icons (plain and maskable), the fonts WOFF2 cut to the
+and MP4 (H.264/AAC, streams ready at the file's start) beside its captions and its notes (the pattern's passes), the logo's drum the home-screen icons (plain and maskable), the fonts WOFF2 cut to the
 glyphs the app can show (those of the artwork data, the captions and the
 app's own texts), and asset_index.txt lists every picture's size in pixels
 and every sound's channels and length in frames, read from the originals,
@@ -106,6 +106,8 @@ def main():
             base = os.path.join(out, "videos", name[:-4])
             if name.endswith(".vtt"):
                 shutil.copy2(src, base + ".vtt")
+            elif name.endswith(".notes"):  # the pattern's passes, which playing along judges
+                shutil.copy2(src, os.path.join(out, "videos", name))
             elif name.endswith(".mp4"):
                 if newer(src, base + ".mp4"):
                     run(["ffmpeg", "-v", "error", "-y", "-i", src, "-c:v", "libx264", "-preset", "veryfast",

@@ -29,6 +29,7 @@ WebApp::WebApp(std::unique_ptr<WebAssetReader> reader)
       pacer_(core_->app())
 {
     app().setVideoHost(&videos_);
+    app().setMicrophone(&microphone_);
 }
 
 void WebApp::setCanvas(double cssW, double cssH, int pixelsW, int pixelsH)
@@ -217,7 +218,8 @@ std::string WebApp::playerControl(std::string_view name) const
     static const std::pair<std::string_view, BarControl> kNames[] = {{"PlayPause", BarControl::PlayPause},
         {"Stop", BarControl::Stop}, {"Back", BarControl::Back}, {"Forward", BarControl::Forward},
         {"Seek", BarControl::Seek}, {"Mute", BarControl::Mute}, {"Volume", BarControl::Volume},
-        {"Captions", BarControl::Captions}, {"FullScreen", BarControl::FullScreen}};
+        {"Captions", BarControl::Captions}, {"FullScreen", BarControl::FullScreen},
+        {"PlayAlong", BarControl::PlayAlong}};
     const auto it = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return n.first == name; });
     if (it == std::end(kNames) || !videos_.current())
         return {};
@@ -249,4 +251,43 @@ std::string WebApp::playerControl(std::string_view name) const
                 xa + (1 - fa) * (xb - xa) / (fb - fa));
     }
     return line;
+}
+
+std::string WebApp::playAlong() const
+{
+    const LessonPlayAlong& along = app().playAlong();
+    static const char* const kStates[] = {"off", "waiting", "on", "unavailable"};
+    std::string why;
+    for (const char c : along.unavailable())
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            why += c;
+    char line[240];
+    std::snprintf(line, sizeof line, "{\"state\":\"%s\",\"unavailable\":\"%s\",\"dropped\":%zu,\"heard\":[",
+        kStates[static_cast<int>(along.state())], why.c_str(), microphone_.dropped());
+    std::string out = line;
+    if (const PlayAlong* heard = along.playAlong())
+        for (std::size_t i = 0; i < heard->heard().size(); ++i) {
+            std::snprintf(line, sizeof line, "%s%.4f", i ? "," : "", heard->heard()[i].time);
+            out += line;
+        }
+    out += "],\"passes\":[";
+    bool firstPass = true;
+    for (const auto& p : along.passes()) {
+        std::snprintf(line, sizeof line,
+            "%s{\"startS\":%.3f,\"endS\":%.3f,\"notes\":%d,\"onTime\":%d,\"missed\":%d,\"wrongStroke\":%d,"
+            "\"meanOffsetMs\":%.2f,\"spreadMs\":%.2f,\"marks\":[",
+            firstPass ? "" : ",", p.startS, p.endS, p.notes, p.onTime, p.missed, p.wrongStroke, p.meanOffsetMs,
+            p.spreadMs);
+        out += line;
+        firstPass = false;
+        for (std::size_t i = 0; i < p.marks.size(); ++i) {
+            const auto& m = p.marks[i];
+            std::snprintf(line, sizeof line,
+                "%s{\"expectedS\":%.3f,\"missed\":%s,\"offsetMs\":%.2f,\"rightStroke\":%s}", i ? "," : "", m.expectedS,
+                m.missed ? "true" : "false", m.offsetMs, m.rightStroke ? "true" : "false");
+            out += line;
+        }
+        out += "]}";
+    }
+    return out + "]}";
 }

@@ -12,6 +12,7 @@
 #include "backends/web/web_asset_reader.h"
 #include "backends/web/web_audio_sink.h"
 #include "backends/web/web_clock.h"
+#include "backends/web/web_microphone.h"
 #include "backends/web/web_video_backend.h"
 #include "draw/draw_list.h"
 #include "services/finger_ids.h"
@@ -31,7 +32,9 @@
 // touch a finger of its own from 1 on. The lessons play in the page's
 // <video> element; while a player shows, every frame is painted. While
 // the page is hidden the app's clock is held: nothing falls due, and on
-// the page's return the app goes on from where it stood.
+// the page's return the app goes on from where it stood. A lesson's play
+// along hears the page's microphone, asked for only when the learner turns
+// it on.
 class WebApp {
 public:
     // What a pointer did.
@@ -87,11 +90,16 @@ public:
     // then the player's error message if any; empty when no player shows.
     std::string player() const;
     // Where the shown player's control of that name (PlayPause, Stop, Back,
-    // Forward, Seek, Mute, Volume, Captions, FullScreen) takes a finger:
+    // Forward, Seek, Mute, Volume, Captions, FullScreen, PlayAlong) takes a finger:
     // "x y w h" around every point that hits it (stage units), then, for
     // Seek and Volume, the x where the bar's fraction is 0 and where it is
     // 1; empty when no player shows or no such control is there.
     std::string playerControl(std::string_view name) const;
+    // The lesson's play along, for a page that wants to watch it, as JSON:
+    // {"state":"off"|"waiting"|"on"|"unavailable","unavailable":WHY,"dropped":FRAMES,"heard":[LESSON_S, ...],
+    //  "passes":[{"startS","endS","notes","onTime","missed","wrongStroke","meanOffsetMs","spreadMs",
+    //             "marks":[{"expectedS","missed","offsetMs","rightStroke"}, ...]}, ...]}.
+    std::string playAlong() const;
     App& app() { return core_->app(); }
     const App& app() const { return core_->app(); }
 
@@ -100,6 +108,7 @@ private:
     PausableClock clock_{pageClock_};  // the app's: the page's, held while the page is hidden
     std::unique_ptr<WebAssetReader> reader_;
     WebAudioSink sink_;
+    WebMicrophone microphone_;  // outlives the core, which listens through it
     WebVideoBackend videoBackend_;
     VideoPlayers videos_;  // outlives the core, which holds it
     std::unique_ptr<AppCore> core_;

@@ -246,4 +246,12 @@ EMSCRIPTEN_KEEPALIVE const char* tabuh_player_control(const char* name)
     return gText.c_str();
 }
 
+// The lesson's play along and its judged passes, as JSON (see WebApp::playAlong).
+EMSCRIPTEN_KEEPALIVE const char* tabuh_play_along()
+{
+    gText =
+        gApp ? gApp->playAlong() : "{\"state\":\"off\",\"unavailable\":\"\",\"dropped\":0,\"heard\":[],\"passes\":[]}";
+    return gText.c_str();
+}
+
 }  // extern "C"

@@ -8,6 +8,7 @@
 // that version's cache and no cache on the way hands out another's.
 import { Painter } from './painter.js';
 import { WebAudio } from './web_audio.js';
+import { WebMicrophone } from './web_microphone.js';
 import { WebVideo } from './web_video.js';
 
 const FONT = 'Tabuh Sans';
@@ -396,6 +397,7 @@ async function start() {
     registerWorker();
   };
   const video = new WebVideo(versioned);
+  const microphone = new WebMicrophone(audio, versioned('mic_capture.js')); // asks nothing until the learner plays along
   const { default: createTabuh } = await app_;
   app = await createTabuh({
     locateFile: (file, prefix) => prefix + versioned(file),
@@ -419,6 +421,7 @@ async function start() {
     tabuhLeave: leave,
     tabuhAudio: audio,
     tabuhVideo: video,
+    tabuhMicrophone: microphone,
   });
   const hand = (path, buffer) => {
     const bytes = new Uint8Array(buffer);
@@ -444,6 +447,7 @@ async function start() {
   fitCanvas();
   window.tabuh = app; // for the page's tests: the screen, its buttons, the lesson's player
   window.tabuhVideo = video;
+  window.tabuhMicrophone = microphone;
 }
 
 // Offline and installing need a secure context (https, or this machine's

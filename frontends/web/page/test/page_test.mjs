@@ -8,7 +8,11 @@
 // The page asks for animation frames only while something moves. Its
 // sound, rendered offline: a lone stroke is the exact sum, a stop fades
 // out over 5 ms, many strokes at once are limited without distortion.
+// Play along with a lesson through a fake microphone: the passes judged as
+// the test driver judges the same recording, and a refused microphone.
 //   node frontends/web/page/test/page_test.mjs SITE_DIR [SCREENSHOT_DIR]
+// (TABUH_NATIVE_BUILD: the native build whose tabuh-sim and
+// tabuh-listen-corpus the play along checks use; default build/.)
 // Exits 1 on any failure, listing them.
 import puppeteer from 'puppeteer-core';
 import { spawn } from 'node:child_process';
@@ -17,7 +21,8 @@ import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { renderVoices } from './offline_audio.mjs';
-import { buttonAt, showScreen } from './page_views.mjs';
+import { playAlongChecks } from './page_play_along.mjs';
+import { buttonAt, control, player, showScreen } from './page_views.mjs';
 
 const site = process.argv[2];
 const shots = process.argv[3] || path.join(site, '..', '..', 'build-web-shots');
@@ -110,35 +115,6 @@ async function home(page) {
     else await page.evaluate(() => history.back());
     await pause(300);
   }
-}
-// The shown lesson player: { shown, paused, position, duration, at (play/pause's centre in CSS pixels), full, error }, or null.
-function player(page) {
-  return page.evaluate(() => {
-    const text = tabuh.UTF8ToString(tabuh._tabuh_player());
-    if (!text) return null;
-    const [head, ...rest] = text.split('\n');
-    const [shown, paused, position, duration, x, y, w, h, full] = head.split(' ').map(Number);
-    const c = document.getElementById('stage');
-    const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
-    const at = { x: (c.clientWidth - 800 * s) / 2 + (x + w / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + h / 2) * s };
-    return { shown: !!shown, paused: !!paused, position, duration, at, full: !!full, error: rest.join('\n') };
-  });
-}
-// Where the shown player's control takes a finger, in CSS pixels: its centre, and for
-// Seek and Volume xAt(f), the x where the bar's fraction is f; null when it is not there.
-function control(page, name) {
-  return page.evaluate((name) => {
-    const len = tabuh.lengthBytesUTF8(name) + 1, ptr = tabuh._malloc(len);
-    tabuh.stringToUTF8(name, ptr, len);
-    const text = tabuh.UTF8ToString(tabuh._tabuh_player_control(ptr));
-    tabuh._free(ptr);
-    if (!text) return null;
-    const [x, y, w, h, zero, one] = text.split(' ').map(Number);
-    const c = document.getElementById('stage');
-    const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
-    const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
-    return { x: ox + (x + w / 2) * s, y: oy + (y + h / 2) * s, zero: ox + zero * s, one: ox + one * s, w: w * s };
-  }, name);
 }
 // What the lesson's <video> element and the page's side of the player say.
 function element(page) {
@@ -722,6 +698,19 @@ try {
     check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
     await page.browserContext().close();
   }
+
+  // Play along with a lesson through a fake microphone, allowed and refused, in browsers of their own.
+  await playAlongChecks({
+    nativeBuild: process.env.TABUH_NATIVE_BUILD || path.join(root, 'build'), shots, check, size: sizes[0], tap, waitScreen,
+    launch: (extra) => puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...args, ...extra] }),
+    open: async (b, size, init) => {
+      const page = await b.newPage();
+      await page.setViewport(size);
+      await page.evaluateOnNewDocument(init);
+      await page.goto(url, { waitUntil: 'load' });
+      return page;
+    },
+  }).catch((e) => check(false, `play along: ${e.message}`));
 
   // A phone held upright that cannot lock its orientation is asked to turn.
   let page = await open({ width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });

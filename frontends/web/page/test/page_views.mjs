@@ -1,6 +1,7 @@
 // The page's test views as the tests and the benchmarks read them through
-// puppeteer: the current screen, showing a screen by name, and where a
-// button of the current screen is in CSS pixels.
+// puppeteer: the current screen, showing a screen by name, where a button
+// of the current screen is in CSS pixels, the shown lesson player and
+// where its controls are.
 
 // The current screen's name, or null before the app has started.
 export const screenOf = (page) => page.evaluate(() => (window.tabuh ? tabuh.UTF8ToString(tabuh._tabuh_screen()) : null));
@@ -27,4 +28,34 @@ export function buttonAt(page, role) {
     }
     return null;
   }, role);
+}
+
+// The shown lesson player: { shown, paused, position, duration, at (play/pause's centre in CSS pixels), full, error }, or null.
+export function player(page) {
+  return page.evaluate(() => {
+    const text = tabuh.UTF8ToString(tabuh._tabuh_player());
+    if (!text) return null;
+    const [head, ...rest] = text.split('\n');
+    const [shown, paused, position, duration, x, y, w, h, full] = head.split(' ').map(Number);
+    const c = document.getElementById('stage');
+    const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+    const at = { x: (c.clientWidth - 800 * s) / 2 + (x + w / 2) * s, y: (c.clientHeight - 480 * s) / 2 + (y + h / 2) * s };
+    return { shown: !!shown, paused: !!paused, position, duration, at, full: !!full, error: rest.join('\n') };
+  });
+}
+// Where the shown player's control takes a finger, in CSS pixels: its centre, and for
+// Seek and Volume xAt(f), the x where the bar's fraction is f; null when it is not there.
+export function control(page, name) {
+  return page.evaluate((name) => {
+    const len = tabuh.lengthBytesUTF8(name) + 1, ptr = tabuh._malloc(len);
+    tabuh.stringToUTF8(name, ptr, len);
+    const text = tabuh.UTF8ToString(tabuh._tabuh_player_control(ptr));
+    tabuh._free(ptr);
+    if (!text) return null;
+    const [x, y, w, h, zero, one] = text.split(' ').map(Number);
+    const c = document.getElementById('stage');
+    const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+    const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
+    return { x: ox + (x + w / 2) * s, y: oy + (y + h / 2) * s, zero: ox + zero * s, one: ox + one * s, w: w * s };
+  }, name);
 }
