@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -44,6 +46,7 @@ SdlPainter::~SdlPainter()
 {
     dropLayer();
     dropSizedCopies();
+    dropGroundPieces();
     if (scaled_)
         SDL_DestroyTexture(scaled_);
     for (auto& [k, t] : corners_)
@@ -688,24 +691,104 @@ void SdlPainter::paint(const GroundItem& g)
     const SDL_Rect s = stageClip_;
     const SDL_Rect bars[4] = {{0, 0, s.x, outH_}, {s.x + s.w, 0, outW_ - s.x - s.w, outH_}, {s.x, 0, s.w, s.y},
         {s.x, s.y + s.h, s.w, outH_ - s.y - s.h}};
-    const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
-    const SDL_FRect mirrored[4] = {{stage.x - stage.w, stage.y, stage.w, stage.h},
-        {stage.x + stage.w, stage.y, stage.w, stage.h}, {stage.x, stage.y - stage.h, stage.w, stage.h},
-        {stage.x, stage.y + stage.h, stage.w, stage.h}};
-    const SDL_RendererFlip flips[4] = {SDL_FLIP_HORIZONTAL, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL, SDL_FLIP_VERTICAL};
     SDL_Texture* tex = g.asset.empty() ? nullptr : pictures_.get(g.asset);
     for (int i = 0; i < 4; ++i) {
         if (bars[i].w <= 0 || bars[i].h <= 0)
             continue;
+        SDL_Rect at{};
+        SDL_Texture* piece = tex ? groundPiece(g.asset, tex, i, bars[i], at) : nullptr;
         setClip(&bars[i]);
         SDL_SetRenderDrawColor(r_, g.colour.r, g.colour.g, g.colour.b, g.colour.a);
         SDL_RenderFillRect(r_, &bars[i]);
-        if (tex) {
-            SDL_SetTextureAlphaMod(tex, 255);
-            SDL_RenderCopyExF(r_, tex, nullptr, &mirrored[i], 0.0, nullptr, flips[i]);
-        }
+        if (piece)
+            SDL_RenderCopy(r_, piece, nullptr, &at);
     }
     clipTo(nullptr);
+}
+
+void SdlPainter::dropGroundPieces()
+{
+    for (SDL_Texture*& t : groundPieces_) {
+        if (t)
+            SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    groundKey_.clear();
+}
+
+SDL_Texture* SdlPainter::groundPiece(const std::string& asset, SDL_Texture* tex, int i, const SDL_Rect& bar,
+    SDL_Rect& at)
+{
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const std::string key = asset + "@" + std::to_string(tw) + "x" + std::to_string(th) + "@" + std::to_string(outW_) +
+                            "x" + std::to_string(outH_);
+    if (key != groundKey_) {
+        dropGroundPieces();
+        groundKey_ = key;
+    }
+    if (groundPieces_[i]) {
+        at = groundAt_[i];
+        return groundPieces_[i];
+    }
+    if (tw <= 0 || th <= 0 || !SDL_RenderTargetSupported(r_))
+        return nullptr;
+    // The whole picture mirrored beside the stage, and the part of it the bar shows.
+    const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
+    const SDL_FRect m = i == 0   ? SDL_FRect{stage.x - stage.w, stage.y, stage.w, stage.h}
+                        : i == 1 ? SDL_FRect{stage.x + stage.w, stage.y, stage.w, stage.h}
+                        : i == 2 ? SDL_FRect{stage.x, stage.y - stage.h, stage.w, stage.h}
+                                 : SDL_FRect{stage.x, stage.y + stage.h, stage.w, stage.h};
+    const SDL_Rect mirrored = covering(m);
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&bar, &mirrored, &shown))
+        return nullptr;
+    // Only the source pixels that land in the bar are copied (flipping and
+    // scaling the whole picture would make stage-sized scratch copies): along
+    // each axis the shown span's share of the mirror, turned round where it is flipped.
+    const bool flipX = i < 2;
+    auto span = [](float from, float size, int shownFrom, int shownSize, int texSize, bool flip, int& src0, int& src1,
+                    float& dst0, float& dst1) {
+        double f0 = (shownFrom - from) / double(size), f1 = (shownFrom + shownSize - from) / double(size);
+        if (flip)
+            std::tie(f0, f1) = std::pair{1.0 - f1, 1.0 - f0};
+        src0 = std::clamp(int(std::floor(f0 * texSize)), 0, texSize);
+        src1 = std::clamp(int(std::ceil(f1 * texSize)), src0, texSize);
+        const double g0 = double(src0) / texSize, g1 = double(src1) / texSize;
+        dst0 = float(from + size * (flip ? 1.0 - g1 : g0));
+        dst1 = float(from + size * (flip ? 1.0 - g0 : g1));
+    };
+    int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+    float dx0 = 0, dx1 = 0, dy0 = 0, dy1 = 0;
+    span(m.x, m.w, shown.x, shown.w, tw, flipX, sx0, sx1, dx0, dx1);
+    span(m.y, m.h, shown.y, shown.h, th, !flipX, sy0, sy1, dy0, dy1);
+    if (sx1 <= sx0 || sy1 <= sy0)
+        return nullptr;
+    SDL_Texture* piece = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, shown.w, shown.h);
+    if (!piece)
+        return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, piece) != 0) {
+        SDL_DestroyTexture(piece);
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    const SDL_FRect dst{dx0 - float(shown.x), dy0 - float(shown.y), dx1 - dx0, dy1 - dy0};
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopyExF(r_, tex, &src, &dst, 0.0, nullptr, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_VERTICAL);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(r_, previous);
+    clipTo(nullptr);  // a target's clip is its own: the stage's is set again
+    SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
+    groundPieces_[i] = piece;
+    groundAt_[i] = shown;
+    at = shown;
+    return piece;
 }
 
 bool SdlPainter::takeVideoFrame(const DrawList& list, int w, int h)

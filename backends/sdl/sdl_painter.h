@@ -112,6 +112,13 @@ private:
     void paint(const TextItem& t);
     void paint(const VideoItem& v);
     void paint(const GroundItem& g);
+    // The piece of the ground's picture that bar i (0 left, 1 right, 2
+    // above, 3 below) shows, mirrored at the stage's edge and cut to the
+    // bar, and where it goes (`at`); made once for the picture and the output
+    // size, so a paint copies it pixel for pixel instead of flipping and
+    // scaling the whole stage-sized picture; nullptr if it cannot be made.
+    SDL_Texture* groundPiece(const std::string& asset, SDL_Texture* tex, int i, const SDL_Rect& bar, SDL_Rect& at);
+    void dropGroundPieces();
     // A text at a point size, clipped to its box.
     void text(const TextItem& t, int pointSize);
     // A number composed of cached digits side by side, left-aligned in its box.
@@ -151,6 +158,9 @@ private:
     // source from where the clip starts). By name and size.
     std::map<std::string, SDL_Texture*> sized_;
     static constexpr std::size_t kMaxSizedCopies = 96;
+    std::string groundKey_;              // the picture and output size the ground's pieces are made for
+    SDL_Texture* groundPieces_[4] = {};  // by bar, or nullptr: not made yet
+    SDL_Rect groundAt_[4] = {};          // where each piece goes in the output
     std::set<std::string> seenBefore_,
         seenNow_;  // the sizes pictures were drawn scaled at by the last paint and this one
 };
