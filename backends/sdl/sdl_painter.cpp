@@ -3,6 +3,7 @@
 #include "draw/stage_damage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <tuple>
 #include <type_traits>
@@ -323,6 +324,8 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
             i = tail - 1;
             continue;
         }
+        if (part_ && outsidePart(items[i]))
+            continue;
         std::visit(
             [this](const auto& item) {
                 using T = std::decay_t<decltype(item)>;
@@ -331,6 +334,40 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
             },
             items[i]);
     }
+}
+
+bool SdlPainter::outsidePart(const DrawItem& item)
+{
+    // Each item paints only inside its box (a text is clipped to it), so one
+    // whose box, a pixel or two to spare, misses the part changes none of its pixels.
+    Rect box;
+    if (const auto* f = std::get_if<FillItem>(&item))
+        box = f->box;
+    else if (const auto* b = std::get_if<BandItem>(&item))
+        box = b->box;
+    else if (const auto* t = std::get_if<TextItem>(&item))
+        box = t->box;
+    else if (const auto* p = std::get_if<PictureItem>(&item))
+        box = p->box;
+    else if (const auto* g = std::get_if<PolygonItem>(&item)) {
+        if (g->corners.empty())
+            return true;
+        double x0 = g->corners[0].x, y0 = g->corners[0].y, x1 = x0, y1 = y0;
+        for (const Point& c : g->corners) {
+            x0 = std::min(x0, c.x), y0 = std::min(y0, c.y);
+            x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+        }
+        box = {x0, y0, x1 - x0, y1 - y0};
+    } else {
+        return false;  // the ground, the video, a layer's bounds: always painted
+    }
+    SDL_Rect px = covering(vp_.toPixels(box));
+    px = {px.x - 2, px.y - 2, px.w + 4, px.h + 4};
+    if (SDL_HasIntersection(&px, part_))
+        return false;
+    if (const auto* p = std::get_if<PictureItem>(&item))
+        noteSize(*p);  // its size still holds from this paint to the next
+    return true;
 }
 
 void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from,
@@ -467,7 +504,12 @@ void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colo
     std::vector<SDL_Rect> spans;
     std::vector<SDL_Point> edge[16];
     spans.reserve(std::size_t(4 * rad));
+    // Only the rows within the part being painted (the rest are clipped away).
+    const int clipTop = part_ ? part_->y : INT_MIN, clipBottom = part_ ? part_->y + part_->h : INT_MAX;
     for (int v = 0; v < rad; ++v) {
+        const int top = y0 + rad - 1 - v, bottom = y1 - rad + v;
+        if ((top < clipTop || top >= clipBottom) && (bottom < clipTop || bottom >= clipBottom))
+            continue;
         // Pixels u < full are covered wholly (their farthest sample is in);
         // pixels u >= empty not at all (their nearest sample is out).
         const double far = r * r - (v + 0.875) * (v + 0.875);
@@ -475,7 +517,6 @@ void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colo
         // (Each bound leaves a pixel to spare to the exact count below, against rounding.)
         const int full = far < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(far) - 0.875)), 0, rad);
         const int empty = near < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(near) - 0.125)) + 2, 0, rad);
-        const int top = y0 + rad - 1 - v, bottom = y1 - rad + v;
         if (full > 0)
             for (const SDL_Rect& s : {SDL_Rect{x0 + rad - full, top, full, 1}, SDL_Rect{x1 - rad, top, full, 1},
                      SDL_Rect{x0 + rad - full, bottom, full, 1}, SDL_Rect{x1 - rad, bottom, full, 1}})
@@ -495,8 +536,12 @@ void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colo
         }
     }
     SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, colour.a);
+    // An opaque colour's wholly covered pixels are set, not blended: the same pixels, filled as plain spans.
+    if (colour.a == 255)
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     if (!spans.empty())
         SDL_RenderFillRects(r_, spans.data(), int(spans.size()));
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     for (int c = 1; c < 16; ++c) {
         if (edge[c].empty())
             continue;
@@ -578,6 +623,22 @@ void SdlPainter::paint(const PolygonItem& p)
 }
 
 // ---- [SECTION] Pictures ----------------------------------------------------
+
+void SdlPainter::noteSize(const PictureItem& p)
+{
+    if (p.alpha != 255 || !software_)
+        return;
+    SDL_Texture* tex = pictures_.get(p.asset);
+    if (!tex)
+        return;
+    const SDL_FRect dst = vp_.toPixels(p.box);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f)
+        return;  // copied unscaled
+    const int w = std::max(1, int(std::lround(dst.w))), h = std::max(1, int(std::lround(dst.h)));
+    seenNow_.insert(p.asset + "@" + std::to_string(w) + "x" + std::to_string(h));
+}
 
 void SdlPainter::paint(const PictureItem& p)
 {

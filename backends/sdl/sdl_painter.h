@@ -92,6 +92,10 @@ private:
     void growOverScaledPictures(const DrawList& list, std::vector<SDL_Rect>& parts);
     // Sets the clip to a rectangle of the output (nullptr: all of it), within the part being painted.
     void setClip(const SDL_Rect* r);
+    // Whether an item cannot touch the part being painted, so it is left out of it.
+    bool outsidePart(const DrawItem& item);
+    // Notes the size a picture left out of a part is drawn at, as painting it would.
+    void noteSize(const PictureItem& p);
     // Paints items [from, to) directly into the current target.
     void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
     // Paints a reusable part (items [from, to): after its LayerBegin up to
