@@ -13,8 +13,10 @@ PictureDecoder::PictureDecoder(const AssetReader& reader, std::vector<std::strin
     int threads)
     : reader_(reader), names_(std::move(names)), scale_(pixelsPerUnit)
 {
-    running_ = std::max(1, threads);
-    for (int i = 0; i < running_; ++i)
+    // (Counted from a local: a thread that ends at once lowers running_ while the next ones start.)
+    const int n = std::max(1, threads);
+    running_ = n;
+    for (int i = 0; i < n; ++i)
         threads_.emplace_back([this] { run(); });
 }
 
