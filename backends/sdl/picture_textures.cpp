@@ -178,13 +178,31 @@ SDL_Texture* PictureTextures::get(const std::string& name)
     return upload(name, from->take(name));
 }
 
+bool PictureTextures::isOpaque(const SDL_Surface* argb)
+{
+    if (argb->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        Uint32 all = 0xFF000000u;
+        for (int x = 0; x < argb->w; ++x)
+            all &= row[x];
+        if ((all & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
 SDL_Texture* PictureTextures::upload(const std::string& name, SDL_Surface* argb)
 {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
+    const bool opaque = tex && isOpaque(argb);
     SDL_FreeSurface(argb);
     if (!tex)
         throw std::runtime_error("cannot make a texture of picture " + name + ": " + SDL_GetError());
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // A picture with no see-through pixel is copied, not blended: the same
+    // pixels, and on the software renderer far cheaper (a screen's ground).
+    SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
     textures_[name] = tex;
     return tex;

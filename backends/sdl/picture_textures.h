@@ -59,6 +59,8 @@ public:
 private:
     void clear();
     SDL_Texture* upload(const std::string& name, SDL_Surface* argb);
+    // Whether every pixel of an ARGB surface is opaque.
+    static bool isOpaque(const SDL_Surface* argb);
     // Whether a picture is one the shown screen or a screen a tap away wants.
     bool wanted(const std::string& name) const;
     // Takes what the ended retired threads decoded and is still wanted, and lets those threads go.

@@ -660,7 +660,8 @@ void SdlPainter::paint(const PictureItem& p)
         // From a copy kept where the size holds from paint to paint; scaled
         // on the spot, on the same whole pixels, where it changes (a press, a zoom).
         bool kept = false;
-        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, sizeHolds(p.asset, at.w, at.h), kept);
+        const bool keep = sizeHolds(p.asset, at.w, at.h) || smallSizeKept(at.w, at.h);
+        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
         seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
         SDL_RenderCopy(r_, sized ? sized : tex, nullptr, &at);
         if (sized && !kept)
@@ -678,7 +679,11 @@ void SdlPainter::paint(const PictureItem& p)
     const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}}, {{dst.x + dst.w, dst.y}, c, {1, 0}},
         {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}}, {{dst.x, dst.y + dst.h}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;  // an opaque picture copied unblended is blended to fade
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+    SDL_SetTextureBlendMode(tex, mode);
 }
 
 void SdlPainter::dropSizedCopies()
@@ -693,6 +698,20 @@ bool SdlPainter::sizeHolds(const std::string& asset, int w, int h) const
 {
     const std::string key = asset + "@" + std::to_string(w) + "x" + std::to_string(h);
     return sized_.count(key) || seenBefore_.count(key);
+}
+
+bool SdlPainter::smallSizeKept(int w, int h) const
+{
+    const long pixels = long(w) * h;
+    if (pixels > kSmallCopyPixels)
+        return false;
+    long held = 0;
+    for (const auto& [k, t] : sized_) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        held += long(tw) * th;
+    }
+    return held + pixels <= kSmallCopiesBudget;
 }
 
 SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, int w, int h, bool keep, bool& kept)
@@ -731,12 +750,14 @@ SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, i
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
     SDL_RenderClear(r_);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;  // an opaque picture's copy is opaque too
+    SDL_GetTextureBlendMode(tex, &mode);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(r_, tex, nullptr, nullptr);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderTarget(r_, previous);
     clipTo(nullptr);  // a target's clip is its own: the stage's is set again
-    SDL_SetTextureBlendMode(sized, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(sized, mode);
     if (keep) {
         sized_[key] = sized;
         kept = true;
@@ -839,10 +860,12 @@ SDL_Texture* SdlPainter::groundPiece(const std::string& asset, SDL_Texture* tex,
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
     const SDL_FRect dst{dx0 - float(shown.x), dy0 - float(shown.y), dx1 - dx0, dy1 - dy0};
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_RenderCopyExF(r_, tex, &src, &dst, 0.0, nullptr, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_VERTICAL);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderTarget(r_, previous);
     clipTo(nullptr);  // a target's clip is its own: the stage's is set again
     SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);

@@ -85,6 +85,12 @@ private:
     // now: the picture was drawn at that size by an earlier paint too (one
     // that changes size from frame to frame, a press or a zoom, is not kept).
     bool sizeHolds(const std::string& asset, int w, int h) const;
+    // Whether a small picture's copy at a size held for a moment (a pad's
+    // press steps through the same few sizes at every tap) is kept too:
+    // while all the sized copies stay within a budget of pixels.
+    bool smallSizeKept(int w, int h) const;
+    static constexpr long kSmallCopyPixels = 512L * 512L;
+    static constexpr long kSmallCopiesBudget = 2L * 1024L * 1024L;
     void dropSizedCopies();
     // Whether a picture is copied scaled (or faded), and the output pixels it covers.
     bool scaledCopy(const PictureItem& p, SDL_Rect& covers);

@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -124,6 +128,15 @@ void runApp()
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Big blocks (a picture's pixels, a texture, a decode's rows) are mapped
+    // on their own and go back to the system when freed. Left to itself the
+    // C library raises this bound to the largest block freed so far (a
+    // stage-sized picture, tens of MB), after which such blocks come from
+    // the heaps, which keep what they once held: the peak memory grows with
+    // every screen's pictures, most on a big window.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // The command line and the display are settled before SDL starts.
     const CommandLine args = CommandLine::parse(argc, argv);
     switch (args.action()) {
