@@ -66,10 +66,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTABUH_WERROR=ON -DBUILD_TEST
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j"$jobs" --output-on-failure --timeout 900)
 
-echo "== ThreadSanitizer: the mixer and the video player, the two places with threads of their own"
+echo "== ThreadSanitizer: the mixer, the video player and the pictures decoded ahead, the places with threads of their own"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABUH_WERROR=ON -DBUILD_TESTING=ON -DTABUH_TSAN=ON -DTABUH_ASSETS_FROM="$PWD/build/assets" >/dev/null
-cmake --build build-tsan -j"$jobs" --target test_mixer test_video_players test_mpv_backend
-for t in test_mixer test_video_players test_mpv_backend; do
+cmake --build build-tsan -j"$jobs" --target test_mixer test_video_players test_mpv_backend test_picture_ahead
+for t in test_mixer test_video_players test_mpv_backend test_picture_ahead; do
   TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp" \
     build-tsan/$t --gtest_brief=1
 done

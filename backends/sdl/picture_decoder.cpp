@@ -13,8 +13,10 @@ PictureDecoder::PictureDecoder(const AssetReader& reader, std::vector<std::strin
     int threads)
     : reader_(reader), names_(std::move(names)), scale_(pixelsPerUnit)
 {
-    running_ = std::max(1, threads);
-    for (int i = 0; i < running_; ++i)
+    // (Counted from a local: a thread that ends at once lowers running_ while the next ones start.)
+    const int n = std::max(1, threads);
+    running_ = n;
+    for (int i = 0; i < n; ++i)
         threads_.emplace_back([this] { run(); });
 }
 
@@ -63,14 +65,17 @@ void PictureDecoder::run()
             if (claimed_[name])
                 continue;
             claimed_[name] = true;
+            decoding_[name] = true;
         }
         try {
             SDL_Surface* s = decode(reader_, name, scale_);
             std::lock_guard lock(mutex_);
             done_[name] = s;
+            decoding_.erase(name);
         } catch (const std::exception&) {
             std::lock_guard lock(mutex_);
             claimed_[name] = false;  // decoded again, and the fault reported, when asked for
+            decoding_.erase(name);
         }
         changed_.notify_all();
     }
@@ -126,4 +131,16 @@ void PictureDecoder::drop(const std::function<bool(const std::string&)>& keep)
         claimed_[it->first] = false;
         it = done_.erase(it);
     }
+}
+
+bool PictureDecoder::idle()
+{
+    std::lock_guard lock(mutex_);
+    return running_ == 0;
+}
+
+bool PictureDecoder::has(const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    return done_.count(name) > 0 || decoding_.count(name) > 0;
 }

@@ -36,6 +36,12 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     // Waits until the threads have decoded every name.
     void finish();
+    // Lets the threads stop after the pictures they decode now, without waiting for them.
+    void stop() { stop_ = true; }
+    // Whether the threads have ended (stopped or done), so that destroying this waits for nothing.
+    bool idle();
+    // Whether a thread decodes the picture now or has it ready.
+    bool has(const std::string& name);
     // Frees the ready surfaces of the pictures `keep` says no to (they are decoded again if asked for).
     void drop(const std::function<bool(const std::string&)>& keep);
     // Decodes one picture file at the given scale; throws std::runtime_error naming a bad file.
@@ -49,7 +55,8 @@ private:
     const double scale_;
     std::mutex mutex_;
     std::map<std::string, SDL_Surface*> done_;
-    std::map<std::string, bool> claimed_;  // taken or being decoded
+    std::map<std::string, bool> claimed_;   // taken or being decoded
+    std::map<std::string, bool> decoding_;  // being decoded by a thread now
     std::condition_variable changed_;
     int running_ = 0;  // threads still decoding
     std::atomic<bool> stop_{false};

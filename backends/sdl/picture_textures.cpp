@@ -13,6 +13,7 @@ PictureTextures::~PictureTextures() { clear(); }
 
 void PictureTextures::clear()
 {
+    retired_.clear();
     ahead_.reset();
     decoder_.reset();
     for (auto& [k, t] : textures_)
@@ -61,13 +62,17 @@ void PictureTextures::keepOnly(const std::vector<std::string>& names, std::vecto
                 return true;
         return false;
     };
-    // What the last screen's neighbours had ready and this one's still want is kept as a texture.
+    // What the last screen's neighbours had ready and this one's still want
+    // is kept as a texture; their thread stops after the picture in hand,
+    // which is not waited for.
     if (ahead_) {
         for (const auto& n : ahead_->ready())
             if (kept(n) && !textures_.contains(n))
                 upload(n, ahead_->take(n));
-        ahead_.reset();
+        ahead_->stop();
+        retired_.push_back(std::move(ahead_));
     }
+    shownNames_ = names;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (kept(it->first)) {
             ++it;
@@ -78,13 +83,38 @@ void PictureTextures::keepOnly(const std::vector<std::string>& names, std::vecto
     }
     if (decoder_)
         decoder_->drop(kept);
+    auto retiredHas = [&](const std::string& n) {
+        return std::any_of(retired_.begin(), retired_.end(), [&](const auto& d) { return d->has(n); });
+    };
     std::vector<std::string> missing;
     for (const auto& n : ahead)
-        if (!textures_.contains(n) && !listed(missing, n) && !(decoder_ && listed(decoder_->ready(), n)))
+        if (!textures_.contains(n) && !listed(missing, n) && !(decoder_ && listed(decoder_->ready(), n)) &&
+            !retiredHas(n))
             missing.push_back(n);
     aheadNames_ = std::move(ahead);
+    reapRetired();
     if (!missing.empty())
         ahead_ = std::make_unique<PictureDecoder>(reader_, std::move(missing), scale_);
+}
+
+bool PictureTextures::wanted(const std::string& name) const
+{
+    for (const auto* list : {&shownNames_, &aheadNames_})
+        if (std::find(list->begin(), list->end(), name) != list->end())
+            return true;
+    return false;
+}
+
+void PictureTextures::reapRetired()
+{
+    std::erase_if(retired_, [&](const std::unique_ptr<PictureDecoder>& d) {
+        if (!d->idle())
+            return false;
+        for (const auto& n : d->ready())
+            if (wanted(n) && !textures_.contains(n))
+                upload(n, d->take(n));
+        return true;  // its threads ended: letting it go waits for nothing
+    });
 }
 
 void PictureTextures::finishAhead()
@@ -118,6 +148,7 @@ bool PictureTextures::fitScale(double pixelsPerUnit)
 
 void PictureTextures::uploadReady(int n)
 {
+    reapRetired();
     if (!decoder_)
         return;
     int done = 0;
@@ -133,19 +164,45 @@ SDL_Texture* PictureTextures::get(const std::string& name)
         return it->second;
     if (!assets_.hasPicture(name) || !decoder_)
         return nullptr;
-    PictureDecoder& from =
-        ahead_ && std::find(ahead_->names().begin(), ahead_->names().end(), name) != ahead_->names().end() ? *ahead_
-                                                                                                           : *decoder_;
-    return upload(name, from.take(name));
+    // From the thread that decodes it or has it ready (waiting for that
+    // picture alone, sooner done than decoding it here), else decoded here.
+    PictureDecoder* from = decoder_.get();
+    if (ahead_ && std::find(ahead_->names().begin(), ahead_->names().end(), name) != ahead_->names().end())
+        from = ahead_.get();
+    else
+        for (const auto& d : retired_)
+            if (d->has(name)) {
+                from = d.get();
+                break;
+            }
+    return upload(name, from->take(name));
+}
+
+bool PictureTextures::isOpaque(const SDL_Surface* argb)
+{
+    if (argb->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        Uint32 all = 0xFF000000u;
+        for (int x = 0; x < argb->w; ++x)
+            all &= row[x];
+        if ((all & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
 }
 
 SDL_Texture* PictureTextures::upload(const std::string& name, SDL_Surface* argb)
 {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, argb);
+    const bool opaque = tex && isOpaque(argb);
     SDL_FreeSurface(argb);
     if (!tex)
         throw std::runtime_error("cannot make a texture of picture " + name + ": " + SDL_GetError());
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    // A picture with no see-through pixel is copied, not blended: the same
+    // pixels, and on the software renderer far cheaper (a screen's ground).
+    SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeBest);
     textures_[name] = tex;
     return tex;

@@ -37,7 +37,9 @@ public:
     // Lets go of every texture but those named, those `ahead` names and the
     // game's and notes' pictures, and decodes the pictures `ahead` names (a
     // screen's one tap away) on a thread of their own, so that the screen a
-    // tap leads to finds them ready.
+    // tap leads to finds them ready. It never waits for the last call's
+    // thread: a picture it decodes still is taken from it when it is done
+    // (or when it is drawn), and the thread is let go once it ended.
     void keepOnly(const std::vector<std::string>& names, std::vector<std::string> ahead = {});
     // Waits until the pictures asked for ahead are decoded.
     void finishAhead();
@@ -47,14 +49,22 @@ public:
     void preloadAll();
     // Decodes again when the output's scale outgrew the pictures or fell far below them; true if it did.
     bool fitScale(double pixelsPerUnit);
-    // Uploads up to n pictures the decoding thread has finished.
+    // Uploads up to n pictures the decoding thread has finished, and lets go of ahead threads that ended.
     void uploadReady(int n);
+    // The ahead threads let go of by keepOnly that have not ended yet.
+    std::size_t retiring() const { return retired_.size(); }
     // The picture's texture, decoded now if it is not yet; nullptr if the catalogue has no such picture.
     SDL_Texture* get(const std::string& name);
 
 private:
     void clear();
     SDL_Texture* upload(const std::string& name, SDL_Surface* argb);
+    // Whether every pixel of an ARGB surface is opaque.
+    static bool isOpaque(const SDL_Surface* argb);
+    // Whether a picture is one the shown screen or a screen a tap away wants.
+    bool wanted(const std::string& name) const;
+    // Takes what the ended retired threads decoded and is still wanted, and lets those threads go.
+    void reapRetired();
 
     SDL_Renderer* r_;
     const AssetReader& reader_;
@@ -65,4 +75,8 @@ private:
     std::unique_ptr<PictureDecoder> decoder_;
     std::vector<std::string> aheadNames_;    // the pictures of the screens one tap away
     std::unique_ptr<PictureDecoder> ahead_;  // decodes those of them not yet textures
+    std::vector<std::string> shownNames_;    // the pictures the shown screen draws
+    // Ahead decoders of screens left, stopped but perhaps still decoding a
+    // picture; each is let go once its thread ended.
+    std::vector<std::unique_ptr<PictureDecoder>> retired_;
 };

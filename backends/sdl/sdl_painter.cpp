@@ -3,8 +3,11 @@
 #include "draw/stage_damage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -44,6 +47,7 @@ SdlPainter::~SdlPainter()
 {
     dropLayer();
     dropSizedCopies();
+    dropGroundPieces();
     if (scaled_)
         SDL_DestroyTexture(scaled_);
     for (auto& [k, t] : corners_)
@@ -320,6 +324,8 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
             i = tail - 1;
             continue;
         }
+        if (part_ && outsidePart(items[i]))
+            continue;
         std::visit(
             [this](const auto& item) {
                 using T = std::decay_t<decltype(item)>;
@@ -328,6 +334,40 @@ void SdlPainter::paintItems(const std::vector<DrawItem>& items, std::size_t from
             },
             items[i]);
     }
+}
+
+bool SdlPainter::outsidePart(const DrawItem& item)
+{
+    // Each item paints only inside its box (a text is clipped to it), so one
+    // whose box, a pixel or two to spare, misses the part changes none of its pixels.
+    Rect box;
+    if (const auto* f = std::get_if<FillItem>(&item))
+        box = f->box;
+    else if (const auto* b = std::get_if<BandItem>(&item))
+        box = b->box;
+    else if (const auto* t = std::get_if<TextItem>(&item))
+        box = t->box;
+    else if (const auto* p = std::get_if<PictureItem>(&item))
+        box = p->box;
+    else if (const auto* g = std::get_if<PolygonItem>(&item)) {
+        if (g->corners.empty())
+            return true;
+        double x0 = g->corners[0].x, y0 = g->corners[0].y, x1 = x0, y1 = y0;
+        for (const Point& c : g->corners) {
+            x0 = std::min(x0, c.x), y0 = std::min(y0, c.y);
+            x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+        }
+        box = {x0, y0, x1 - x0, y1 - y0};
+    } else {
+        return false;  // the ground, the video, a layer's bounds: always painted
+    }
+    SDL_Rect px = covering(vp_.toPixels(box));
+    px = {px.x - 2, px.y - 2, px.w + 4, px.h + 4};
+    if (SDL_HasIntersection(&px, part_))
+        return false;
+    if (const auto* p = std::get_if<PictureItem>(&item))
+        noteSize(*p);  // its size still holds from this paint to the next
+    return true;
 }
 
 void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from,
@@ -464,7 +504,12 @@ void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colo
     std::vector<SDL_Rect> spans;
     std::vector<SDL_Point> edge[16];
     spans.reserve(std::size_t(4 * rad));
+    // Only the rows within the part being painted (the rest are clipped away).
+    const int clipTop = part_ ? part_->y : INT_MIN, clipBottom = part_ ? part_->y + part_->h : INT_MAX;
     for (int v = 0; v < rad; ++v) {
+        const int top = y0 + rad - 1 - v, bottom = y1 - rad + v;
+        if ((top < clipTop || top >= clipBottom) && (bottom < clipTop || bottom >= clipBottom))
+            continue;
         // Pixels u < full are covered wholly (their farthest sample is in);
         // pixels u >= empty not at all (their nearest sample is out).
         const double far = r * r - (v + 0.875) * (v + 0.875);
@@ -472,7 +517,6 @@ void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colo
         // (Each bound leaves a pixel to spare to the exact count below, against rounding.)
         const int full = far < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(far) - 0.875)), 0, rad);
         const int empty = near < 0 ? 0 : std::clamp(int(std::floor(std::sqrt(near) - 0.125)) + 2, 0, rad);
-        const int top = y0 + rad - 1 - v, bottom = y1 - rad + v;
         if (full > 0)
             for (const SDL_Rect& s : {SDL_Rect{x0 + rad - full, top, full, 1}, SDL_Rect{x1 - rad, top, full, 1},
                      SDL_Rect{x0 + rad - full, bottom, full, 1}, SDL_Rect{x1 - rad, bottom, full, 1}})
@@ -492,8 +536,12 @@ void SdlPainter::roundCorners(int x0, int y0, int x1, int y1, int rad, Rgba colo
         }
     }
     SDL_SetRenderDrawColor(r_, colour.r, colour.g, colour.b, colour.a);
+    // An opaque colour's wholly covered pixels are set, not blended: the same pixels, filled as plain spans.
+    if (colour.a == 255)
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     if (!spans.empty())
         SDL_RenderFillRects(r_, spans.data(), int(spans.size()));
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     for (int c = 1; c < 16; ++c) {
         if (edge[c].empty())
             continue;
@@ -576,6 +624,22 @@ void SdlPainter::paint(const PolygonItem& p)
 
 // ---- [SECTION] Pictures ----------------------------------------------------
 
+void SdlPainter::noteSize(const PictureItem& p)
+{
+    if (p.alpha != 255 || !software_)
+        return;
+    SDL_Texture* tex = pictures_.get(p.asset);
+    if (!tex)
+        return;
+    const SDL_FRect dst = vp_.toPixels(p.box);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - float(tw)) < 1.0f && std::abs(dst.h - float(th)) < 1.0f)
+        return;  // copied unscaled
+    const int w = std::max(1, int(std::lround(dst.w))), h = std::max(1, int(std::lround(dst.h)));
+    seenNow_.insert(p.asset + "@" + std::to_string(w) + "x" + std::to_string(h));
+}
+
 void SdlPainter::paint(const PictureItem& p)
 {
     SDL_Texture* tex = pictures_.get(p.asset);
@@ -596,7 +660,8 @@ void SdlPainter::paint(const PictureItem& p)
         // From a copy kept where the size holds from paint to paint; scaled
         // on the spot, on the same whole pixels, where it changes (a press, a zoom).
         bool kept = false;
-        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, sizeHolds(p.asset, at.w, at.h), kept);
+        const bool keep = sizeHolds(p.asset, at.w, at.h) || smallSizeKept(at.w, at.h);
+        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
         seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
         SDL_RenderCopy(r_, sized ? sized : tex, nullptr, &at);
         if (sized && !kept)
@@ -614,7 +679,11 @@ void SdlPainter::paint(const PictureItem& p)
     const SDL_Vertex v[4] = {{{dst.x, dst.y}, c, {0, 0}}, {{dst.x + dst.w, dst.y}, c, {1, 0}},
         {{dst.x + dst.w, dst.y + dst.h}, c, {1, 1}}, {{dst.x, dst.y + dst.h}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;  // an opaque picture copied unblended is blended to fade
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+    SDL_SetTextureBlendMode(tex, mode);
 }
 
 void SdlPainter::dropSizedCopies()
@@ -629,6 +698,20 @@ bool SdlPainter::sizeHolds(const std::string& asset, int w, int h) const
 {
     const std::string key = asset + "@" + std::to_string(w) + "x" + std::to_string(h);
     return sized_.count(key) || seenBefore_.count(key);
+}
+
+bool SdlPainter::smallSizeKept(int w, int h) const
+{
+    const long pixels = long(w) * h;
+    if (pixels > kSmallCopyPixels)
+        return false;
+    long held = 0;
+    for (const auto& [k, t] : sized_) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        held += long(tw) * th;
+    }
+    return held + pixels <= kSmallCopiesBudget;
 }
 
 SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, int w, int h, bool keep, bool& kept)
@@ -667,12 +750,14 @@ SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, i
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
     SDL_RenderClear(r_);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;  // an opaque picture's copy is opaque too
+    SDL_GetTextureBlendMode(tex, &mode);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(r_, tex, nullptr, nullptr);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderTarget(r_, previous);
     clipTo(nullptr);  // a target's clip is its own: the stage's is set again
-    SDL_SetTextureBlendMode(sized, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(sized, mode);
     if (keep) {
         sized_[key] = sized;
         kept = true;
@@ -688,24 +773,106 @@ void SdlPainter::paint(const GroundItem& g)
     const SDL_Rect s = stageClip_;
     const SDL_Rect bars[4] = {{0, 0, s.x, outH_}, {s.x + s.w, 0, outW_ - s.x - s.w, outH_}, {s.x, 0, s.w, s.y},
         {s.x, s.y + s.h, s.w, outH_ - s.y - s.h}};
-    const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
-    const SDL_FRect mirrored[4] = {{stage.x - stage.w, stage.y, stage.w, stage.h},
-        {stage.x + stage.w, stage.y, stage.w, stage.h}, {stage.x, stage.y - stage.h, stage.w, stage.h},
-        {stage.x, stage.y + stage.h, stage.w, stage.h}};
-    const SDL_RendererFlip flips[4] = {SDL_FLIP_HORIZONTAL, SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL, SDL_FLIP_VERTICAL};
     SDL_Texture* tex = g.asset.empty() ? nullptr : pictures_.get(g.asset);
     for (int i = 0; i < 4; ++i) {
         if (bars[i].w <= 0 || bars[i].h <= 0)
             continue;
+        SDL_Rect at{};
+        SDL_Texture* piece = tex ? groundPiece(g.asset, tex, i, bars[i], at) : nullptr;
         setClip(&bars[i]);
         SDL_SetRenderDrawColor(r_, g.colour.r, g.colour.g, g.colour.b, g.colour.a);
         SDL_RenderFillRect(r_, &bars[i]);
-        if (tex) {
-            SDL_SetTextureAlphaMod(tex, 255);
-            SDL_RenderCopyExF(r_, tex, nullptr, &mirrored[i], 0.0, nullptr, flips[i]);
-        }
+        if (piece)
+            SDL_RenderCopy(r_, piece, nullptr, &at);
     }
     clipTo(nullptr);
+}
+
+void SdlPainter::dropGroundPieces()
+{
+    for (SDL_Texture*& t : groundPieces_) {
+        if (t)
+            SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    groundKey_.clear();
+}
+
+SDL_Texture* SdlPainter::groundPiece(const std::string& asset, SDL_Texture* tex, int i, const SDL_Rect& bar,
+    SDL_Rect& at)
+{
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const std::string key = asset + "@" + std::to_string(tw) + "x" + std::to_string(th) + "@" + std::to_string(outW_) +
+                            "x" + std::to_string(outH_);
+    if (key != groundKey_) {
+        dropGroundPieces();
+        groundKey_ = key;
+    }
+    if (groundPieces_[i]) {
+        at = groundAt_[i];
+        return groundPieces_[i];
+    }
+    if (tw <= 0 || th <= 0 || !SDL_RenderTargetSupported(r_))
+        return nullptr;
+    // The whole picture mirrored beside the stage, and the part of it the bar shows.
+    const SDL_FRect stage = vp_.toPixels({0, 0, kStageWidth, kStageHeight});
+    const SDL_FRect m = i == 0   ? SDL_FRect{stage.x - stage.w, stage.y, stage.w, stage.h}
+                        : i == 1 ? SDL_FRect{stage.x + stage.w, stage.y, stage.w, stage.h}
+                        : i == 2 ? SDL_FRect{stage.x, stage.y - stage.h, stage.w, stage.h}
+                                 : SDL_FRect{stage.x, stage.y + stage.h, stage.w, stage.h};
+    const SDL_Rect mirrored = covering(m);
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&bar, &mirrored, &shown))
+        return nullptr;
+    // Only the source pixels that land in the bar are copied (flipping and
+    // scaling the whole picture would make stage-sized scratch copies): along
+    // each axis the shown span's share of the mirror, turned round where it is flipped.
+    const bool flipX = i < 2;
+    auto span = [](float from, float size, int shownFrom, int shownSize, int texSize, bool flip, int& src0, int& src1,
+                    float& dst0, float& dst1) {
+        double f0 = (shownFrom - from) / double(size), f1 = (shownFrom + shownSize - from) / double(size);
+        if (flip)
+            std::tie(f0, f1) = std::pair{1.0 - f1, 1.0 - f0};
+        src0 = std::clamp(int(std::floor(f0 * texSize)), 0, texSize);
+        src1 = std::clamp(int(std::ceil(f1 * texSize)), src0, texSize);
+        const double g0 = double(src0) / texSize, g1 = double(src1) / texSize;
+        dst0 = float(from + size * (flip ? 1.0 - g1 : g0));
+        dst1 = float(from + size * (flip ? 1.0 - g0 : g1));
+    };
+    int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+    float dx0 = 0, dx1 = 0, dy0 = 0, dy1 = 0;
+    span(m.x, m.w, shown.x, shown.w, tw, flipX, sx0, sx1, dx0, dx1);
+    span(m.y, m.h, shown.y, shown.h, th, !flipX, sy0, sy1, dy0, dy1);
+    if (sx1 <= sx0 || sy1 <= sy0)
+        return nullptr;
+    SDL_Texture* piece = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, shown.w, shown.h);
+    if (!piece)
+        return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, piece) != 0) {
+        SDL_DestroyTexture(piece);
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    const SDL_FRect dst{dx0 - float(shown.x), dy0 - float(shown.y), dx1 - dx0, dy1 - dy0};
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopyExF(r_, tex, &src, &dst, 0.0, nullptr, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_VERTICAL);
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetRenderTarget(r_, previous);
+    clipTo(nullptr);  // a target's clip is its own: the stage's is set again
+    SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
+    groundPieces_[i] = piece;
+    groundAt_[i] = shown;
+    at = shown;
+    return piece;
 }
 
 bool SdlPainter::takeVideoFrame(const DrawList& list, int w, int h)

@@ -85,6 +85,12 @@ private:
     // now: the picture was drawn at that size by an earlier paint too (one
     // that changes size from frame to frame, a press or a zoom, is not kept).
     bool sizeHolds(const std::string& asset, int w, int h) const;
+    // Whether a small picture's copy at a size held for a moment (a pad's
+    // press steps through the same few sizes at every tap) is kept too:
+    // while all the sized copies stay within a budget of pixels.
+    bool smallSizeKept(int w, int h) const;
+    static constexpr long kSmallCopyPixels = 512L * 512L;
+    static constexpr long kSmallCopiesBudget = 2L * 1024L * 1024L;
     void dropSizedCopies();
     // Whether a picture is copied scaled (or faded), and the output pixels it covers.
     bool scaledCopy(const PictureItem& p, SDL_Rect& covers);
@@ -92,6 +98,10 @@ private:
     void growOverScaledPictures(const DrawList& list, std::vector<SDL_Rect>& parts);
     // Sets the clip to a rectangle of the output (nullptr: all of it), within the part being painted.
     void setClip(const SDL_Rect* r);
+    // Whether an item cannot touch the part being painted, so it is left out of it.
+    bool outsidePart(const DrawItem& item);
+    // Notes the size a picture left out of a part is drawn at, as painting it would.
+    void noteSize(const PictureItem& p);
     // Paints items [from, to) directly into the current target.
     void paintItems(const std::vector<DrawItem>& items, std::size_t from, std::size_t to);
     // Paints a reusable part (items [from, to): after its LayerBegin up to
@@ -112,6 +122,13 @@ private:
     void paint(const TextItem& t);
     void paint(const VideoItem& v);
     void paint(const GroundItem& g);
+    // The piece of the ground's picture that bar i (0 left, 1 right, 2
+    // above, 3 below) shows, mirrored at the stage's edge and cut to the
+    // bar, and where it goes (`at`); made once for the picture and the output
+    // size, so a paint copies it pixel for pixel instead of flipping and
+    // scaling the whole stage-sized picture; nullptr if it cannot be made.
+    SDL_Texture* groundPiece(const std::string& asset, SDL_Texture* tex, int i, const SDL_Rect& bar, SDL_Rect& at);
+    void dropGroundPieces();
     // A text at a point size, clipped to its box.
     void text(const TextItem& t, int pointSize);
     // A number composed of cached digits side by side, left-aligned in its box.
@@ -151,6 +168,9 @@ private:
     // source from where the clip starts). By name and size.
     std::map<std::string, SDL_Texture*> sized_;
     static constexpr std::size_t kMaxSizedCopies = 96;
+    std::string groundKey_;              // the picture and output size the ground's pieces are made for
+    SDL_Texture* groundPieces_[4] = {};  // by bar, or nullptr: not made yet
+    SDL_Rect groundAt_[4] = {};          // where each piece goes in the output
     std::set<std::string> seenBefore_,
         seenNow_;  // the sizes pictures were drawn scaled at by the last paint and this one
 };

@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -127,6 +131,17 @@ void runApp()
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Blocks of a screen's picture's size (a background's pixels and its
+    // texture, several MB) are mapped on their own and go back to the system
+    // when freed. Left to itself the C library raises this bound to the
+    // largest block freed so far (a stage-sized picture, up to tens of MB),
+    // after which such blocks come from the heaps, which keep what they once
+    // held: the peak memory grew with every screen's pictures. Smaller
+    // blocks (a frame's scratch copies) stay on the heaps, where reusing
+    // them costs no page faults.
+    mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
+#endif
     // The command line and the display are settled before SDL starts.
     const CommandLine args = CommandLine::parse(argc, argv);
     switch (args.action()) {
