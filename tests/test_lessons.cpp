@@ -228,21 +228,11 @@ TEST(LessonFiles, ThePatternPassesPlayALevelsCycleWithAClickOnEveryBeat)
     }
 }
 
-// A shell command running ffmpeg quietly with those arguments. Appended
-// piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
-std::string ffmpegCommand(const std::string& arguments)
-{
-    std::string cmd = "'";
-    cmd += TABUH_FFMPEG;
-    cmd += "' -nostats -hide_banner ";
-    cmd += arguments;
-    return cmd;
-}
-
 // The lesson's sound track as the shipped video carries it: mono, 48 kHz.
 std::vector<float> shippedAudio(const std::string& video)
 {
-    const std::string cmd = ffmpegCommand("-loglevel error -i '" + video + "' -vn -ac 1 -ar 48000 -f f32le -");
+    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -loglevel error -i '" + video +
+                            "' -vn -ac 1 -ar 48000 -f f32le -";
     FILE* p = popen(cmd.c_str(), "r");
     std::vector<float> out;
     float buf[4096];
@@ -492,7 +482,8 @@ TEST(LessonAudio, LoudnessAndTruePeakOfKnownSignals)
 // Integrated loudness and true peak of a built video, as ffmpeg's EBU R128 meter reads them.
 std::pair<double, double> measured(const std::string& video)
 {
-    const std::string cmd = ffmpegCommand("-i '" + video + "' -vn -af ebur128=peak=true -f null - 2>&1");
+    const std::string cmd = "'" + std::string(TABUH_FFMPEG) + "' -nostats -hide_banner -i '" + video +
+                            "' -vn -af ebur128=peak=true -f null - 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
