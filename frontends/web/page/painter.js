@@ -392,6 +392,9 @@ export class Painter {
     const end = items.findIndex((i) => i.kind === 'layerEnd');
     const boxes = end > 0 && !items.slice(1, end).some((i) => i.kind === 'video') ? this.damageOf(items, end + 1, items.length) : null;
     if (!boxes) return false;
+    const damage = shown.boxes.concat(boxes);
+    // Past half the canvas, a whole paint (one clear, one copy) costs less.
+    if (damage.reduce((sum, r) => sum + r.w * r.h, 0) > 0.5 * this.canvas.width * this.canvas.height) return false;
     // The part back, pixel for pixel (it is opaque: no hole in it), where
     // items were or are; then the items, each within its own box, so under
     // the same clip as a whole paint's.
@@ -399,7 +402,7 @@ export class Painter {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
-    for (const r of shown.boxes.concat(boxes)) ctx.drawImage(this.layer, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h);
+    for (const r of damage) ctx.drawImage(this.layer, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h);
     this.clipToStage(ctx);
     this.paintItems(ctx, items, end + 1, items.length);
     ctx.restore();
