@@ -4,9 +4,10 @@
 // paints what the app hands back and plays its sounds through WebAudio.
 // The rest of the pictures and the sounds come after the first frame, in
 // the order a learner reaches them; a picture is decoded only while a
-// screen near the current one shows it (see picture_store.js). Every file is asked for under the
-// page's version (version.json), so that the service worker answers from
-// that version's cache and no cache on the way hands out another's.
+// screen near the current one shows it (see picture_store.js). Every file
+// is asked for under the page's version (version.json), so that the
+// service worker answers from that version's cache and no cache on the way
+// hands out another's.
 import { Painter, decodeDrawList } from './painter.js';
 import { PictureStore } from './picture_store.js';
 import { WebAudio } from './web_audio.js';
@@ -346,8 +347,10 @@ async function start() {
   store.onError((e) => say(e.message));
   const intro = index.pictures.filter((n) => INTRO.test(n));
   store.want(intro, []);
-  await Promise.all(intro.map(async (n) => store.addFile(n, await fetchPicture(n))));
-  await store.ready(intro);
+  await Promise.all(intro.map(async (n) => { // each decoded as soon as its file is here
+    store.addFile(n, await fetchPicture(n));
+    await store.ready([n]);
+  }));
   await fonts;
 
   const audio = new WebAudio();

@@ -23,6 +23,7 @@ export class PictureStore {
     this.now = new Set();     // what the stage needs now
     this.ahead = new Set();   // what the screens one tap away need
     this.urgent = new Map();  // name -> a Promise of its decoding, for a paint that waits
+    this.inFlight = new Map(); // name -> the Promise of its decoding under way
     this.queued = false;
     this.chain = Promise.resolve();
     this.failed = (e) => console.error(e.message);
@@ -116,8 +117,18 @@ export class PictureStore {
   }
 
   // Decodes one picture from its file and puts it where the painter finds it,
-  // unless it was let go meanwhile; again: replaces a decoded one.
-  async decodeNow(name, again = false) {
+  // unless it was let go meanwhile; again: replaces a decoded one. A picture
+  // already being decoded is not decoded twice.
+  decodeNow(name, again = false) {
+    if (!again && this.inFlight.has(name)) return this.inFlight.get(name);
+    const turn = this.decodeOnce(name, again).finally(() => {
+      if (this.inFlight.get(name) === turn) this.inFlight.delete(name);
+    });
+    this.inFlight.set(name, turn);
+    return turn;
+  }
+
+  async decodeOnce(name, again) {
     const file = this.files.get(name);
     if (!file || (this.decoded.has(name) && !again)) return;
     let picture;
