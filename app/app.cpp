@@ -107,6 +107,25 @@ const CatchLevel* App::levelIn(const Container& container) const
 
 // ---- [SECTION] Input -----------------------------------------------------
 
+std::vector<std::string> App::picturesOneTapAway() const
+{
+    const ScreenDef* here = shell_.current();
+    if (!here)
+        return {};
+    std::vector<std::string_view> next;
+    for (const ButtonDef& b : here->buttons)
+        if (b.kind == ActionKind::Show)
+            next.push_back(b.arg);
+    if (!here->backTarget.empty())
+        next.push_back(here->backTarget);
+    std::vector<std::string> names;
+    for (std::string_view screen : next)
+        for (std::string& n : artwork_.picturesOf(screen))
+            if (std::find(names.begin(), names.end(), n) == names.end())
+                names.push_back(std::move(n));
+    return names;
+}
+
 std::optional<Rect> App::buttonRect(std::string_view role) const
 {
     const ScreenDef* s = shell_.current();

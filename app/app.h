@@ -99,6 +99,9 @@ public:
     bool wantsFrames() const { return animating() || (video_ && video_->moving()); }
     // A count that goes up whenever the shown lesson's picture or its player's look changes.
     long videoLookSerial() const { return video_ ? video_->lookSerial() : 0; }
+    // The picture assets of the screens one tap from the current one (those
+    // its buttons show and its Back leads to), each once; none during the intro.
+    std::vector<std::string> picturesOneTapAway() const;
     // The current screen's button rectangle of a role, from the artwork.
     std::optional<Rect> buttonRect(std::string_view role) const;
     // Time (app clock) at which a pad was last struck on the current screen, for its pressed look.

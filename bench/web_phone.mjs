@@ -18,7 +18,9 @@
 //     max-age=600: loads that mixed two versions, reloads until the new
 //     version ran, old caches left;
 //   - the renderer's memory after all 11 lessons played 4 s each, above the
-//     main menu's;
+//     main menu's, and whether a left lesson's video was let go; a walk
+//     through every screen: the decoded pictures' bytes held on each, and
+//     the renderer's memory after it;
 //   - CPU 4x: a lesson played along with through a fake microphone: the
 //     page's main thread busy with the play along off and on, the lesson's
 //     paints and the app's sound's underruns in each.
@@ -129,7 +131,7 @@ function throttleWorkers(context, network) {
 }
 
 // In the page before its scripts: voices started and Wake Lock requests
-// counted, paints of the stage timed (each paint clears the canvas first),
+// counted, paints of the stage timed (each call of the page's painter),
 // and optionally the sound's context suspended from the start, as a phone's is.
 function instrument(suspended) {
   window.bench = { starts: [], locks: 0, paints: [] };
@@ -148,14 +150,16 @@ function instrument(suspended) {
     const request = navigator.wakeLock.request.bind(navigator.wakeLock);
     navigator.wakeLock.request = (t) => { ++window.bench.locks; return request(t); };
   }
-  const fillRect = CanvasRenderingContext2D.prototype.fillRect;
-  CanvasRenderingContext2D.prototype.fillRect = function (x, y, w, h) {
-    if (this.canvas.id === 'stage' && x === 0 && y === 0 && w === this.canvas.width && h === this.canvas.height) {
+  let painter = null;
+  Object.defineProperty(window, 'tabuhPainter', { configurable: true, get: () => painter, set: (p) => {
+    painter = p;
+    const paintList = p.paintList;
+    p.paintList = function (...a) {
       window.bench.paints.push(performance.now());
       if (!window.tabuh || tabuh.UTF8ToString(tabuh._tabuh_screen()) === '') window.bench.introPaints = (window.bench.introPaints || 0) + 1;
-    }
-    return fillRect.call(this, x, y, w, h);
-  };
+      return paintList.apply(this, a);
+    };
+  } });
 }
 const { showScreen, buttonAt } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
 const waitScreen = (page, name, timeout = 60000) =>
@@ -445,16 +449,44 @@ try {
     };
     const menu = await settled();
     const lessons = (await page.evaluate(() => tabuh.UTF8ToString(tabuh._tabuh_screen_names()))).split('\n').filter((n) => n.endsWith('Video'));
+    let kept = 0; // lessons whose media the page still held after their screen was left
     for (const l of lessons) {
       await showScreen(page, l);
       await page.waitForFunction(() => { const t = tabuh.UTF8ToString(tabuh._tabuh_player()); return t && Number(t.split(' ')[2]) > 0.3; }, { timeout: 60000 }).catch(() => {});
       await pause(4000);
       await showScreen(page, 'MainMenu');
       await pause(300);
+      if (await page.evaluate(() => !!tabuhVideo.url || tabuhVideo.element.hasAttribute('src'))) ++kept;
     }
     await pause(2000);
     const end = await settled();
     row('memory', `renderer's resident memory after all ${lessons.length} lessons played 4 s each, above the main menu's (${(menu / 1024).toFixed(0)} MB), after a GC`, `${((end - menu) / 1024).toFixed(0)} MB`, '<= 250 MB', end - menu <= 250 * 1024);
+    row('memory', 'lessons whose video the page still held once their screen was left', `${kept} of ${lessons.length}`, '0', kept === 0);
+    // Every screen in turn: the decoded pictures' bytes held, against all of them decoded.
+    const screens = (await page.evaluate(() => tabuh.UTF8ToString(tabuh._tabuh_screen_names()))).trim().split('\n');
+    const held = [];
+    for (const s of screens) {
+      await showScreen(page, s);
+      await pause(400);
+      held.push(await page.evaluate(() => tabuhPictures.heldBytes()));
+    }
+    await showScreen(page, 'MainMenu');
+    // Every picture decoded as the page decodes it, one at a time, each closed at once.
+    const all = await page.evaluate(async () => {
+      let bytes = 0, count = 0;
+      for (const [n, file] of tabuhPictures.files) {
+        const p = await tabuhPictures.decodeFile(n, file);
+        bytes += p.width * p.height * 4;
+        ++count;
+        p.close();
+      }
+      return { bytes, count };
+    });
+    const mb = (b) => (b / 1e6).toFixed(1);
+    row('memory', `a walk through all ${screens.length} screens: decoded pictures' bytes held, median / most (all ${all.count} decoded: ${mb(all.bytes)} MB)`,
+        `${mb(median(held))} / ${mb(Math.max(...held))} MB`, '< all', Math.max(...held) < all.bytes);
+    const walked = await settled();
+    row('memory', `renderer's resident memory after that walk, above the main menu's, after a GC`, `${((walked - menu) / 1024).toFixed(0)} MB`, '<= 250 MB', walked - menu <= 250 * 1024);
     await context.close();
   }
 

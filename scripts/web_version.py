@@ -29,7 +29,7 @@ SKIPPED = {"version.json", "index.html"}
 INTRO_PICTURE = re.compile(r"^assets/pictures/(bg_shell|logo|inst_.*)\.webp$")
 FIRST = [("fetch", "tabuh-web.wasm"), ("fetch", "assets/artwork/screens.json"), ("fetch", "assets/asset_index.txt"),
          ("font", "assets/fonts/DejaVuSans.woff2"), ("font", "assets/fonts/DejaVuSans-Bold.woff2")]
-MODULES = ["painter.js", "web_audio.js", "web_microphone.js", "web_video.js"]  # main.js's own imports, by their plain names
+MODULES = ["painter.js", "picture_store.js", "web_audio.js", "web_microphone.js", "web_video.js"]  # main.js's own imports, by their plain names
 
 
 def file_hash(path):

@@ -43,30 +43,10 @@ void StageRenderer::paint(DrawList list, int w, int h, bool mayPaintPart)
     painter_.paint(list, w, h, mayPaintPart);
     const long entries = app_.shell().entries();
     if (entries != entriesKept_ && !app_.introFrame()) {
-        painter_.keepPicturesOf(list, decodeAhead_ ? picturesOneTapAway() : std::vector<std::string>{});
+        painter_.keepPicturesOf(list, decodeAhead_ ? app_.picturesOneTapAway() : std::vector<std::string>{});
         entriesKept_ = entries;
     }
     change_.shown(std::move(list), w, h);
-}
-
-std::vector<std::string> StageRenderer::picturesOneTapAway() const
-{
-    // The screens the current one's buttons show and its Back leads to.
-    const ScreenDef* here = app_.shell().current();
-    if (!here)
-        return {};
-    std::vector<std::string_view> next;
-    for (const ButtonDef& b : here->buttons)
-        if (b.kind == ActionKind::Show)
-            next.push_back(b.arg);
-    if (!here->backTarget.empty())
-        next.push_back(here->backTarget);
-    std::vector<std::string> names;
-    for (std::string_view screen : next)
-        for (std::string& n : app_.artwork().picturesOf(screen))
-            if (std::find(names.begin(), names.end(), n) == names.end())
-                names.push_back(std::move(n));
-    return names;
 }
 
 void StageRenderer::draw(int w, int h) { paint(SceneBuilder::build(app_, players_), w, h, false); }

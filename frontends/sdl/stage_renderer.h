@@ -58,8 +58,6 @@ private:
     // Paints the list (only where it differs from the last, if mayPaintPart),
     // then lets go of the last screen's pictures once a new screen is shown.
     void paint(DrawList list, int w, int h, bool mayPaintPart);
-    // The pictures of the screens one tap from the current one.
-    std::vector<std::string> picturesOneTapAway() const;
 
     const App& app_;
     const VideoPlayers* players_ = nullptr;

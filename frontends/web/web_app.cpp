@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <utility>
+#include <variant>
 
 #include "draw/draw_list_codec.h"
 #include "game/catch_level.h"
@@ -163,6 +164,50 @@ std::optional<double> WebApp::nextFrameInMs() const
     if (!due)
         return std::nullopt;
     return std::max(0.0, *due - app().clock().nowMs());
+}
+
+std::optional<std::string> WebApp::wantedPictures()
+{
+    const bool intro = !app().shell().current();
+    const long entry = intro ? -1 : app().shell().entries();
+    if (entry == wantedFor_ || (!intro && last_.items().empty()))
+        return std::nullopt;
+    wantedFor_ = entry;
+    std::vector<std::string> now;
+    const auto add = [&](std::vector<std::string>& to, const std::string& name) {
+        if (!name.empty() && std::find(to.begin(), to.end(), name) == to.end())
+            to.push_back(name);
+    };
+    if (intro) {
+        for (const auto& n : AppCore::introPictures())
+            add(now, n);
+        for (const auto& n : app().artwork().picturesOf("MainMenu"))
+            add(now, n);
+    } else {
+        for (const auto& n : app().artwork().picturesOf(app().shell().current()->name))
+            add(now, n);
+        for (const DrawItem& item : last_.items()) {
+            if (const auto* p = std::get_if<PictureItem>(&item))
+                add(now, p->asset);
+            else if (const auto* g = std::get_if<GroundItem>(&item))
+                add(now, g->asset);
+        }
+        for (const auto* names :
+            {&AssetCatalogue::gamePictureNames(), &AssetCatalogue::notePictureNames(), &AppCore::feedbackPictures()})
+            for (const auto& n : *names)
+                add(now, n);
+    }
+    std::vector<std::string> ahead;
+    for (const auto& n : app().picturesOneTapAway())
+        if (std::find(now.begin(), now.end(), n) == now.end())
+            add(ahead, n);
+    std::string out;
+    for (const auto* list : {&now, &ahead}) {
+        for (const auto& n : *list)
+            out += (out.empty() || out.back() == '\n' ? "" : " ") + n;
+        out += '\n';
+    }
+    return out;
 }
 
 std::string WebApp::buttons() const

@@ -72,6 +72,12 @@ public:
     // Whether the screen is to stay awake: a level runs or a lesson plays.
     bool keepAwake() const;
 
+    // The pictures the page is to hold decoded, once they change (a screen
+    // was entered, the intro ended): a first line of those the stage needs
+    // now (during the intro its own and the main menu's; after it the
+    // current screen's, what it draws, and every level's), a second of those
+    // of the screens one tap away, names separated by spaces; else none.
+    std::optional<std::string> wantedPictures();
     // Whether the app asked to end.
     bool quitRequested() const { return app().quitRequested(); }
     // Whether Back is consumed from now on (the intro is over).
@@ -120,5 +126,6 @@ private:
     bool changed_ = false;  // whether the last frame painted a new picture
     DrawList last_;
     long lastVideoLook_ = -1;  // the players' look count at the last paint
+    long wantedFor_ = -2;      // the screen entry wantedPictures last answered for (-1: the intro)
     std::vector<std::uint8_t> bytes_;
 };

@@ -30,6 +30,8 @@ std::string gText;  // the last text answer, kept until the next
 EM_JS(void, tabuh_paint, (const std::uint8_t* bytes, int size),
     { Module.tabuhPaint(HEAPU8.subarray(bytes, bytes + size)); });
 EM_JS(void, tabuh_leave, (), { Module.tabuhLeave(); });
+// The pictures to hold decoded (see WebApp::wantedPictures): Module.tabuhPictures.
+EM_JS(void, tabuh_pictures, (const char* names), { Module.tabuhPictures(UTF8ToString(names)); });
 
 // Leaves the page once the app has asked to end.
 bool leaveIfQuit()
@@ -82,7 +84,11 @@ EM_BOOL animationFrame(double frameMs, void*)
     if (!gApp)
         return EM_FALSE;
     try {
-        if (const auto* bytes = gApp->runAnimationFrame(frameMs))
+        const auto* bytes = gApp->runAnimationFrame(frameMs);
+        // The page hears what to keep first, so that it can decode what this paint needs.
+        if (const auto wanted = gApp->wantedPictures())
+            tabuh_pictures(wanted->c_str());
+        if (bytes)
             tabuh_paint(bytes->data(), int(bytes->size()));
     } catch (const std::exception& e) {
         emscripten_log(EM_LOG_ERROR, "tabuh: %s", e.what());

@@ -3,10 +3,13 @@
 // it the canvas's size, the pointer, the keys and the history's Back; it
 // paints what the app hands back and plays its sounds through WebAudio.
 // The rest of the pictures and the sounds come after the first frame, in
-// the order a learner reaches them. Every file is asked for under the
-// page's version (version.json), so that the service worker answers from
-// that version's cache and no cache on the way hands out another's.
-import { Painter } from './painter.js';
+// the order a learner reaches them; a picture is decoded only while a
+// screen near the current one shows it (see picture_store.js). Every file
+// is asked for under the page's version (version.json), so that the
+// service worker answers from that version's cache and no cache on the way
+// hands out another's.
+import { Painter, decodeDrawList } from './painter.js';
+import { PictureStore } from './picture_store.js';
 import { WebAudio } from './web_audio.js';
 import { WebMicrophone } from './web_microphone.js';
 import { WebVideo } from './web_video.js';
@@ -84,10 +87,9 @@ async function fetchPicture(name) {
   return (await fetchAsset(`pictures/${name}.webp`)).blob();
 }
 
-// A picture, decoded at the size it is drawn at on this canvas (never
-// larger than its file), from its file (fetched now if not given).
-async function loadPicture(name, file = null) {
-  const blob = file || (await fetchPicture(name));
+// A picture, decoded from its file at the size it is drawn at on this
+// canvas (never larger than its file).
+async function loadPicture(name, blob) {
   const [w, h] = pictureSizes.get(name) || [0, 0];
   const k = stageScale() / rasterScale(name);
   decodedScale = Math.max(decodedScale, stageScale());
@@ -104,7 +106,7 @@ async function loadPicture(name, file = null) {
 
 // What the intro shows (its ground, the drums, the logo): all the first frame waits for.
 const INTRO = /^(bg_shell|logo|inst_.*)$/;
-// The order the rest is wanted in: the main menu's icons, then the sections'
+// The order the rest is fetched in: the main menu's icons, then the sections'
 // grounds and panels, the pads' and the levels' pictures, the end pictures last.
 const PICTURE_ORDER = [/^icon_/, /^(bg_|panel)/, /^(stroke_|tier_|[CDST]$)/, /^(Catcher|lane_|meter_|misCatcher|coach_)/];
 function pictureRank(name) {
@@ -337,31 +339,34 @@ async function start() {
   ]);
   const index = parseIndex(new TextDecoder().decode(indexText));
   fitCanvas(); // the canvas's size, for the pictures' decoding
-  const pictures = new Map();
-  await Promise.all(index.pictures.filter((n) => INTRO.test(n)).map(async (n) => pictures.set(n, await loadPicture(n))));
+  let painter = null;
+  const store = new PictureStore(loadPicture, (name) => {
+    if (!painter || !painter.lacked(name)) return; // not on the stage: nothing to paint again
+    painter.dropLayer(); // a kept layer lacks it
+    if (app) app._tabuh_redraw();
+  });
+  store.onError((e) => say(e.message));
+  const intro = index.pictures.filter((n) => INTRO.test(n));
+  store.want(intro, []);
+  await Promise.all(intro.map(async (n) => { // each decoded as soon as its file is here
+    store.addFile(n, await fetchPicture(n));
+    await store.ready([n]);
+  }));
   await fonts;
 
   const audio = new WebAudio();
-  const painter = new Painter(canvas, pictures, FONT);
-  // After the first frame, the rest in the order a learner reaches it, each
-  // decoded in its turn; then the worker may keep the whole version.
-  // After the first frame, the rest in the order a learner reaches it: its
-  // files fetched a few at a time, each decoded in its turn, one at a time.
-  // While the intro plays only the main menu's pictures (its last frames
-  // show the menu) are decoded: the rest waits in its bytes, so that the
-  // page's thread keeps to the intro's frames. Then the worker may keep
-  // the whole version.
+  painter = new Painter(canvas, store.decoded, FONT);
+  window.tabuhPainter = painter; // for the page's tests and benchmarks: what paints the stage
+  // After the first frame, the rest in the order a learner reaches it: the
+  // pictures' files kept as they come (the store decodes those a near
+  // screen shows, one at a time), the sounds' files fetched a few at a
+  // time and decoded in their turn, one at a time, once the intro is over
+  // (so that the page's thread keeps to the intro's frames). Then the
+  // worker may keep the whole version.
   loadRest = async () => {
     const picture = (n) => ({
-      early: pictureRank(n) < 2,
       fetch: () => fetchPicture(n),
-      decode: async (file) => {
-        const old = pictures.get(n);
-        pictures.set(n, await loadPicture(n, file));
-        if (old) old.close(); // decoded again for a larger canvas
-        painter.dropLayer(); // a kept layer may lack it
-        if (app) app._tabuh_redraw();
-      },
+      take: (file) => store.addFile(n, file),
     });
     const sound = (n) => {
       const url = versioned(`assets/sounds/${n}.ogg`);
@@ -369,25 +374,28 @@ async function start() {
         throw new Error(`Tabuh could not load assets/sounds/${n}.ogg.`);
       };
       return {
-        early: false,
         fetch: () => audio.fetch(url).catch(failed),
         decode: (bytes) => audio.decode(n, bytes).catch(failed),
       };
     };
     redecode = () => {
       decodedScale = stageScale();
-      inTurn([...pictures.keys()].map((n) => () => picture(n).decode(null)), 2, (e) => say(e.message));
+      store.redecodeAll();
     };
-    const rest = index.pictures.filter((n) => !pictures.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
+    const rest = index.pictures.filter((n) => !store.files.has(n)).sort((a, b) => pictureRank(a) - pictureRank(b));
     const sections = rest.filter((n) => pictureRank(n) < 2), others = rest.filter((n) => pictureRank(n) >= 2);
     // The menus' pictures, the pads' strokes, the pads' and levels' pictures, the songs.
     const jobs = [...sections.map(picture), ...index.strokes.map(sound), ...others.map(picture), ...index.songs.map(sound)];
     let decoding = Promise.resolve();
     await inTurn(jobs.map((job) => async () => {
       const bytes = job.fetch();
+      if (job.take) {
+        job.take(await bytes);
+        return;
+      }
       bytes.catch(() => {}); // reported by its decoding, in its turn
       const turn = decoding.then(async () => {
-        if (!job.early) await introOver;
+        await introOver;
         await job.decode(await bytes);
       });
       decoding = turn.catch((e) => say(e.message));
@@ -396,13 +404,32 @@ async function start() {
     await decoding;
     registerWorker();
   };
+  let held = false; // a paint waits for its pictures
   const video = new WebVideo(versioned);
   const microphone = new WebMicrophone(audio, versioned('mic_capture.js')); // asks nothing until the learner plays along
   const { default: createTabuh } = await app_;
   app = await createTabuh({
     locateFile: (file, prefix) => prefix + versioned(file),
+    tabuhPictures: (text) => {
+      const [now, ahead] = text.split('\n').map((l) => l.split(' ').filter((n) => n));
+      store.want(now, ahead || []);
+    },
     tabuhPaint: (bytes) => {
-      painter.paint(bytes, pixelsW, pixelsH); // a lesson's box is left a hole, the element behind it
+      const items = decodeDrawList(bytes);
+      // A picture let go (or not yet decoded) is decoded first: until then
+      // the canvas keeps what it shows, and the app paints again after.
+      const waiting = store.missing(items);
+      if (waiting.length) {
+        if (!held) {
+          held = true;
+          store.ready(waiting).then(() => {
+            held = false;
+            app._tabuh_redraw();
+          });
+        }
+        return;
+      }
+      painter.paintList(items, pixelsW, pixelsH); // a lesson's box is left a hole, the element behind it
       video.showIn(painter.videoRect && video.hasPicture() ? painter.videoRect : null, canvas);
       keepAwake();
       if (!firstPainted) {
@@ -448,6 +475,7 @@ async function start() {
   window.tabuh = app; // for the page's tests: the screen, its buttons, the lesson's player
   window.tabuhVideo = video;
   window.tabuhMicrophone = microphone;
+  window.tabuhPictures = store; // and the pictures held
 }
 
 // Offline and installing need a secure context (https, or this machine's

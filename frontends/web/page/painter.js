@@ -9,8 +9,10 @@
 // top, aligned, set smaller to fit a width; each text set once and kept,
 // copied on whole pixels while it stays the same), the video's picture (or a
 // hole the page fills), and a list's keyed part kept in a canvas of its
-// own for as long as its key stays the same. It decides nothing about
-// what is drawn: the list does.
+// own for as long as its key stays the same (while it does, a paint
+// copies it back only where the items over it were and are, and paints
+// those: a level's moving notes cost their own pixels, not the canvas's).
+// It decides nothing about what is drawn: the list does.
 //
 // Crisp at any pixel ratio: give the canvas its CSS size and paint at the
 // device's pixels, e.g.
@@ -323,6 +325,14 @@ export class Painter {
     this.layerKey = '';
     this.stageClip = { x: 0, y: 0, w: 0, h: 0 };
     this.texts = new Map(); // a text's key -> its lines set in a canvas of their own
+    this.shown = null; // what the canvas holds over its keyed part: { key, boxes }
+    this.missed = new Set(); // the pictures the last paint had not
+    this.layerMissed = new Set(); // those the kept layer had not
+  }
+
+  // Whether the canvas lacks that picture now (it was not there at its paint).
+  lacked(asset) {
+    return this.missed.has(asset) || (!!this.layer && this.layerMissed.has(asset));
   }
 
   // What the video item shows (a <video>, a canvas, an ImageBitmap); null:
@@ -335,13 +345,21 @@ export class Painter {
   dropLayer() {
     this.layer = null;
     this.layerKey = '';
+    this.shown = null;
   }
 
   // Paints the encoded list into the canvas at w x h device pixels; throws
   // naming the byte where the bytes are not a draw list (nothing painted).
   paint(bytes, widthPx, heightPx) {
-    const items = decodeDrawList(bytes);
+    this.paintList(decodeDrawList(bytes), widthPx, heightPx);
+  }
+
+  // Paints a decoded list's items into the canvas at w x h device pixels.
+  paintList(items, widthPx, heightPx) {
+    this.missed.clear();
     const w = Math.max(1, Math.round(widthPx)), h = Math.max(1, Math.round(heightPx));
+    if (this.canvas.width === w && this.canvas.height === h && this.paintChanges(items)) return;
+    this.shown = null;
     if (this.canvas.width !== w) this.canvas.width = w;
     if (this.canvas.height !== h) this.canvas.height = h;
     const vp = fitStage(w, h);
@@ -353,6 +371,69 @@ export class Painter {
     this.begin(ctx, w, h);
     this.paintItems(ctx, items, 0, items.length);
     ctx.restore();
+    // A list that opens with its keyed part: what lies over it is noted, so
+    // that the next paint with the same part paints only what changed.
+    const end = items.findIndex((i) => i.kind === 'layerEnd');
+    if (items.length && items[0].kind === 'layerBegin' && items[0].key && this.layerKey === items[0].key && end > 0 &&
+        !items.slice(1, end).some((i) => i.kind === 'video')) {
+      const boxes = this.damageOf(items, end + 1, items.length);
+      this.shown = boxes ? { key: this.layerKey, boxes } : null;
+    }
+  }
+
+  // Where the canvas shows the same keyed part as this list opens with, and
+  // nothing over it but items whose boxes are known: the kept part copied
+  // back where the last paint's items lay and where this one's lie, and
+  // those painted there; true if so painted, false if a whole paint is needed.
+  paintChanges(items) {
+    const shown = this.shown;
+    if (!shown || !this.layer || !items.length || items[0].kind !== 'layerBegin' || items[0].key !== shown.key || this.layerKey !== shown.key)
+      return false;
+    const end = items.findIndex((i) => i.kind === 'layerEnd');
+    const boxes = end > 0 && !items.slice(1, end).some((i) => i.kind === 'video') ? this.damageOf(items, end + 1, items.length) : null;
+    if (!boxes) return false;
+    const damage = shown.boxes.concat(boxes);
+    // Past half the canvas, a whole paint (one clear, one copy) costs less.
+    if (damage.reduce((sum, r) => sum + r.w * r.h, 0) > 0.5 * this.canvas.width * this.canvas.height) return false;
+    // The part back, pixel for pixel (it is opaque: no hole in it), where
+    // items were or are; then the items, each within its own box, so under
+    // the same clip as a whole paint's.
+    const ctx = this.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    for (const r of damage) ctx.drawImage(this.layer, r.x, r.y, r.w, r.h, r.x, r.y, r.w, r.h);
+    this.clipToStage(ctx);
+    this.paintItems(ctx, items, end + 1, items.length);
+    ctx.restore();
+    this.videoRect = null;
+    shown.boxes = boxes;
+    return true;
+  }
+
+  // The whole device pixels the items from..to may paint (each box with a
+  // margin for its edges' smoothing, within the stage), or null if one of
+  // them may paint elsewhere (the video, a keyed part, the ground).
+  damageOf(items, from, to) {
+    const boxes = [];
+    for (let i = from; i < to; ++i) {
+      const item = items[i];
+      let box;
+      if (item.kind === 'fill' || item.kind === 'band' || item.kind === 'picture' || item.kind === 'text') {
+        box = item.box;
+      } else if (item.kind === 'polygon') {
+        if (item.corners.length < 3) continue;
+        const xs = item.corners.map((c) => c[0]), ys = item.corners.map((c) => c[1]);
+        const x = Math.min(...xs), y = Math.min(...ys);
+        box = { x, y, w: Math.max(...xs) - x, h: Math.max(...ys) - y };
+      } else {
+        return null;
+      }
+      const c = covering(toPixels(this.viewport, box));
+      const r = intersect({ x: c.x - 2, y: c.y - 2, w: c.w + 4, h: c.h + 4 }, this.stageClip);
+      if (r.w > 0 && r.h > 0) boxes.push(r);
+    }
+    return boxes;
   }
 
   // Clears to black and clips to the stage.
@@ -394,7 +475,11 @@ export class Painter {
     if (this.layerKey !== key) {
       const lctx = this.layer.getContext('2d');
       this.begin(lctx, w, h);
+      const outside = this.missed;
+      this.missed = new Set();
       this.paintItems(lctx, items, from, to);
+      this.layerMissed = this.missed;
+      this.missed = outside;
       lctx.restore();
       this.layerKey = key;
     }
@@ -471,6 +556,7 @@ export class Painter {
     const s = this.stageClip, W = ctx.canvas.width, H = ctx.canvas.height;
     const st = toPixels(this.viewport, { x: 0, y: 0, w: STAGE_WIDTH, h: STAGE_HEIGHT });
     const img = g.asset ? this.pictures.get(g.asset) : null;
+    if (g.asset && !img) this.missed.add(g.asset);
     const bars = [
       [{ x: 0, y: 0, w: s.x, h: H }, [-1, 1, 2 * st.x, 0]],
       [{ x: s.x + s.w, y: 0, w: W - s.x - s.w, h: H }, [-1, 1, 2 * (st.x + st.w), 0]],
@@ -506,7 +592,10 @@ export class Painter {
 
   picture(ctx, p) {
     const img = this.pictures.get(p.asset);
-    if (!img) return;
+    if (!img) {
+      this.missed.add(p.asset);
+      return;
+    }
     let dst = toPixels(this.viewport, p.box);
     const tw = img.width, th = img.height;
     if (Math.abs(dst.w - tw) < 1 && Math.abs(dst.h - th) < 1) dst = { x: Math.round(dst.x), y: Math.round(dst.y), w: tw, h: th };

@@ -5,6 +5,8 @@
 // buttons and by a drag, volume, mute, captions, full screen, the bar
 // hiding while it plays; leaving stops it), the exit leaves the page, and a start-up asset that
 // fails to load is named on the page; after one visit it works offline.
+// Full screen, once left, is asked again on the next touch. A picture no
+// near screen shows is let go, and decoded again before its screen shows.
 // The page asks for animation frames only while something moves. Its
 // sound, rendered offline: a lone stroke is the exact sum, a stop fades
 // out over 5 ms, many strokes at once are limited without distortion.
@@ -271,6 +273,81 @@ try {
     p = await player(page);
     check(p && p.paused && Math.abs(p.position - at) <= 0.5, `${n}: a lesson hidden 3 s pauses and stays where it was (${at.toFixed(2)}, then ${p && p.position.toFixed(2)}, paused ${p && p.paused})`);
     check(locksBefore > atMenu, `${n}: the screen is kept awake during a lesson (${locksBefore - atMenu} Wake Lock requests)`);
+    await page.browserContext().close();
+  }
+
+  // Full screen is asked on the first touch and, once lost, again on the
+  // next touch; a mouse's user, once out of it, is left out of it.
+  {
+    const spy = () => {
+      window.fullscreenAsked = 0;
+      const ask = Element.prototype.requestFullscreen;
+      Element.prototype.requestFullscreen = function (...args) {
+        ++window.fullscreenAsked;
+        return ask.apply(this, args);
+      };
+    };
+    const state = (page) => page.evaluate(() => ({ asked: window.fullscreenAsked, full: !!document.fullscreenElement }));
+    const out = (page) => page.evaluate(() => document.exitFullscreen().then(() => true, () => false));
+    let page = await open(sizes[0], null, spy);
+    check(await waitScreen(page, 'MainMenu'), 'full screen: the main menu');
+    await page.touchscreen.tap(2, 2); // the letterbox's corner: no button
+    const first = await until(async () => (await state(page)).full, 3000) && (await state(page));
+    await out(page);
+    const left = await until(async () => !(await state(page)).full, 3000) && (await state(page));
+    await page.touchscreen.tap(2, 2);
+    const again = await until(async () => (await state(page)).full, 3000) && (await state(page));
+    await page.touchscreen.tap(2, 2);
+    await pause(300);
+    const still = await state(page);
+    check(first && first.asked === 1 && first.full && left && again && again.asked === 2 && again.full && still.asked === 2,
+          `full screen: asked on the first touch, again on the touch after it was left, not while it holds (${JSON.stringify([first, left, again, still])})`);
+    await page.browserContext().close();
+
+    page = await open({ width: 1280, height: 720 }, null, spy);
+    check(await waitScreen(page, 'MainMenu'), 'full screen, a mouse: the main menu');
+    await page.mouse.click(2, 2);
+    await until(async () => (await state(page)).full, 3000);
+    await out(page);
+    await until(async () => !(await state(page)).full, 3000);
+    await page.mouse.click(2, 2);
+    await pause(300);
+    const mouse = await state(page);
+    check(mouse.asked === 1 && !mouse.full, `full screen, a mouse: asked once, not again after it was left (${JSON.stringify(mouse)})`);
+    await page.browserContext().close();
+  }
+
+  // A picture no near screen shows is let go (closed), and decoded again
+  // before a screen that shows it is first drawn: no paint lacks a picture
+  // whose file the page holds.
+  {
+    const page = await open(sizes[0]);
+    check(await waitScreen(page, 'MainMenu'), 'pictures: the main menu');
+    // The lessons' ground: the lessons' first screen is one tap from the main menu.
+    const ahead = await until(() => page.evaluate(() => tabuhPictures.decoded.has('bg_videos')), 10000);
+    await page.evaluate(() => { window.heldGround = tabuhPictures.decoded.get('bg_videos'); });
+    await showScreen(page, 'InfoPage2'); // two taps and more from the lessons
+    const gone = await until(() => page.evaluate(() => !tabuhPictures.decoded.has('bg_videos') && window.heldGround.width === 0), 5000);
+    const held = await page.evaluate(() => ({ pictures: tabuhPictures.decoded.size, files: tabuhPictures.files.size }));
+    check(ahead && gone && held.pictures < held.files,
+          `pictures: one a screen one tap away shows is decoded ahead, and let go two taps away (${JSON.stringify(held)} decoded of the files)`);
+    await page.evaluate(() => {
+      window.paints = [];
+      const painter = tabuhPainter, paintList = painter.paintList;
+      painter.paintList = function (items, w, h) {
+        const shown = items.filter((i) => (i.kind === 'picture' || i.kind === 'ground') && i.asset).map((i) => i.asset);
+        window.paints.push({ screen: tabuh.UTF8ToString(tabuh._tabuh_screen()), shown,
+          lacking: shown.filter((n) => !this.pictures.has(n) && tabuhPictures.files.has(n)) });
+        return paintList.call(this, items, w, h);
+      };
+    });
+    await showScreen(page, 'VideoIntro'); // a jump: nothing decoded it ahead
+    await until(() => page.evaluate(() => window.paints.some((p) => p.screen === 'VideoIntro')), 5000);
+    const paints = await page.evaluate(() => window.paints);
+    const firstThere = paints.find((p) => p.screen === 'VideoIntro');
+    check(firstThere && firstThere.shown.includes('bg_videos') && paints.every((p) => p.lacking.length === 0),
+          `pictures: a screen whose pictures were let go is first drawn with them (${JSON.stringify(firstThere)}; lacking ${paints.flatMap((p) => p.lacking).join(', ') || 'none'})`);
+    await page.screenshot({ path: `${shots}/phone-redecoded.png` });
     await page.browserContext().close();
   }
 

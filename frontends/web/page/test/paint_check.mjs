@@ -4,8 +4,9 @@
 // frontends/web/page/painter.js and the two pictures are compared. A case passes when,
 // softened, they differ nowhere by more than what antialiasing and the two
 // font renderers explain; each case's list with
-// an item left out or moved must fail, and a keyed part painted once must
-// be kept. The pixels that differ beyond antialiasing are reported too.
+// an item left out or moved must fail, a keyed part painted once must
+// be kept, and a list painted over the last with the same keyed part must
+// give the pixels it gives painted afresh. The pixels that differ beyond antialiasing are reported too.
 //
 //   node paint_check.mjs CASES_DIR ASSET_DIR SCALE OUT_DIR
 // Exit 0: all agree; 1: a difference (named); 77: no Chromium or puppeteer-core here.
@@ -122,6 +123,22 @@ try {
       if (!ok) ++failures;
       console.log(`  ${ok ? 'kept' : 'NOT KEPT'} ${name}'s keyed part: ${kept.unmatched} px apart when kept, ${fresh.unmatched} when painted afresh`);
     }
+  }
+  // Over an unchanged keyed part only what changed is painted again: the
+  // very pixels of the list painted afresh, in every case where it applies.
+  let applied = 0;
+  for (const name of cases) {
+    if (!existsSync(join(casesDir, `${name}-moved.bin`))) continue;
+    const r = await page.evaluate((n, s) => window.changesCase(n, '-moved', s), name, scale);
+    if (!r.applies) continue;
+    ++applied;
+    const ok = r.short && r.differ === 0;
+    if (!ok) ++failures;
+    console.log(`${ok ? 'same' : 'DIFFERENT'} ${name}-moved painted over ${name} (${r.short ? 'only what changed' : 'NOT the short way'}): ${r.differ} px differ from it painted afresh`);
+  }
+  if (!applied) {
+    ++failures;
+    console.log('NO CASE OPENS WITH A KEYED PART AND CHANGES AFTER IT');
   }
   // The stage letterboxed into outputs of other shapes (a phone's, a
   // tablet's, and one with the stage half a pixel aside, as the cases list

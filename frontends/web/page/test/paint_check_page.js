@@ -3,7 +3,7 @@
 // paints a case's encoded list with the browser's painter and compares the
 // canvas with the desktop painter's shot of the same stage.
 
-import { Painter } from '../painter.js';
+import { Painter, decodeDrawList } from '../painter.js';
 
 const FAMILY = 'TabuhSans';
 const pictures = new Map();
@@ -182,4 +182,30 @@ window.runCase = async (name, variants, scale, tolerance, reach, softTolerance, 
   }
   return { mean: r.mean, over: r.over, unmatched: r.unmatched, counted: r.counted, softApart: r.softApart, worst: r.worst, worstAt: r.worstAt,
     barsNotBlack, holes, videoHole, ours: letterboxed ? png(all, W, H) : png(ours, w, h), diff: letterboxed ? png(r.diff, W, H) : png(r.diff, w, h) };
+};
+
+// A list painted over the last with the same keyed part (only what changed
+// painted again) against the same list painted afresh: whether the case
+// applies (the keyed part opens both lists, the same in both), whether the
+// painter took the short way, and how many pixels differ at all.
+window.changesCase = async (name, variant, scale) => {
+  const w = 800 * scale, h = 480 * scale;
+  const read = async (v) => new Uint8Array(await (await fetch(`/cases/${name}${v}.bin`)).arrayBuffer());
+  const [first, next] = [await read(''), await read(variant)];
+  const items = [decodeDrawList(first), decodeDrawList(next)];
+  const part = (list) => {
+    const end = list.findIndex((i) => i.kind === 'layerEnd');
+    return list.length && list[0].kind === 'layerBegin' && list[0].key && end > 0 ? JSON.stringify(list.slice(0, end)) : null;
+  };
+  if (!part(items[0]) || part(items[0]) !== part(items[1])) return { applies: false };
+  const over = document.createElement('canvas'), fresh = document.createElement('canvas');
+  const painter = new Painter(over, pictures, FAMILY);
+  painter.paint(first, w, h);
+  const short = !!painter.shown;
+  painter.paint(next, w, h);
+  new Painter(fresh, pictures, FAMILY).paint(next, w, h);
+  const a = over.getContext('2d').getImageData(0, 0, w, h).data, b = fresh.getContext('2d').getImageData(0, 0, w, h).data;
+  let differ = 0;
+  for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) ++differ;
+  return { applies: true, short, differ };
 };
