@@ -146,7 +146,7 @@ private:
     Shell shell_;
     LevelHost* levels_ = nullptr;
     VideoHost* video_ = nullptr;
-    LessonPlayAlong playAlong_{nullptr};
+    LessonPlayAlong playAlong_{nullptr, &assets_};
 
     long framesRun_ = 0;
     int introFrame_ = 0;  // 0: not yet shown; kIntroFrames + 1: over

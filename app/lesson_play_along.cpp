@@ -1,5 +1,6 @@
 #include "app/lesson_play_along.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -22,6 +23,35 @@ PlayAlongService::Hint hintOf(Listener::Hint h)
     return PlayAlongService::Hint::None;
 }
 
+// The lesson's sound from its notes and the strokes' samples, mono; nullptr where the samples are not here.
+std::unique_ptr<LessonReference> referenceOf(std::string_view notes, const AssetCatalogue* sounds)
+{
+    if (!sounds)
+        return nullptr;
+    std::vector<std::vector<float>> strokes(StrokeSet::kCount);
+    bool any = false;
+    for (int k = 0; k < StrokeSet::kCount; ++k) {
+        const std::string_view name = StrokeSet::name(k);
+        if (!sounds->hasSound(name))
+            continue;
+        const SoundData& data = sounds->newSound(name).data();
+        const auto samples = data.samples();
+        const auto channels = static_cast<std::size_t>(std::max(data.channels, 1));
+        auto& mono = strokes[static_cast<std::size_t>(k)];
+        mono.resize(samples.size() / channels);
+        for (std::size_t i = 0; i < mono.size(); ++i) {
+            float sum = 0;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += data.sample(i * channels + c);
+            mono[i] = sum / static_cast<float>(channels);
+        }
+        any = any || !mono.empty();
+    }
+    if (!any)
+        return nullptr;
+    return std::make_unique<LessonReference>(LessonReference::sounds(notes), std::move(strokes), SoundData::kRate);
+}
+
 }  // namespace
 
 PlayAlongService::Hint LessonPlayAlong::Heard::mostly() const
@@ -32,7 +62,7 @@ PlayAlongService::Hint LessonPlayAlong::Heard::mostly() const
     return Hint::None;
 }
 
-LessonPlayAlong::LessonPlayAlong(Microphone* mic) : mic_(mic) {}
+LessonPlayAlong::LessonPlayAlong(Microphone* mic, const AssetCatalogue* sounds) : mic_(mic), sounds_(sounds) {}
 
 LessonPlayAlong::~LessonPlayAlong() { stop(); }
 
@@ -65,13 +95,14 @@ void LessonPlayAlong::start(std::string_view instrument, std::optional<std::stri
         return refuse("No strokes for this lesson");
     try {
         lessonPasses_ = LessonPasses::parse(*notes);
+        reference_ = referenceOf(*notes, sounds_);
     } catch (const std::runtime_error&) {
         return refuse("This lesson's notes cannot be read");
     }
     if (!mic_)
         return refuse("No microphone");
     session_ = std::make_unique<PlayAlongSession>(*mic_);
-    if (!session_->start(lessonPasses_, *candidates, 0.0))
+    if (!session_->start(lessonPasses_, *candidates, 0.0, reference_.get()))
         return refuse(session_->unavailable());
     lesson_ = std::string(instrument);
     heardWith_.assign(lessonPasses_.size(), Heard{});
@@ -79,11 +110,11 @@ void LessonPlayAlong::start(std::string_view instrument, std::optional<std::stri
     ++serial_;
 }
 
-void LessonPlayAlong::frame(double positionS)
+void LessonPlayAlong::frame(double positionS, bool asMade)
 {
     if (!session_)
         return;
-    session_->frame(positionS);
+    session_->frame(positionS, asMade);
     if (!session_->on())
         return refuse(session_->unavailable());  // the learner said no
     const State now = state();
@@ -137,6 +168,7 @@ void LessonPlayAlong::stop()
     if (session_)
         session_->stop();
     session_.reset();
+    reference_.reset();
     lesson_.clear();
     unavailable_.clear();
     lessonPasses_.clear();

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/asset_catalogue.h"
 #include "audio/listen/lesson_passes.h"
+#include "audio/listen/lesson_reference.h"
 #include "audio/listen/play_along_session.h"
 #include "platform/microphone.h"
 #include "video/play_along_service.h"
@@ -20,16 +22,24 @@
 // lean, which is what the marks show. Each pass also keeps the hint heard
 // while it played, so that a pass heard too quietly, clipped or under noise
 // shows the hint rather than marks that mean little.
+//
+// The lesson's sound plays through the video player, out of the speaker
+// and back into the microphone; what it plays is the lesson's plan (the
+// notes file's sounds) laid from the pads' own stroke samples, which goes
+// to the session as the reference the listener tells the echo from the
+// learner by. Without samples (a platform that holds them itself) or while
+// the lesson does not play as made (paused, muted, at another speed), it
+// listens without.
 class LessonPlayAlong : public PlayAlongService {
 public:
-    // Listens with mic (not owned; nullptr: none).
-    explicit LessonPlayAlong(Microphone* mic);
+    // Listens with mic (not owned; nullptr: none), the lesson's sound laid from sounds' strokes (nullptr: none).
+    LessonPlayAlong(Microphone* mic, const AssetCatalogue* sounds);
     ~LessonPlayAlong() override;
     // Hands another microphone (nullptr: none); stops what listened.
     void setMicrophone(Microphone* mic);
 
     void start(std::string_view instrument, std::optional<std::string_view> notes) override;
-    void frame(double positionS) override;
+    void frame(double positionS, bool asMade) override;
     void stop() override;
     State state() const override;
     const std::string& unavailable() const override { return unavailable_; }
@@ -39,6 +49,8 @@ public:
 
     // The lesson listened along (its instrument), "" while off.
     const std::string& lesson() const { return lesson_; }
+    // The lesson's sound the listener is given (nullptr while off, or when it is not known).
+    const LessonReference* reference() const { return reference_.get(); }
     // The session's judge (nullptr while off or waiting on no session).
     const PlayAlong* playAlong() const { return session_ ? session_->playAlong() : nullptr; }
 
@@ -47,6 +59,8 @@ private:
     void refuse(std::string why);
 
     Microphone* mic_;
+    const AssetCatalogue* sounds_;
+    std::unique_ptr<LessonReference> reference_;
     std::unique_ptr<PlayAlongSession> session_;
     std::string lesson_, unavailable_;
     std::vector<LessonPasses::Pass> lessonPasses_;

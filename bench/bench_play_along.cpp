@@ -75,13 +75,13 @@ void BM_PlayAlongLessonSecond(benchmark::State& state)
                 take[at + i] += x[i];
         }
     LoopingMicrophone mic(std::move(take));
-    LessonPlayAlong along(&mic);
+    LessonPlayAlong along(&mic, nullptr);
     along.start("Rebana", notes);
     long frame = 0;
     std::size_t most = 0;  // the most passes judged in one round of the lesson (a round's end seeks back to 0)
     for (auto _ : state) {
         for (int f = 0; f < kFps; ++f, ++frame)
-            along.frame(std::fmod(static_cast<double>(frame) / kFps, lengthS));
+            along.frame(std::fmod(static_cast<double>(frame) / kFps, lengthS), true);
         most = std::max(most, along.passes().size());
     }
     state.counters["passes_judged"] = static_cast<double>(most);

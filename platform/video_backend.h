@@ -26,8 +26,9 @@ struct VideoStatus {
     double volume = 100.0;   // the slider's 0..100 (see sliderGain)
     bool muted = false;
     bool captionsVisible = true;
-    double speed = 1.0;  // playback rate (pitch kept)
-    std::string error;   // why the file cannot be played; empty: none
+    double speed = 1.0;    // playback rate (pitch kept)
+    bool soundOut = true;  // the file's sound goes out of a speaker (a backend that plays none says not)
+    std::string error;     // why the file cannot be played; empty: none
 };
 
 // The latest decoded picture in 32-bit pixels, blue, green, red, unused

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/listen/lesson_passes.h"
+#include "audio/listen/lesson_reference.h"
 #include "audio/listen/stroke_set.h"
 #include "lesson_notes.h"
 #include "lesson_plan.h"
@@ -57,6 +58,20 @@ TEST(LessonNotes, EachVideoHasItsPlansPassesBesideIt)
         }
         EXPECT_EQ(passes.size(), static_cast<std::size_t>(expectedPasses));
         EXPECT_GT(expectedPasses, 0);
+        // Every sound of the sound track, the strokes shown alone and the ticks too, as the app lays it again.
+        const auto sounds = LessonReference::sounds(text);
+        ASSERT_EQ(sounds.size(), plan.sounds().size());
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            const auto& made = plan.sounds()[i];
+            EXPECT_NEAR(sounds[i].time, made.timeS, 1e-6);
+            EXPECT_NEAR(sounds[i].gain, made.gain, 1e-4);
+            EXPECT_EQ(sounds[i].stroke < 0, made.stroke < 0);
+            if (made.stroke < 0)
+                EXPECT_EQ(sounds[i].accent, made.accent);
+            else
+                EXPECT_EQ(StrokeSet::name(sounds[i].stroke),
+                    lesson.strokes[static_cast<std::size_t>(made.stroke)].sound);
+        }
     }
 }
 
@@ -67,6 +82,8 @@ TEST(LessonPasses, RefusesMalformedFilesNamingTheLine)
         const char* line;
     } cases[] = {
         {"pass 1 2 slow\nnote 1.5 Guitar\n", "line 2"},
+        {"pass 1 2 slow\nsound 1.5 Guitar 1\n", "line 2"},
+        {"pass 1 2 slow\nsound 1.5 tick\n", "line 2"},
         {"note 1 Cik\n", "line 1"},
         {"pass 1 2 slow\nnote 2.5 Cik\n", "line 2"},
         {"pass 1 2 fast\n", "line 1"},
@@ -80,6 +97,7 @@ TEST(LessonPasses, RefusesMalformedFilesNamingTheLine)
         SCOPED_TRACE(c.text);
         try {
             LessonPasses::parse(c.text);
+            LessonReference::sounds(c.text);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what();
@@ -90,6 +108,10 @@ TEST(LessonPasses, RefusesMalformedFilesNamingTheLine)
     ASSERT_EQ(one.size(), 1u);
     ASSERT_EQ(one[0].notes.size(), 2u);
     EXPECT_EQ(StrokeSet::name(one[0].notes[1].stroke), "Ser");
+    // Notes without sound lines: the pattern's notes are what the reference lays.
+    const auto laid = LessonReference::sounds("pass 1 3 tempo\nnote 1 Cik\nnote 2.5 Ser\n");
+    ASSERT_EQ(laid.size(), 2u);
+    EXPECT_EQ(StrokeSet::name(laid[1].stroke), "Ser");
 }
 
 }  // namespace

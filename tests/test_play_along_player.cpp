@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app_fixture.h"
+#include "audio/listen/lesson_reference.h"
 #include "backends/headless/fake_video_backend.h"
 #include "looks/scene_builder.h"
 #include "platform/microphone.h"
@@ -109,6 +112,71 @@ TEST(PlayAlongPlayer, EveryLessonScreensBarHasTheControlAndTheGameScreensNarrowe
         }
     }
     EXPECT_TRUE(BarLayout::of({0, 0, kStageWidth, kStageHeight}, true).hasPlayAlong) << "and full screen";
+}
+
+TEST(PlayAlongPlayer, ListensWithTheLessonsOwnSoundLaidFromThePadsStrokes)
+{
+    FakeMicrophone mic;
+    Lesson f(&mic);
+    f.tapControl();
+    ASSERT_EQ(f.state(), PlayAlongService::State::On);
+    std::ifstream in(kVideoDir + "/Rebana.notes", std::ios::binary);
+    const std::string notes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const LessonReference* reference = f.app.playAlong().reference();
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->size(), LessonReference::sounds(notes).size()) << "every sound of the track, none left out";
+    f.tapControl();
+    EXPECT_EQ(f.app.playAlong().reference(), nullptr);
+}
+
+// A service that keeps what the player told it on its last frame.
+class Told : public PlayAlongService {
+public:
+    void start(std::string_view, std::optional<std::string_view>) override {}
+    void frame(double, bool made) override { asMade = made; }
+    void stop() override {}
+    State state() const override { return State::On; }
+    const std::string& unavailable() const override { return none_; }
+    Hint hint() const override { return Hint::None; }
+    const std::vector<Pass>& passes() const override { return passes_; }
+    long serial() const override { return 0; }
+    bool asMade = false;
+
+private:
+    std::string none_;
+    std::vector<Pass> passes_;
+};
+
+TEST(PlayAlongPlayer, TheLessonsSoundIsTakenAsPlayedOnlyWhileItPlaysAsMade)
+{
+    const struct {
+        const char* what;
+        bool soundOut, paused, muted;
+        double volume, speed;
+        bool asMade;
+    } cases[] = {
+        {"playing at speed 1", true, false, false, 80, 1.0, true},
+        {"at another speed", true, false, false, 80, 1.5, false},
+        {"slowed", true, false, false, 80, 0.5, false},
+        {"paused", true, true, false, 80, 1.0, false},
+        {"muted", true, false, true, 80, 1.0, false},
+        {"at no volume", true, false, false, 0, 1.0, false},
+        {"from a backend that plays no sound", false, false, false, 80, 1.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lesson f(nullptr);
+        Told told;
+        f.players.setPlayAlong(&told);
+        f.fake.setSoundOut(c.soundOut);
+        f.fake.setVolume(c.volume);
+        f.fake.setMuted(c.muted);
+        f.fake.setSpeed(c.speed);
+        c.paused ? f.fake.pause() : f.fake.play();
+        f.app.runFrames(2);
+        EXPECT_EQ(told.asMade, c.asMade);
+        f.players.setPlayAlong(nullptr);
+    }
 }
 
 TEST(PlayAlongPlayer, OnlyTheTapOpensTheMicrophoneAndOffDrawsTheLessonAsBefore)

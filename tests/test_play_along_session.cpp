@@ -1,16 +1,24 @@
 // A lesson played along with through a microphone: PlayAlongSession over a
 // fake device that delivers a take in bursts, one per display frame, with a
-// delay of its own, and that fails to open as a device can.
+// delay of its own, and that fails to open as a device can; and a lesson
+// whose own sound comes back into the microphone through the room while the
+// learner plays along, told apart with the lesson's plan as the reference.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "assets/wav_file.h"
+#include "audio/listen/lesson_reference.h"
+#include "audio/listen/lesson_tick.h"
 #include "audio/listen/play_along_session.h"
 #include "audio/listen/stroke_set.h"
 
@@ -138,6 +146,162 @@ TEST(PlayAlongSession, JudgesATakeReadInBurstsAndFindsTheDelay)
     ASSERT_TRUE(session.start(passes, *StrokeSet::instrument("Rebana")));
     EXPECT_TRUE(session.playAlong()->judged().empty());
     EXPECT_EQ(mic.opens, 2);
+}
+
+// A lesson laid out as the lesson tool lays one: each stroke shown alone four
+// times, a count-in, the pattern slowly twice and at tempo twice with a
+// click on every beat, every sound in a `sound` line.
+std::string rebanaLesson()
+{
+    const std::string dung = "Rebana_dung", tak = "Rebana_tak";
+    const std::vector<const std::string*> pattern{&dung, &tak, nullptr, &tak, &dung, nullptr, &tak, &tak};
+    std::string passes, sounds;
+    char line[128];
+    auto sound = [&](double t, const std::string& name, double gain) {
+        std::snprintf(line, sizeof line, "sound %.6f %s %.4f\n", t, name.c_str(), gain);
+        sounds += line;
+    };
+    double t = 1.0;
+    for (const auto* name : {&dung, &tak}) {
+        for (int k = 0; k < 4; ++k)
+            sound(t + 1.2 + 1.8 * k, *name, 0.9);
+        t += 9.0;
+    }
+    for (const bool slow : {true, false}) {
+        const double step = slow ? 1.0 : 0.5;
+        for (int b = 0; b < 4; ++b)
+            sound(t + b * step, b == 0 ? "accent" : "tick", b == 0 ? 0.5 : 0.35);
+        t += 4 * step;
+        for (int p = 0; p < 2; ++p) {
+            std::snprintf(line, sizeof line, "pass %.6f %.6f %s\n", t, t + 8 * step, slow ? "slow" : "tempo");
+            passes += line;
+            for (std::size_t k = 0; k < pattern.size(); ++k) {
+                const double at = t + static_cast<double>(k) * step;
+                sound(at, k == 0 ? "accent" : "tick", k == 0 ? 0.28 : 0.2);
+                if (!pattern[k])
+                    continue;
+                std::snprintf(line, sizeof line, "note %.6f %s\n", at, pattern[k]->c_str());
+                passes += line;
+                sound(at, *pattern[k], k == 0 ? 1.0 : 0.8);
+            }
+            t += 8 * step;
+        }
+    }
+    return passes + sounds;
+}
+
+// What one run of the lesson heard and judged.
+struct Heard {
+    std::vector<TimingJudge::Onset> heard;
+    std::vector<PlayAlong::Judged> judged;
+};
+
+Heard playAlong(const std::vector<float>& microphone, const std::vector<LessonPasses::Pass>& passes,
+    const LessonReference* reference)
+{
+    FakeMicrophone mic;
+    mic.samples = microphone;
+    PlayAlongSession session(mic);
+    EXPECT_TRUE(session.start(passes, *StrokeSet::instrument("Rebana"), 0.0, reference));
+    // The lesson starts with the session; its position moves once a video frame.
+    const double lengthS = static_cast<double>(microphone.size()) / kRate;
+    for (int f = 1; f <= static_cast<int>(lengthS * 60); ++f) {
+        mic.nowS = f / 60.0;
+        session.frame(std::floor(mic.nowS * 30.0) / 30.0);
+    }
+    return {session.playAlong()->heard(), session.playAlong()->judged()};
+}
+
+TEST(PlayAlongSession, TellsTheLessonsOwnSoundInTheRoomFromTheLearner)
+{
+    const std::string notes = rebanaLesson();
+    const auto passes = LessonPasses::parse(notes);
+    const auto sounds = LessonReference::sounds(notes);
+    std::vector<std::vector<float>> strokes(StrokeSet::kCount);
+    const std::span<const int> rebana = *StrokeSet::instrument("Rebana");
+    for (int k : rebana)
+        strokes[static_cast<std::size_t>(k)] = stroke(std::string(StrokeSet::name(k)));
+    const LessonReference reference(sounds, strokes, static_cast<int>(kRate));
+
+    const double lengthS = passes.back().end + 1.5;
+    auto lay = [&](std::vector<float>& into, double at, const std::vector<float>& x, float gain) {
+        const auto from = static_cast<std::size_t>(std::llround(at * kRate));
+        for (std::size_t i = 0; i < x.size() && from + i < into.size(); ++i)
+            into[from + i] += gain * x[i];
+    };
+    // The learner's own drum: the strokes tuned a little higher, as no two drums sound alike.
+    auto ownDrum = [](const std::vector<float>& x) {
+        std::vector<float> out(static_cast<std::size_t>(static_cast<double>(x.size()) / 1.04));
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+            const double at = static_cast<double>(i) * 1.04;
+            const auto k = static_cast<std::size_t>(at);
+            const auto f = static_cast<float>(at - static_cast<double>(k));
+            out[i] = k + 1 < x.size() ? x[k] + f * (x[k + 1] - x[k]) : 0.0f;
+        }
+        return out;
+    };
+    // The learner plays every note about 20 ms late (as a hand does, give or take 5 ms), but rests on every third
+    // note at tempo.
+    std::vector<float> learner(static_cast<std::size_t>(lengthS * kRate));
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 0.001f);
+    std::uniform_real_distribution<double> hand(-0.005, 0.005);
+    for (auto& v : learner)
+        v = noise(random);
+    std::vector<double> played;
+    for (const auto& pass : passes)
+        for (std::size_t n = 0; n < pass.notes.size(); ++n) {
+            if (!pass.slow && n % 3 == 2)
+                continue;
+            played.push_back(pass.notes[n].time + 0.020 + hand(random));
+            lay(learner, played.back(), ownDrum(strokes[static_cast<std::size_t>(pass.notes[n].stroke)]), 1.0f);
+        }
+    // The lesson's sound track comes back 30 ms late at -6 dB.
+    std::vector<float> room = learner;
+    const std::vector<float> ticks[2] = {LessonTick::samples(false, static_cast<int>(kRate)),
+        LessonTick::samples(true, static_cast<int>(kRate))};
+    for (const auto& s : sounds)
+        lay(room, s.time + 0.030, s.stroke < 0 ? ticks[s.accent ? 1 : 0] : strokes[static_cast<std::size_t>(s.stroke)],
+            0.5f * static_cast<float>(s.gain));
+
+    auto nearPlayed = [&](double t) {
+        for (double p : played)
+            if (std::abs(t - p) < 0.045)
+                return true;
+        return false;
+    };
+    // The lesson's own strokes that the learner did not play over, and how many of its sounds were taken for the
+    // learner's: not counting the second after the lesson's first sound, from which the echo's path is learnt.
+    const double learnt = sounds.front().time + 1.0;
+    int own = 0;
+    for (const auto& s : sounds)
+        own += s.stroke >= 0 && s.time > learnt && !nearPlayed(s.time + 0.030);
+    auto taken = [&](const Heard& h) {
+        int n = 0;
+        for (const auto& o : h.heard)
+            n += o.time > learnt && !nearPlayed(o.time);
+        return n;
+    };
+    const Heard clean = playAlong(learner, passes, nullptr);
+    const Heard with = playAlong(room, passes, &reference);
+    const Heard without = playAlong(room, passes, nullptr);
+    std::cout << "lesson's strokes taken for the learner's: " << taken(with) << " of " << own << " with the reference, "
+              << taken(without) << " without\n";
+    ASSERT_GT(own, 10);
+    EXPECT_EQ(taken(clean), 0);
+    EXPECT_LE(taken(with), 0.03 * own);
+
+    // The learner's judged offsets as if the room were quiet.
+    ASSERT_EQ(with.judged.size(), passes.size());
+    ASSERT_EQ(clean.judged.size(), passes.size());
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        const auto &a = with.judged[p].result, &b = clean.judged[p].result;
+        EXPECT_EQ(a.summary.missed, b.summary.missed) << "pass " << p;
+        for (std::size_t m = 0; m < a.marks.size(); ++m) {
+            EXPECT_EQ(a.marks[m].missed, b.marks[m].missed) << "pass " << p << " note " << m;
+            EXPECT_NEAR(a.marks[m].offset, b.marks[m].offset, 0.004) << "pass " << p << " note " << m;
+        }
+    }
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ public:
     virtual ~PlayAlongService() = default;
     // Starts listening along a lesson (its instrument, its notes file's text; none: it has no notes).
     virtual void start(std::string_view instrument, std::optional<std::string_view> notes) = 0;
-    // One display frame with the lesson standing at positionS.
-    virtual void frame(double positionS) = 0;
+    // One display frame with the lesson standing at positionS (asMade: its sound playing as it was made, at speed 1,
+    // neither paused nor muted).
+    virtual void frame(double positionS, bool asMade) = 0;
     // Stops listening: the microphone goes and every pass is forgotten (an unavailable state clears too).
     virtual void stop() = 0;
     // Off, waiting on the learner's answer to the platform's prompt, on, or unavailable.

@@ -127,8 +127,10 @@ void VideoPlayers::frame()
     if (captionsWaiting_ || chaptersWaiting_ || notesWaiting_)
         readSideFiles();
     bar_.frame();
-    if (playAlong_)
-        playAlong_->frame(backend_.status().positionS);
+    if (playAlong_) {
+        const VideoStatus& s = backend_.status();
+        playAlong_->frame(s.positionS, s.soundOut && !s.paused && !s.muted && s.volume > 0 && s.speed == 1.0);
+    }
     const Look now = look();
     if (backend_.newPicture() || !lastLook_ || !(*lastLook_ == now))
         ++serial_;

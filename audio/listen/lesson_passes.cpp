@@ -44,7 +44,7 @@ std::vector<LessonPasses::Pass> LessonPasses::parse(std::string_view text)
             if (!notes.empty() && time <= notes.back().time)
                 fail("the notes are not in time order");
             notes.push_back({time, *stroke});
-        } else {
+        } else if (word != "sound") {  // the sound track's sounds, read by LessonReference
             fail("unknown line");
         }
     }

@@ -9,6 +9,7 @@
 // on, read from the notes file the lesson tool writes beside the video:
 //   pass START END slow|tempo
 //   note TIME STROKE_SOUND
+//   sound TIME STROKE_SOUND|tick|accent GAIN  (what the sound track plays; see LessonReference)
 // (times in seconds from the video's start; '#' starts a comment line).
 // Anything else is refused with a std::runtime_error naming the line.
 class LessonPasses {

@@ -1,18 +1,22 @@
 #include "audio/listen/play_along_session.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The blocks the listener hears, as the capture devices deliver them.
 constexpr std::size_t kBlock = 128;
 // What one read takes at most; a frame's worth is far less.
 constexpr std::size_t kReadFrames = 4096;
+// The reference's lead over the stamps, and how far a stamp may stray from it before it starts afresh.
+constexpr double kReferenceLeadS = 0.05;
+constexpr double kReferenceStrayS = 0.08;
 }  // namespace
 
 PlayAlongSession::PlayAlongSession(Microphone& mic) : mic_(mic) {}
 
 bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates,
-    std::optional<double> latency)
+    std::optional<double> latency, const LessonReference* reference)
 {
     stop();
     if (!mic_.open()) {
@@ -20,11 +24,13 @@ bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<c
         return false;
     }
     unavailable_.clear();
+    reference_ = reference;
+    referenceAt_.reset();
     along_ = std::make_unique<PlayAlong>(std::move(passes), candidates, Microphone::kRate, latency);
     return true;
 }
 
-void PlayAlongSession::frame(double positionS)
+void PlayAlongSession::frame(double positionS, bool asMade)
 {
     if (!along_ || mic_.pending())
         return;
@@ -47,7 +53,18 @@ void PlayAlongSession::frame(double positionS)
     for (std::size_t at = 0; at < all.size(); at += kBlock) {
         const std::size_t n = std::min(kBlock, all.size() - at);
         // The last frame read was captured about now: a block's first frame the rest of the read earlier.
-        along_->hear(all.subspan(at, n), positionS - static_cast<double>(all.size() - at) / rate);
+        const double stamp = positionS - static_cast<double>(all.size() - at) / rate;
+        if (!reference_ || !asMade) {
+            referenceAt_.reset();
+            along_->hear(all.subspan(at, n), stamp);
+            continue;
+        }
+        if (!referenceAt_ || std::abs(*referenceAt_ - (stamp + kReferenceLeadS)) > kReferenceStrayS)
+            referenceAt_ = stamp + kReferenceLeadS;
+        played_.resize(n);
+        reference_->render(*referenceAt_, played_);
+        *referenceAt_ += static_cast<double>(n) / rate;
+        along_->hear(all.subspan(at, n), stamp, played_);
     }
     along_->update(positionS);
 }
@@ -57,4 +74,6 @@ void PlayAlongSession::stop()
     if (along_)
         mic_.close();
     along_.reset();
+    reference_ = nullptr;
+    referenceAt_.reset();
 }

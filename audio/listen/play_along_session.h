@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/listen/lesson_passes.h"
+#include "audio/listen/lesson_reference.h"
 #include "audio/listen/play_along.h"
 #include "platform/microphone.h"
 
@@ -22,16 +23,26 @@
 // platform still asks the learner keeps it waiting, reading nothing, until
 // the answer (a refusal then leaves it off with the reason); stopping lets the device go and forgets every pass, so a
 // new start begins afresh.
+//
+// Given the lesson's own sound (a LessonReference), each block goes in with
+// what the lesson played over it, so that the lesson's strokes coming back
+// through the room are not taken for the learner's. The reference runs on
+// the microphone's frame count from the first stamp, started afresh only by
+// a stamp more than 80 ms off it (a seek, a pause), and 50 ms ahead of the
+// stamps: a player's position is stale by up to a frame or two, and the
+// echo must come after what it echoes. Frames the lesson does not play as
+// made (paused, muted, at another speed) go in without it.
 class PlayAlongSession {
 public:
     // A session over mic, which it opens and closes but does not own.
     explicit PlayAlongSession(Microphone& mic);
-    // Opens the microphone and judges passes among candidates from now on (latency: the delay, if known); false (and
-    // unavailable()) if it cannot.
+    // Opens the microphone and judges passes among candidates from now on (latency: the delay, if known; reference:
+    // the lesson's sound, not owned, if known); false (and unavailable()) if it cannot.
     bool start(std::vector<LessonPasses::Pass> passes, std::span<const int> candidates,
-        std::optional<double> latency = std::nullopt);
-    // One display frame with the lesson standing at positionS: what was captured since the last goes in.
-    void frame(double positionS);
+        std::optional<double> latency = std::nullopt, const LessonReference* reference = nullptr);
+    // One display frame with the lesson standing at positionS (asMade: playing its sound at speed 1, unmuted): what
+    // was captured since the last goes in.
+    void frame(double positionS, bool asMade = true);
     // Closes the microphone and forgets the passes.
     void stop();
     // Whether the microphone is open and heard (or still waits on the learner's answer).
@@ -47,5 +58,7 @@ private:
     Microphone& mic_;
     std::unique_ptr<PlayAlong> along_;
     std::string unavailable_;
-    std::vector<float> captured_;
+    const LessonReference* reference_ = nullptr;
+    std::optional<double> referenceAt_;  // the lesson's time of the reference's next frame, once anchored
+    std::vector<float> captured_, played_;
 };

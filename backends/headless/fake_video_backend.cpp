@@ -192,6 +192,7 @@ void FakeVideoBackend::load(const std::string& file)
     status_.muted = keep.muted;
     status_.captionsVisible = keep.captionsVisible;
     status_.speed = keep.speed;
+    status_.soundOut = soundOut_;  // the pictures and the clock only: nothing is heard unless a test says so
     file_ = file;
     frameKey_.clear();
     shownPicture_ = -1;

@@ -17,7 +17,7 @@
 // asks for it.
 class FakeVideoBackend : public VideoBackend {
 public:
-    explicit FakeVideoBackend(const Clock& clock) : clock_(clock) {}
+    explicit FakeVideoBackend(const Clock& clock) : clock_(clock) { status_.soundOut = false; }
 
     void load(const std::string& file) override;
     void play() override;
@@ -38,6 +38,8 @@ public:
     void startBuffering(double fill);
     // The cache is full again.
     void endBuffering();
+    // Says the file's sound goes out of a speaker, as a real backend's does (by default it plays none).
+    void setSoundOut(bool out) { soundOut_ = status_.soundOut = out; }
     // The file that load() was last given ("" after close()).
     const std::string& file() const { return file_; }
     // Number of seek commands received (a drag seeks as it goes).
@@ -53,6 +55,7 @@ private:
 
     const Clock& clock_;
     VideoStatus status_;
+    bool soundOut_ = false;
     std::string file_;
     double lastMs_ = 0.0;
     int seeks_ = 0;

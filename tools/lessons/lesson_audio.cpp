@@ -6,22 +6,19 @@
 #include <map>
 #include <stdexcept>
 
+#include "audio/listen/lesson_tick.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A wood-block-like tick: a decaying sine with a little second partial.
+// The lesson's tick as interleaved stereo.
 std::vector<float> tick(bool accent)
 {
-    const int n = WavFile::kSampleRate * 60 / 1000;
-    const double f = accent ? 2200.0 : 1700.0;
-    std::vector<float> out(std::size_t(n) * 2);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / WavFile::kSampleRate;
-        const double env = std::exp(-t / 0.012) * std::min(1.0, t / 0.0005);
-        const float v = float(env * (0.8 * std::sin(2 * kPi * f * t) + 0.2 * std::sin(2 * kPi * 2.7 * f * t)));
-        out[std::size_t(i) * 2] = out[std::size_t(i) * 2 + 1] = v;
-    }
+    const std::vector<float> mono = LessonTick::samples(accent, WavFile::kSampleRate);
+    std::vector<float> out(mono.size() * 2);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        out[2 * i] = out[2 * i + 1] = mono[i];
     return out;
 }
 

@@ -24,5 +24,12 @@ std::string LessonNotes::text(const LessonPlan& plan)
             }
         }
     }
+    // Everything the sound track plays, for the app to tell it from the learner in the microphone.
+    for (const auto& sound : plan.sounds()) {
+        const std::string name = sound.stroke >= 0 ? plan.lesson().strokes[static_cast<std::size_t>(sound.stroke)].sound
+                                                   : (sound.accent ? "accent" : "tick");
+        std::snprintf(line, sizeof line, "sound %.6f %s %.4f\n", sound.timeS, name.c_str(), sound.gain);
+        out += line;
+    }
     return out;
 }

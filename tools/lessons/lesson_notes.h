@@ -10,7 +10,10 @@
 // beside the video as NAME.notes, a text the app's listener reads:
 //   pass START END slow|tempo
 //   note TIME STROKE_SOUND
-// one line each, times in seconds from the video's start.
+// one line each, then every sound the sound track plays (the strokes shown
+// alone, the count-in and beat ticks, the pattern's strokes) as
+//   sound TIME STROKE_SOUND|tick|accent GAIN
+// times in seconds from the video's start.
 class LessonNotes {
 public:
     // The notes file's text for a plan.
