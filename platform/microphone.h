@@ -21,6 +21,8 @@ public:
     virtual bool open() = 0;
     // Whether the last open still waits on the learner's answer (never, where opening blocks).
     virtual bool pending() const { return false; }
+    // How long ago, in seconds, the newest frame read so far was heard (0 where the platform cannot tell).
+    virtual double delayS() const { return 0.0; }
     // Moves the frames captured since the last read into out (at most out.size()); how many it moved.
     virtual std::size_t read(std::span<float> out) = 0;
     // Stops capturing and lets the device go.

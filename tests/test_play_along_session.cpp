@@ -43,7 +43,7 @@ public:
     std::size_t read(std::span<float> out) override
     {
         ++reads;
-        const auto due = std::min(samples.size(), static_cast<std::size_t>(nowS * kRate));
+        const auto due = std::min(samples.size(), static_cast<std::size_t>(std::max(0.0, nowS - heardAgo) * kRate));
         const std::size_t n = std::min(out.size(), due > served ? due - served : 0);
         std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(served), n, out.begin());
         served += n;
@@ -52,11 +52,14 @@ public:
     void close() override { isOpen = false; }
     const std::string& error() const override { return error_; }
     std::size_t dropped() const override { return 0; }
+    double delayS() const override { return saysHeardAgo; }
 
     bool fails = false;
     std::string failure;  // what error() says when open() fails
     std::vector<float> samples;
-    double nowS = 0;  // seconds since the device opened
+    double nowS = 0;          // seconds since the device opened
+    double heardAgo = 0;      // how long after it was heard a frame is served
+    double saysHeardAgo = 0;  // what delayS() says of it
     std::size_t served = 0;
     int opens = 0, reads = 0;
     bool isOpen = false;
@@ -146,6 +149,45 @@ TEST(PlayAlongSession, JudgesATakeReadInBurstsAndFindsTheDelay)
     ASSERT_TRUE(session.start(passes, *StrokeSet::instrument("Rebana")));
     EXPECT_TRUE(session.playAlong()->judged().empty());
     EXPECT_EQ(mic.opens, 2);
+}
+
+// A device whose frames come 40 ms after they were heard (a browser's queues):
+// told as known, the delay is taken off each block's stamp, and the marks
+// show the learner's own 25 ms; a device that cannot tell leaves it in them.
+TEST(PlayAlongSession, TakesTheDelayTheMicrophoneSaysOffItsStamps)
+{
+    const int tak = *StrokeSet::find("Rebana_tak");
+    std::vector<LessonPasses::Pass> passes(1);
+    passes[0].start = 2.0;
+    passes[0].end = 6.0;
+    for (int k = 0; k < 8; ++k)
+        passes[0].notes.push_back({2.0 + 0.5 * k, tak});
+    struct Case {
+        double says, offset;
+    };
+    for (const Case c : {Case{0.040, 0.025}, Case{0.0, 0.065}}) {
+        SCOPED_TRACE(c.says);
+        FakeMicrophone mic;
+        mic.heardAgo = 0.040;
+        mic.saysHeardAgo = c.says;
+        mic.samples.assign(static_cast<std::size_t>(6.0 * kRate), 0.0f);
+        const auto x = stroke("Rebana_tak");
+        for (const auto& n : passes[0].notes) {
+            const auto at = static_cast<std::size_t>((n.time + 0.025 - 1.0) * kRate);
+            for (std::size_t i = 0; i < x.size() && at + i < mic.samples.size(); ++i)
+                mic.samples[at + i] += x[i];
+        }
+        PlayAlongSession session(mic);
+        ASSERT_TRUE(session.start(passes, *StrokeSet::instrument("Rebana"), 0.0));
+        for (int f = 1; f <= 7 * 60; ++f) {
+            mic.nowS = f / 60.0;
+            session.frame(1.0 + std::floor(mic.nowS * 30.0) / 30.0);
+        }
+        ASSERT_EQ(session.playAlong()->judged().size(), 1u);
+        const auto& pass = session.playAlong()->judged()[0].result;
+        EXPECT_EQ(pass.summary.missed, 0);
+        EXPECT_NEAR(pass.summary.meanOffset, c.offset, 0.004);
+    }
 }
 
 // A lesson laid out as the lesson tool lays one: each stroke shown alone four

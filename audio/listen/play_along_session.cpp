@@ -11,6 +11,8 @@ constexpr std::size_t kReadFrames = 4096;
 // The reference's lead over the stamps, and how far a stamp may stray from it before it starts afresh.
 constexpr double kReferenceLeadS = 0.05;
 constexpr double kReferenceStrayS = 0.08;
+// A longer delay than this from the microphone's side is a fault of its clock, not a delay.
+constexpr double kLongestDelayS = 0.5;
 }  // namespace
 
 PlayAlongSession::PlayAlongSession(Microphone& mic) : mic_(mic) {}
@@ -50,10 +52,12 @@ void PlayAlongSession::frame(double positionS, bool asMade)
     }
     const std::span<const float> all(captured_);
     const double rate = Microphone::kRate;
+    // The newest frame came some time before this read: the platform's buffers and queues on the way.
+    const double heardAgo = all.empty() ? 0.0 : std::clamp(mic_.delayS(), 0.0, kLongestDelayS);
     for (std::size_t at = 0; at < all.size(); at += kBlock) {
         const std::size_t n = std::min(kBlock, all.size() - at);
-        // The last frame read was captured about now: a block's first frame the rest of the read earlier.
-        const double stamp = positionS - static_cast<double>(all.size() - at) / rate;
+        // The last frame read was heard heardAgo before now: a block's first frame the rest of the read earlier.
+        const double stamp = positionS - heardAgo - static_cast<double>(all.size() - at) / rate;
         if (!reference_ || !asMade) {
             referenceAt_.reset();
             along_->hear(all.subspan(at, n), stamp);

@@ -1,6 +1,17 @@
 #include "backends/sdl/sdl_microphone.h"
 
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+std::int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 SdlMicrophone::SdlMicrophone() : ring_(65536, 0.0f) {}
 
@@ -10,6 +21,7 @@ bool SdlMicrophone::open()
 {
     close();
     error_.clear();
+    capturedNs_.store(0, std::memory_order_relaxed);
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = std::string("no sound system: ") + SDL_GetError();
@@ -62,6 +74,12 @@ std::size_t SdlMicrophone::read(std::span<float> out)
     return n;
 }
 
+double SdlMicrophone::delayS() const
+{
+    const std::int64_t at = capturedNs_.load(std::memory_order_relaxed);
+    return at == 0 ? 0.0 : static_cast<double>(steadyNs() - at) * 1e-9;
+}
+
 void SdlMicrophone::callback(void* self, Uint8* stream, int bytes)
 {
     static_cast<SdlMicrophone*>(self)->capture(reinterpret_cast<const float*>(stream),
@@ -75,6 +93,7 @@ void SdlMicrophone::capture(const float* frames, std::size_t count)
     const std::size_t n = std::min(count, room);
     for (std::size_t i = 0; i < n; ++i)
         ring_[(w + i) & (ring_.size() - 1)] = frames[i];
+    capturedNs_.store(steadyNs(), std::memory_order_relaxed);
     written_.store(w + n, std::memory_order_release);
     if (n < count)
         dropped_.fetch_add(count - n, std::memory_order_relaxed);

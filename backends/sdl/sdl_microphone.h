@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 // of 128 frames asked for (SDL converts from whatever the device has). The
 // capture callback writes into a lock-free ring of one second that the
 // app's thread reads; frames that find the ring full are dropped and
-// counted, never waited for. The desktop has no permission prompt: a
+// counted, never waited for; the newest block's arrival is noted, so that
+// a read can say how long ago its newest frame was heard. The desktop has no permission prompt: a
 // device that cannot be opened is reported as unavailable.
 class SdlMicrophone : public Microphone {
 public:
@@ -29,6 +31,7 @@ public:
     void close() override;
     const std::string& error() const override { return error_; }
     std::size_t dropped() const override { return dropped_.load(std::memory_order_relaxed); }
+    double delayS() const override;
 
 private:
     static void callback(void* self, Uint8* stream, int bytes);
@@ -39,4 +42,5 @@ private:
     std::string error_;
     std::vector<float> ring_;  // a power of two long
     std::atomic<std::size_t> written_{0}, read_{0}, dropped_{0};
+    std::atomic<std::int64_t> capturedNs_{0};  // when the newest block came, on the steady clock
 };

@@ -13,6 +13,7 @@ EM_JS(void, tabuh_mic_error, (char* out, int size), { stringToUTF8(Module.tabuhM
 EM_JS(int, tabuh_mic_read, (float* out, int count), { return Module.tabuhMicrophone.read(HEAPF32, out >> 2, count); });
 EM_JS(void, tabuh_mic_close, (), { Module.tabuhMicrophone.close(); });
 EM_JS(double, tabuh_mic_dropped, (), { return Module.tabuhMicrophone.dropped; });
+EM_JS(double, tabuh_mic_delay, (), { return Module.tabuhMicrophone.delay(); });
 
 constexpr int kFailed = 3;
 
@@ -68,3 +69,5 @@ const std::string& WebMicrophone::error() const
 }
 
 std::size_t WebMicrophone::dropped() const { return opened_ ? static_cast<std::size_t>(tabuh_mic_dropped()) : 0; }
+
+double WebMicrophone::delayS() const { return opened_ ? tabuh_mic_delay() : 0.0; }

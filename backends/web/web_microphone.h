@@ -12,7 +12,9 @@
 // microphone") and nothing captured. The page's capture worklet brings the
 // frames to 48 kHz mono and queues them in a bounded ring on the page's
 // thread, which read() drains into the app's memory; frames that found the
-// ring full are counted by dropped().
+// ring full are counted by dropped(). delayS() is the time since the newest
+// message of frames came, plus the track's own buffering as the browser
+// reports it.
 class WebMicrophone : public Microphone {
 public:
     WebMicrophone() = default;
@@ -26,6 +28,7 @@ public:
     void close() override;
     const std::string& error() const override;
     std::size_t dropped() const override;
+    double delayS() const override;
 
 private:
     // The page's state (0 closed, 1 waiting, 2 open, 3 failed); on a failure, its reason into error_.

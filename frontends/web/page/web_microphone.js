@@ -142,7 +142,14 @@ export class WebMicrophone {
     }
     const node = new AudioWorkletNode(ctx, 'tabuh-mic-capture',
       { numberOfInputs: 1, numberOfOutputs: 0, channelCount: 1, channelCountMode: 'explicit', channelInterpretation: 'speakers' });
-    node.port.onmessage = (e) => this.ring.write(e.data);
+    // The newest frame of a message was heard when the worklet posted it, less the track's own buffering.
+    const track = stream.getAudioTracks()[0];
+    const settings = track && track.getSettings ? track.getSettings() : {};
+    this.trackLatencyS = Number.isFinite(settings.latency) ? settings.latency : 0;
+    node.port.onmessage = (e) => {
+      this.ring.write(e.data);
+      this.newestAt = performance.now();
+    };
     source.connect(node);
     this.stream = stream;
     this.source = source;
@@ -162,6 +169,12 @@ export class WebMicrophone {
 
   get dropped() {
     return this.ring.dropped;
+  }
+
+  // How long ago, in seconds, the newest frame that came was heard (0 before any came).
+  delay() {
+    if (this.newestAt === undefined) return 0;
+    return (performance.now() - this.newestAt) / 1000 + this.trackLatencyS;
   }
 
   // Stops the tracks and lets the nodes go; an answer still on its way is let go when it comes.
@@ -184,5 +197,7 @@ export class WebMicrophone {
       this.ownContext.close().catch(() => {});
     }
     this.stream = this.source = this.node = this.ownContext = null;
+    this.newestAt = undefined;
+    this.trackLatencyS = 0;
   }
 }
