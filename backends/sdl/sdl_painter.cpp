@@ -345,10 +345,16 @@ bool SdlPainter::leadingItemsCover(const DrawList& list, const SDL_Rect& part) c
 void SdlPainter::keepLeadingItems(const DrawList& list, std::size_t n, const SDL_Rect& at)
 {
     dropLeadingItems();
+    // In the window's own format where there is one, so that copying it back
+    // is a plain copy of rows rather than a conversion of each pixel.
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format))
+        format = SDL_PIXELFORMAT_ARGB8888;
     std::vector<Uint32> pixels(std::size_t(at.w) * std::size_t(at.h));
-    if (SDL_RenderReadPixels(r_, &at, SDL_PIXELFORMAT_ARGB8888, pixels.data(), at.w * 4) != 0)
+    if (SDL_RenderReadPixels(r_, &at, format, pixels.data(), at.w * 4) != 0)
         return;
-    leadingTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+    leadingTex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
     if (!leadingTex_)
         return;
     SDL_UpdateTexture(leadingTex_, nullptr, pixels.data(), at.w * 4);

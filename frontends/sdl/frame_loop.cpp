@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 void FrameLoop::run(const Display& display)
 {
     while (!app_.quitRequested()) {
@@ -27,7 +29,9 @@ void FrameLoop::run(const Display& display)
 void FrameLoop::takeEvents(double waitMs, const Display& display)
 {
     SDL_Event e;
-    bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(waitMs)) : SDL_PollEvent(&e);
+    // Rounded up to whole ms: rounded down, the last part of each wait would
+    // be spent looking for events again and again until the frame fell due.
+    bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(std::ceil(waitMs))) : SDL_PollEvent(&e);
     while (have) {
         pacer_.noteEvent();
         InputTranslator::deliver(input_.translate(e, display.pointerMapping()), app_);
