@@ -182,3 +182,15 @@ TEST_F(FrameLoopTest, AStallSkipsTheFramesLongOverdue)
 }
 
 }  // namespace
+
+// A wait is never cut short of the time asked for: the loop would wake
+// before the frame is due and look for events again and again until it is.
+TEST(FrameLoopWait, WaitsAtLeastAsLongAsAskedInWholeMs)
+{
+    EXPECT_EQ(FrameLoop::timeoutMs(0), 0) << "only look";
+    EXPECT_EQ(FrameLoop::timeoutMs(0.4), 0) << "only look";
+    EXPECT_EQ(FrameLoop::timeoutMs(0.6), 1);
+    EXPECT_EQ(FrameLoop::timeoutMs(1.2), 2);
+    EXPECT_EQ(FrameLoop::timeoutMs(16.0), 16);
+    EXPECT_EQ(FrameLoop::timeoutMs(16.4), 17);
+}

@@ -673,3 +673,56 @@ TEST(Painter, RoundedFillsCoverTheDiscOnceAtAnyRadius)
 }
 
 }  // namespace
+
+// Where one part alone changes behind items that stay the same, what those
+// items leave there is kept and copied in; when one of them changes (the
+// ground under a fading press), its pixels must not come from what was
+// kept. Each frame painted in parts is compared with the same list painted whole.
+TEST(Painter, WhatTheItemsUnderAChangeLeftIsReusedOnlyWhileTheyStayTheSame)
+{
+    AppFixture f;
+    Offscreen kept(800, 480), whole(800, 480);
+    SdlPainter parts(kept.renderer, f.reader, f.app.assets());
+    SdlPainter fresh(whole.renderer, f.reader, f.app.assets());
+    // A ground, a box under the press, a round shadow, then the press: a
+    // translucent disc shrinking by a pixel a frame over the box.
+    auto list = [](Rgba under, int step) {
+        DrawList l;
+        l.fill({0, 0, 800, 480}, 0, {40, 40, 40, 255});
+        l.fill({300, 200, 100, 100}, 0, under);
+        l.fill({305, 205, 90, 90}, 45, {0, 0, 0, 80});
+        const double by = step;
+        l.fill({290 + by, 190 + by, 120 - 2 * by, 120 - 2 * by}, (120 - 2 * by) / 2, {255, 0, 0, 128});
+        return l;
+    };
+    const struct {
+        const char* what;
+        Rgba under;
+        int step;
+    } frames[] = {
+        {"first, whole", kBlue, 0},
+        {"the press moves", kBlue, 1},
+        {"again: what the items under it left is reused", kBlue, 2},
+        {"and again", kBlue, 3},
+        {"the box under it changed", kGreen, 4},
+        {"the box stays the new colour", kGreen, 5},
+        {"the box changed back", kBlue, 6},
+        {"still", kBlue, 7},
+    };
+    for (const auto& s : frames) {
+        SCOPED_TRACE(s.what);
+        const DrawList l = list(s.under, s.step);
+        parts.paint(l, 800, 480, true);
+        fresh.paint(l, 800, 480);
+        SDL_RenderPresent(kept.renderer);
+        SDL_RenderPresent(whole.renderer);
+        int differing = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 800; ++x)
+                differing += pixelAt(kept.surface, x, y) != pixelAt(whole.surface, x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixelAt(kept.surface, 302, 350), 0x282828u) << "the ground";
+    }
+    ASSERT_TRUE(parts.painted());
+    EXPECT_FALSE(parts.painted()->empty()) << "the last frame was painted whole";
+}

@@ -48,6 +48,7 @@ SdlPainter::~SdlPainter()
     dropLayer();
     dropSizedCopies();
     dropGroundPieces();
+    dropLeadingItems();
     if (scaled_)
         SDL_DestroyTexture(scaled_);
     for (auto& [k, t] : corners_)
@@ -73,6 +74,7 @@ void SdlPainter::adopt(std::unique_ptr<PictureDecoder> decoder, double pixelsPer
 void SdlPainter::keepPicturesOf(const DrawList& list, std::vector<std::string> ahead)
 {
     dropSizedCopies();
+    dropLeadingItems();
     std::vector<std::string> names;
     for (const DrawItem& item : list.items())
         if (const auto* p = std::get_if<PictureItem>(&item))
@@ -178,6 +180,8 @@ void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPar
     if (mayPaintPart && software_ && sameOutput && !fresh)
         pieces = StageDamage::between(last_, list);
     damage_.reset();
+    if (!pieces)
+        dropLeadingItems();  // (the textures or the output may be new)
     if (!pieces) {
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
@@ -198,15 +202,58 @@ void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPar
             parts.push_back(in);
     }
     growOverScaledPictures(list, parts);
+    // One part alone (a pad's press): what the items before the first one
+    // that changed paint there is copied from what they left before, if it
+    // covers the part; else it is kept now, over the part and what was kept
+    // before for the same items (that whole area painted now).
+    const std::vector<DrawItem>& items = list.items();
+    const bool single = parts.size() == 1 && keepsLeadingItems(list);
+    const bool reuse = single && leadingItemsCover(list, parts[0]);
+    std::size_t keep = 0;  // the leading items to keep what they paint, or 0
+    if (single && !reuse) {
+        const std::vector<DrawItem>& before = last_.items();
+        while (keep + 1 < items.size() && keep < before.size() && items[keep] == before[keep])
+            ++keep;
+        if (keep < 2)
+            keep = 0;  // nothing worth keeping under the change
+        else if (leadingTex_ && leading_.size() == keep &&
+                 std::equal(leading_.begin(), leading_.end(), items.begin())) {
+            // Only where the two overlap mostly (the steps of one press), not
+            // for a part that moves away (a catcher), which would paint all
+            // it ever crossed.
+            SDL_Rect both;
+            SDL_UnionRect(&parts[0], &leadingAt_, &both);
+            const long area = long(both.w) * both.h;
+            if (area <= long(parts[0].w) * parts[0].h + long(leadingAt_.w) * leadingAt_.h) {
+                parts[0] = both;
+                growOverScaledPictures(list, parts);
+            }
+        }
+    }
     for (const SDL_Rect& part : parts) {
         part_ = &part;
         SDL_RenderSetClipRect(r_, &part);
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-        SDL_RenderFillRect(r_, &part);
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        std::size_t from = 0;
+        if (reuse) {
+            const SDL_Rect src{part.x - leadingAt_.x, part.y - leadingAt_.y, part.w, part.h};
+            SDL_RenderCopy(r_, leadingTex_, &src, &part);
+            from = leading_.size();
+            for (std::size_t i = 0; i < from; ++i)
+                if (const auto* p = std::get_if<PictureItem>(&items[i]))
+                    noteSize(*p);  // its size still holds from this paint to the next
+        } else {
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+            SDL_RenderFillRect(r_, &part);
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        }
         clipTo(nullptr);
-        paintItems(list.items(), 0, list.items().size());
+        if (keep > 0) {
+            paintItems(items, 0, keep);
+            keepLeadingItems(list, keep, part);
+            from = keep;
+        }
+        paintItems(items, from, items.size());
     }
     part_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
@@ -273,6 +320,55 @@ void SdlPainter::growOverScaledPictures(const DrawList& list, std::vector<SDL_Re
                     ++j;
                 }
     }
+}
+
+bool SdlPainter::keepsLeadingItems(const DrawList& list)
+{
+    for (const DrawItem& item : list.items()) {
+        if (const auto* begin = std::get_if<LayerBegin>(&item); begin && !begin->key.empty())
+            return false;
+        if (std::holds_alternative<VideoItem>(item))
+            return false;
+    }
+    return true;
+}
+
+bool SdlPainter::leadingItemsCover(const DrawList& list, const SDL_Rect& part) const
+{
+    SDL_Rect both;
+    return leadingTex_ && leading_.size() < list.items().size() &&
+           std::equal(leading_.begin(), leading_.end(), list.items().begin()) &&
+           SDL_IntersectRect(&part, &leadingAt_, &both) && both.x == part.x && both.y == part.y && both.w == part.w &&
+           both.h == part.h;
+}
+
+void SdlPainter::keepLeadingItems(const DrawList& list, std::size_t n, const SDL_Rect& at)
+{
+    dropLeadingItems();
+    // In the window's own format where there is one, so that copying it back
+    // is a plain copy of rows rather than a conversion of each pixel.
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format))
+        format = SDL_PIXELFORMAT_ARGB8888;
+    std::vector<Uint32> pixels(std::size_t(at.w) * std::size_t(at.h));
+    if (SDL_RenderReadPixels(r_, &at, format, pixels.data(), at.w * 4) != 0)
+        return;
+    leadingTex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+    if (!leadingTex_)
+        return;
+    SDL_UpdateTexture(leadingTex_, nullptr, pixels.data(), at.w * 4);
+    SDL_SetTextureBlendMode(leadingTex_, SDL_BLENDMODE_NONE);
+    leading_.assign(list.items().begin(), list.items().begin() + std::ptrdiff_t(n));
+    leadingAt_ = at;
+}
+
+void SdlPainter::dropLeadingItems()
+{
+    if (leadingTex_)
+        SDL_DestroyTexture(leadingTex_);
+    leadingTex_ = nullptr;
+    leading_.clear();
 }
 
 void SdlPainter::present()

@@ -32,7 +32,10 @@
 // window; it is let go when the output is small again. On SDL's software
 // renderer, whose output keeps its pixels, a list that differs little from
 // the last one is painted only where it differs (see StageDamage) and only
-// those parts are shown. It decides nothing about what is drawn or how it
+// those parts are shown; where one part alone changes behind items that
+// stay the same (a pad's fading press over the screen's ground and the
+// pad's shadow), what those items leave there is kept and copied in
+// before the changing items are painted over it. It decides nothing about what is drawn or how it
 // looks: the list does.
 class SdlPainter {
 public:
@@ -96,6 +99,15 @@ private:
     bool scaledCopy(const PictureItem& p, SDL_Rect& covers);
     // Grows the parts to be painted over every scaled picture they reach into, merging those that then overlap.
     void growOverScaledPictures(const DrawList& list, std::vector<SDL_Rect>& parts);
+    // Whether the list may keep what its leading items paint: no reusable
+    // part with a key (painted through the layer) and no video (its picture
+    // changes under the same item).
+    static bool keepsLeadingItems(const DrawList& list);
+    // Whether the leading items kept are the list's first ones and what they left covers the part.
+    bool leadingItemsCover(const DrawList& list, const SDL_Rect& part) const;
+    // Keeps the pixels of `at` in the current target as what the list's first n items paint there.
+    void keepLeadingItems(const DrawList& list, std::size_t n, const SDL_Rect& at);
+    void dropLeadingItems();
     // Sets the clip to a rectangle of the output (nullptr: all of it), within the part being painted.
     void setClip(const SDL_Rect* r);
     // Whether an item cannot touch the part being painted, so it is left out of it.
@@ -171,6 +183,11 @@ private:
     std::string groundKey_;              // the picture and output size the ground's pieces are made for
     SDL_Texture* groundPieces_[4] = {};  // by bar, or nullptr: not made yet
     SDL_Rect groundAt_[4] = {};          // where each piece goes in the output
+    // What the leading items of the last partly painted list left in part
+    // of the output: those items, where, and its pixels (nullptr: none kept).
+    std::vector<DrawItem> leading_;
+    SDL_Rect leadingAt_{0, 0, 0, 0};
+    SDL_Texture* leadingTex_ = nullptr;
     std::set<std::string> seenBefore_,
         seenNow_;  // the sizes pictures were drawn scaled at by the last paint and this one
 };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 void FrameLoop::run(const Display& display)
 {
     while (!app_.quitRequested()) {
@@ -27,7 +29,8 @@ void FrameLoop::run(const Display& display)
 void FrameLoop::takeEvents(double waitMs, const Display& display)
 {
     SDL_Event e;
-    bool have = waitMs > 0.5 ? SDL_WaitEventTimeout(&e, int(waitMs)) : SDL_PollEvent(&e);
+    const int timeout = timeoutMs(waitMs);
+    bool have = timeout > 0 ? SDL_WaitEventTimeout(&e, timeout) : SDL_PollEvent(&e);
     while (have) {
         pacer_.noteEvent();
         InputTranslator::deliver(input_.translate(e, display.pointerMapping()), app_);
@@ -35,4 +38,12 @@ void FrameLoop::takeEvents(double waitMs, const Display& display)
             return;
         have = SDL_PollEvent(&e);
     }
+}
+
+int FrameLoop::timeoutMs(double waitMs)
+{
+    // Rounded up to whole ms: rounded down, the last part of each wait (up
+    // to a ms before every frame) would be spent looking for events again
+    // and again until the frame fell due.
+    return waitMs > 0.5 ? int(std::ceil(waitMs)) : 0;
 }

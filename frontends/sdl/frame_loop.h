@@ -33,6 +33,8 @@ public:
     void run(const Display& display);
     // What decides the sleeps and redraws.
     const RedrawPolicy& policy() const { return pacer_.policy(); }
+    // The whole ms SDL is to wait for events when the loop may wait waitMs (0: only look).
+    static int timeoutMs(double waitMs);
 
 private:
     // Takes the events that arrive within waitMs (at least the ones queued
