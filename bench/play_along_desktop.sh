@@ -51,23 +51,7 @@ print("driver_pass2_on_time", p["onTime"], "of", p["notes"])
 print("driver_pass2_mean_ms", round(p["meanOffsetMs"], 1))
 print("driver_pass2_spread_ms", round(p["spreadMs"], 1))'
 
-centre() {
-  python3 -c "import json; b=json.load(open('$screens'))['screens']['$1']['buttons']['$2']; print(int((b['x']+b['w']/2)*2), int((b['y']+b['h']/2)*2))"
-}
-tap() {
-  local x y
-  read -r x y < <(centre "$1" "$2")
-  xdotool mousemove "$x" "$y" click 1
-  sleep "${3:-0.6}"
-}
-ticks() { awk '{print $14+$15}' "/proc/$1/stat"; }
-cpu() {
-  local t0 t1
-  t0=$(ticks "$1")
-  sleep "$2"
-  t1=$(ticks "$1")
-  echo "scale=2; ($t1 - $t0) * 100 / $tck / $2" | bc
-}
+. "$(dirname "$0")/window_probe.sh"  # centre, tap, ticks, cpu
 # The play-along button's centre in the window (the stage at scale 2), from the bar's layout.
 mic_x=$((2 * 607))
 mic_y=$((2 * 357))

@@ -37,28 +37,7 @@ if [ -z "$track" ]; then
 fi
 
 put() { echo "$1 $2" >>"$out"; }
-# Where a button's centre lies in the window (the stage fitted into the screen's size).
-scale=$(python3 -c "print(min($sw / 800, $sh / 480))")
-ox=$(python3 -c "print(($sw - 800 * $scale) / 2)")
-oy=$(python3 -c "print(($sh - 480 * $scale) / 2)")
-centre() {
-  python3 -c "import json; b=json.load(open('$screens'))['screens']['$1']['buttons']['$2']; print(int($ox + (b['x']+b['w']/2)*$scale), int($oy + (b['y']+b['h']/2)*$scale))"
-}
-tap() {
-  local x y
-  read -r x y < <(centre "$1" "$2")
-  xdotool mousemove "$x" "$y" click 1
-  sleep "${3:-0.6}"
-}
-ticks() { awk '{print $14+$15}' "/proc/$1/stat"; }
-# Percent of one core that process $1 used over the next $2 seconds (all its threads).
-cpu() {
-  local t0 t1
-  t0=$(ticks "$1")
-  sleep "$2"
-  t1=$(ticks "$1")
-  echo "scale=1; ($t1 - $t0) * 100 / $tck / $2" | bc
-}
+. "$(dirname "$0")/window_probe.sh"  # centre, tap, ticks, cpu
 # The same for the app and the X server side by side: "APP X" (percent of one core each).
 cpu_both() {
   local a0 a1 x0 x1
