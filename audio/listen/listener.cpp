@@ -13,6 +13,12 @@ constexpr double kShakeGapSeconds = 0.15;
 // A roll swells over its first fifth of a second and then holds: after that a jingle struck over it
 // sounds this much louder (energy) than its loudest shake so far.
 constexpr double kSwellSeconds = 0.2, kLouder = 2.5;
+// After a quiet spell in a roll, an onset this much weaker than the roll's start is still one of its shakes.
+constexpr double kFaintShare = 0.05;
+// A roll struck while the one before still sounds (quieter than that one's loudest shake, within a swell of its
+// end) starts masked, its onset weaker than its own shakes: inside it a jingle struck anew stands this much
+// stronger than that start.
+constexpr double kMaskedStronger = 2.0;
 // The level watch's memory, and its marks: a frame at full scale, a mean level under -50 dBFS.
 constexpr double kWatchSeconds = 2.0;
 constexpr float kClip = 0.995f;
@@ -91,10 +97,14 @@ void Listener::decide()
                 energy += static_cast<double>(v) * v;
             const double inRing = static_cast<double>(onset.frame - ringStart_) / rate;
             const bool louder = inRing >= kSwellSeconds && energy > kLouder * ringEnergy_;
-            if (inRing < kSerSeconds && sinceLast < kShakeGapSeconds && onset.strength <= ringStrength_ && !louder) {
+            const double stronger = ringMasked_ ? kMaskedStronger * ringStrength_ : ringStrength_;
+            const bool shake = sinceLast < kShakeGapSeconds ? onset.strength <= stronger
+                                                            : onset.strength < kFaintShare * ringStrength_;
+            if (inRing < kSerSeconds && shake && !louder) {
                 ringEnergy_ = std::max(ringEnergy_, energy);
                 continue;
             }
+            ringMasked_ = inRing < kSerSeconds + kSwellSeconds && energy < ringEnergy_;
             ringStart_ = onset.frame;
             ringStrength_ = onset.strength;
             ringEnergy_ = energy;

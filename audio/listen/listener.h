@@ -55,6 +55,7 @@ private:
     // sounds so far, and the last onset heard.
     std::int64_t ringStart_ = -1000000000, lastOnset_ = -1000000000;
     double ringStrength_ = 0, ringEnergy_ = 0;
+    bool ringMasked_ = false;  // the ring began while the one before still sounded
     // Level watch: the share of clipped frames and the mean energy over the last seconds.
     double energy_ = 0, clipped_ = 0;
     std::int64_t watched_ = 0;
