@@ -161,39 +161,15 @@ function instrument(suspended) {
     };
   } });
 }
-const { showScreen, buttonAt } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
+const { showScreen, buttonAt, follow, levelOf } = await import(pathToFileURL(path.join(root, 'frontends/web/page/test/page_views.mjs')).href);
 const waitScreen = (page, name, timeout = 60000) =>
   page.waitForFunction((n) => window.tabuh && tabuh.UTF8ToString(tabuh._tabuh_screen()) === n, { timeout, polling: 50 }, name);
-const levelOf = (page) => page.evaluate(() => {
-  const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
-  const [state, score] = lines[0].split(' ');
-  return { state, score: Number(score), notes: lines.length - 1 };
-});
 const playerOf = (page) => page.evaluate(() => {
   const t = tabuh.UTF8ToString(tabuh._tabuh_player());
   if (!t) return null;
   const [, paused, position] = t.split('\n')[0].split(' ').map(Number);
   return { paused: !!paused, position };
 });
-// A finger that keeps the catcher under the lowest note until window.following is false.
-function follow() {
-  const c = document.getElementById('stage');
-  const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
-  const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
-  const touch = (type, x) => c.dispatchEvent(new PointerEvent(type, { pointerId: 9, pointerType: 'touch', isPrimary: true,
-    bubbles: true, clientX: ox + x * s, clientY: oy + 400 * s, button: type === 'pointermove' ? -1 : 0 }));
-  window.following = true;
-  touch('pointerdown', 50);
-  const step = () => {
-    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
-    if (!window.following || !lines[0].startsWith('Playing')) return touch('pointerup', 50);
-    const w = Number(lines[0].split(' ')[4]);
-    const low = lines.slice(1).map((l) => l.split(' ').map(Number)).reduce((a, b) => (a && a[1] > b[1] ? a : b), null);
-    if (low) touch('pointermove', low[0] + low[2] / 2 - w / 2);
-    requestAnimationFrame(step);
-  };
-  requestAnimationFrame(step);
-}
 async function hideFor(page, ms) {
   const other = await page.browserContext().newPage();
   await other.bringToFront();

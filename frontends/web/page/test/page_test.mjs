@@ -24,7 +24,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { renderVoices } from './offline_audio.mjs';
 import { playAlongChecks } from './page_play_along.mjs';
-import { buttonAt, control, player, showScreen } from './page_views.mjs';
+import { buttonAt, control, follow, levelOf, player, showScreen } from './page_views.mjs';
 
 const site = process.argv[2];
 const shots = process.argv[3] || path.join(site, '..', '..', 'build-web-shots');
@@ -180,38 +180,7 @@ async function hideFor(page, ms, whileHidden = async () => {}) {
   await other.close();
   return { hidden, seen };
 }
-function levelOf(page) {
-  return page.evaluate(() => {
-    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
-    const [state, score] = lines[0].split(' ');
-    return { state, score: Number(score), notes: lines.length - 1 };
-  });
-}
 
-// In the page: a finger that keeps the catcher under the lowest note, each
-// animation frame, until window.following is set false.
-function follow() {
-  const c = document.getElementById('stage');
-  const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
-  const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
-  const touch = (type, x) => c.dispatchEvent(new PointerEvent(type, { pointerId: 9, pointerType: 'touch', isPrimary: true,
-    bubbles: true, clientX: ox + x * s, clientY: oy + 400 * s, button: type === 'pointermove' ? -1 : 0 }));
-  window.following = true;
-  touch('pointerdown', 50);
-  const step = () => {
-    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
-    if (!window.following || !lines[0].startsWith('Playing')) {
-      touch('pointerup', 50);
-      return;
-    }
-    const catcherW = Number(lines[0].split(' ')[4]);
-    const notes = lines.slice(1).map((l) => l.split(' ').map(Number));
-    const low = notes.reduce((a, b) => (a && a[1] > b[1] ? a : b), null);
-    if (low) touch('pointermove', low[0] + low[2] / 2 - catcherW / 2);
-    requestAnimationFrame(step);
-  };
-  requestAnimationFrame(step);
-}
 
 try {
   // A phone's page life: hidden, the app stands still and is silent, and

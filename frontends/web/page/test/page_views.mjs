@@ -59,3 +59,37 @@ export function control(page, name) {
     return { x: ox + (x + w / 2) * s, y: oy + (y + h / 2) * s, zero: ox + zero * s, one: ox + one * s, w: w * s };
   }, name);
 }
+
+// The level's state, its score and how many notes fall.
+export function levelOf(page) {
+  return page.evaluate(() => {
+    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
+    const [state, score] = lines[0].split(' ');
+    return { state, score: Number(score), notes: lines.length - 1 };
+  });
+}
+
+// In the page: a finger that keeps the catcher under the lowest note, each
+// animation frame, until window.following is set false.
+export function follow() {
+  const c = document.getElementById('stage');
+  const s = Math.min(c.clientWidth / 800, c.clientHeight / 480);
+  const ox = (c.clientWidth - 800 * s) / 2, oy = (c.clientHeight - 480 * s) / 2;
+  const touch = (type, x) => c.dispatchEvent(new PointerEvent(type, { pointerId: 9, pointerType: 'touch', isPrimary: true,
+    bubbles: true, clientX: ox + x * s, clientY: oy + 400 * s, button: type === 'pointermove' ? -1 : 0 }));
+  window.following = true;
+  touch('pointerdown', 50);
+  const step = () => {
+    const lines = tabuh.UTF8ToString(tabuh._tabuh_level()).trim().split('\n');
+    if (!window.following || !lines[0].startsWith('Playing')) {
+      touch('pointerup', 50);
+      return;
+    }
+    const catcherW = Number(lines[0].split(' ')[4]);
+    const notes = lines.slice(1).map((l) => l.split(' ').map(Number));
+    const low = notes.reduce((a, b) => (a && a[1] > b[1] ? a : b), null);
+    if (low) touch('pointermove', low[0] + low[2] / 2 - catcherW / 2);
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+}
