@@ -43,11 +43,11 @@ void PlayAlongSession::frame(double positionS, bool asMade)
         return;
     }
     captured_.clear();
-    std::vector<float> chunk(kReadFrames);
+    chunk_.resize(kReadFrames);
     for (;;) {
-        const std::size_t n = mic_.read(chunk);
-        captured_.insert(captured_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-        if (n < chunk.size())
+        const std::size_t n = mic_.read(chunk_);
+        captured_.insert(captured_.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(n));
+        if (n < chunk_.size())
             break;
     }
     const std::span<const float> all(captured_);

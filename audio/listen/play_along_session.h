@@ -61,4 +61,5 @@ private:
     const LessonReference* reference_ = nullptr;
     std::optional<double> referenceAt_;  // the lesson's time of the reference's next frame, once anchored
     std::vector<float> captured_, played_;
+    std::vector<float> chunk_;  // one read's frames, kept between display frames
 };
