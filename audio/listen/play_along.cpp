@@ -5,6 +5,9 @@
 namespace {
 // A pass is judged this long after its end: the judge's reach, a stroke's decision and a margin.
 constexpr double kAfterPassS = TimingJudge::kTolerance + 0.06;
+// The longest a pass's judgement waits, past that, for the sound that covers it to be heard: a capture that comes
+// late against the lesson's clock (its device a little slow, its queues long) is waited for, one that stopped is not.
+constexpr double kLongestWaitS = 1.0;
 // A step back in the lesson's time larger than this is a seek.
 constexpr double kSeekBackS = 0.25;
 // The blocks' stamps kept: longer than the onset detector's lag and the classifier's look.
@@ -51,6 +54,7 @@ void PlayAlong::hear(std::span<const float> input, double lessonTimeS, std::span
         blocks_.pop_front();
     listener_.process(input, reference);
     frames_ += static_cast<std::int64_t>(input.size());
+    heardUntil_ = blocks_.back().lessonTimeS + static_cast<double>(input.size()) / rate_;
     for (const auto& h : listener_.take()) {
         const auto frame = static_cast<std::int64_t>(h.time * rate_ + 0.5);
         // The stamp of the block the stroke began in.
@@ -78,6 +82,8 @@ void PlayAlong::update(double lessonTimeS)
         const auto& pass = passes_[i];
         if (done_[i] || lessonTimeS < pass.end + kAfterPassS)
             continue;
+        if (heardUntil_ < pass.end + kAfterPassS && lessonTimeS < pass.end + kAfterPassS + kLongestWaitS)
+            continue;  // the sound over the pass's end is still on its way
         const double reach = latency_ ? TimingJudge::kTolerance + 0.15 : TimingJudge::kLongestDelay + 0.15;
         std::vector<TimingJudge::Onset> near;
         for (const auto& o : heard_)

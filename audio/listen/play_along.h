@@ -14,7 +14,8 @@
 // the lesson's time at their first frame (the player's position), the
 // heard strokes are kept on the lesson's clock, and every pass of the
 // pattern is judged once the lesson has left it behind by more than the
-// judge's reach. Going back in the lesson (a seek) forgets the passes and
+// judge's reach and the sound over that has been heard (or, should it not
+// come, a second later). Going back in the lesson (a seek) forgets the passes and
 // strokes after the point it went back to, so that a pass played again is
 // judged again. Nothing is kept beyond the lesson.
 //
@@ -38,7 +39,8 @@ public:
     // Feeds frames heard while the lesson stood at lessonTimeS (or a little before) at their first frame, with what
     // was played over them.
     void hear(std::span<const float> input, double lessonTimeS, std::span<const float> reference = {});
-    // Judges every pass that lessonTimeS has left behind; a time before the last forgets what came after it.
+    // Judges every pass that lessonTimeS and the sound heard have left behind; a time before the last forgets what
+    // came after it.
     void update(double lessonTimeS);
     // The passes judged so far, in the lesson's order.
     const std::vector<Judged>& judged() const { return judged_; }
@@ -70,4 +72,5 @@ private:
     std::vector<Judged> judged_;
     std::vector<bool> done_;
     double lastTimeS_ = -1e9;
+    double heardUntil_ = -1e9;  // the lesson's time of the frame after the last heard
 };

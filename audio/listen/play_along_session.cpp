@@ -26,6 +26,8 @@ bool PlayAlongSession::start(std::vector<LessonPasses::Pass> passes, std::span<c
         return false;
     }
     unavailable_.clear();
+    clock_ = CaptureClock(Microphone::kRate);
+    dropped_ = mic_.dropped();
     reference_ = reference;
     referenceAt_.reset();
     along_ = std::make_unique<PlayAlong>(std::move(passes), candidates, Microphone::kRate, latency);
@@ -52,12 +54,17 @@ void PlayAlongSession::frame(double positionS, bool asMade)
     }
     const std::span<const float> all(captured_);
     const double rate = Microphone::kRate;
+    if (mic_.dropped() != dropped_) {
+        // Frames were lost: the device's count no longer tells the time of those after them.
+        dropped_ = mic_.dropped();
+        clock_.restart();
+    }
     // The newest frame came some time before this read: the platform's buffers and queues on the way.
     const double heardAgo = all.empty() ? 0.0 : std::clamp(mic_.delayS(), 0.0, kLongestDelayS);
+    const double first = all.empty() ? 0.0 : clock_.stamp(positionS, heardAgo, all.size());
     for (std::size_t at = 0; at < all.size(); at += kBlock) {
         const std::size_t n = std::min(kBlock, all.size() - at);
-        // The last frame read was heard heardAgo before now: a block's first frame the rest of the read earlier.
-        const double stamp = positionS - heardAgo - static_cast<double>(all.size() - at) / rate;
+        const double stamp = first + static_cast<double>(at) / rate;
         if (!reference_ || !asMade) {
             referenceAt_.reset();
             along_->hear(all.subspan(at, n), stamp);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/listen/capture_clock.h"
 #include "audio/listen/lesson_passes.h"
 #include "audio/listen/lesson_reference.h"
 #include "audio/listen/play_along.h"
@@ -15,8 +16,11 @@
 // on the learner's request (only then is the microphone opened, and with it
 // the platform's prompt), it reads what the microphone captured on every
 // display frame and hands it to a PlayAlong on the lesson's clock, each
-// block stamped with the lesson's time when its first frame was captured:
-// the player's position less what was captured after it. The delay of the
+// block stamped with the lesson's time when its first frame was captured,
+// by the microphone's own frame count from an anchor (a CaptureClock: the
+// player's position less what was captured after it and less how long ago
+// the microphone says its newest frame was heard), anchored anew when
+// frames were lost or the lesson jumped. The delay of the
 // microphone and the speaker is given where it is known, else the judge
 // finds it (and with it the learner's steady lean). A microphone that
 // cannot be had leaves it off with the reason, in a few words; one whose
@@ -58,6 +62,8 @@ private:
     Microphone& mic_;
     std::unique_ptr<PlayAlong> along_;
     std::string unavailable_;
+    CaptureClock clock_{Microphone::kRate};
+    std::size_t dropped_ = 0;  // the microphone's count of frames lost, when last read
     const LessonReference* reference_ = nullptr;
     std::optional<double> referenceAt_;  // the lesson's time of the reference's next frame, once anchored
     std::vector<float> captured_, played_;

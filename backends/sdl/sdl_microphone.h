@@ -11,7 +11,8 @@
 #include "platform/microphone.h"
 
 // The microphone through SDL's capture device: 48 kHz, mono, float, blocks
-// of 128 frames asked for (SDL converts from whatever the device has). The
+// of 480 frames (10 ms, a usual capture period) asked for (SDL converts
+// from whatever the device has). The
 // capture callback writes into a lock-free ring of one second that the
 // app's thread reads; frames that find the ring full are dropped and
 // counted, never waited for; the newest block's arrival is noted, so that
@@ -19,7 +20,7 @@
 // device that cannot be opened is reported as unavailable.
 class SdlMicrophone : public Microphone {
 public:
-    static constexpr int kBlockFrames = 128;
+    static constexpr int kBlockFrames = 480;
 
     SdlMicrophone();
     ~SdlMicrophone() override;
