@@ -347,3 +347,134 @@ TEST(PlayAlongSession, TellsTheLessonsOwnSoundInTheRoomFromTheLearner)
 }
 
 }  // namespace
+
+namespace {
+
+// A capture device on a clock of its own: it fills blocks of blockFrames at pace times the lesson's rate (a device a
+// little slow or fast against the lesson, as a driver that sleeps whole ms per block is), each block arriving a
+// random time up to jitterS after it was filled (its callback thread), and says how long ago the newest arrived, as
+// SDL's does; lostAtS..lostAtS + lostS of its frames (by its own count) never reach the app, counted by dropped().
+class PacedMicrophone : public Microphone {
+public:
+    PacedMicrophone(std::vector<float> take, double pace, double jitterS, std::uint32_t seed)
+        : take_(std::move(take)), pace_(pace), random_(seed), jitter_(0.0, jitterS)
+    {
+    }
+    bool open() override { return true; }
+    std::size_t read(std::span<float> out) override
+    {
+        // Every block filled and arrived by now, in order.
+        for (;;) {
+            const double filled = static_cast<double>(blocks_ + 1) * kBlockFrames / (kRate * pace_);
+            const double arrives = std::max(arrivedAt_, filled + jitter_(random_));
+            if (arrives > nowS)
+                break;
+            arrivedAt_ = arrives;
+            for (std::size_t i = 0; i < kBlockFrames; ++i) {
+                const std::size_t f = blocks_ * kBlockFrames + i;
+                const bool lost = f >= lostFrom() && f < lostFrom() + lostFrames();
+                if (lost)
+                    ++dropped_;
+                else
+                    queue_.push_back(f < take_.size() ? take_[f] : 0.0f);
+            }
+            ++blocks_;
+        }
+        const std::size_t n = std::min(out.size(), queue_.size());
+        std::copy_n(queue_.begin(), n, out.begin());
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        return n;
+    }
+    void close() override {}
+    const std::string& error() const override { return error_; }
+    std::size_t dropped() const override { return dropped_; }
+    double delayS() const override { return blocks_ ? nowS - arrivedAt_ : 0.0; }
+
+    static constexpr std::size_t kBlockFrames = 480;
+    double nowS = 0;
+    double lostAtS = 0, lostS = 0;
+
+private:
+    std::size_t lostFrom() const { return static_cast<std::size_t>(lostAtS * kRate); }
+    std::size_t lostFrames() const { return static_cast<std::size_t>(lostS * kRate); }
+
+    std::vector<float> take_;
+    double pace_;
+    std::mt19937 random_;
+    std::uniform_real_distribution<double> jitter_;
+    std::vector<float> queue_;
+    std::size_t blocks_ = 0, dropped_ = 0;
+    double arrivedAt_ = 0;
+    std::string error_;
+};
+
+struct Capture {
+    const char* name;
+    double pace;            // the device's frames a second, as a share of the lesson's
+    double jitterS;         // how late a block may arrive after it was filled
+    double displayJitterS;  // how far a display frame may stray from its 60 a second
+    double lostAtS, lostS;  // frames lost on the way, by the device's count
+    double standsS;         // how long the lesson stands at its start once the device opened (a player starting)
+};
+
+void PrintTo(const Capture& c, std::ostream* os) { *os << c.name; }
+
+class PlayAlongSessionCapture : public ::testing::TestWithParam<Capture> {};
+
+// The learner plays a lesson's eight notes 25 ms late, recorded on the
+// device's own clock: however its blocks come (late, early, in jittered
+// bursts, some lost), and however long the lesson stood before it played,
+// each note is placed where it was played. Stamped by
+// the blocks' arrival instead, a device 1 % slow would put the last notes
+// some 60 ms later, and one 5 % fast 300 ms earlier; frames lost and not
+// counted would put everything after them early by as much, and an anchor
+// taken while the lesson stood would put everything late.
+TEST_P(PlayAlongSessionCapture, PlacesEveryNoteByTheDevicesOwnClock)
+{
+    const Capture c = GetParam();
+    const int tak = *StrokeSet::find("Rebana_tak"), dung = *StrokeSet::find("Rebana_dung");
+    std::vector<LessonPasses::Pass> passes(1);
+    passes[0].start = 2.0;
+    passes[0].end = 7.0;
+    for (int k = 0; k < 8; ++k)
+        passes[0].notes.push_back({2.0 + 0.6 * k, k % 3 ? tak : dung});
+    // The device opens at lesson time 1 s, which stands for standsS: its frame n was heard at 1 + n / rate - standsS,
+    // the lost ones too.
+    std::vector<float> take(static_cast<std::size_t>(7.5 * kRate), 0.0f);
+    for (const auto& n : passes[0].notes) {
+        const auto x = stroke(std::string(StrokeSet::name(n.stroke)));
+        const auto at = static_cast<std::size_t>((n.time + 0.025 - 1.0 + c.standsS) * kRate);
+        for (std::size_t i = 0; i < x.size() && at + i < take.size(); ++i)
+            take[at + i] += x[i];
+    }
+    PacedMicrophone mic(take, c.pace, c.jitterS, 5);
+    mic.lostAtS = c.lostAtS;
+    mic.lostS = c.lostS;
+    PlayAlongSession session(mic);
+    ASSERT_TRUE(session.start(passes, *StrokeSet::instrument("Rebana"), 0.0));
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> display(-c.displayJitterS, c.displayJitterS);
+    for (int f = 1; f <= 9 * 60; ++f) {
+        mic.nowS = f / 60.0 + display(random);
+        // The player's position moves once a video frame (30 a second).
+        session.frame(1.0 + std::floor(std::max(0.0, mic.nowS - c.standsS) * 30.0) / 30.0);
+    }
+    ASSERT_EQ(session.playAlong()->judged().size(), 1u);
+    const auto& pass = session.playAlong()->judged()[0].result;
+    EXPECT_EQ(pass.summary.missed, 0);
+    EXPECT_EQ(pass.summary.onTime, 8);
+    for (std::size_t k = 0; k < pass.marks.size(); ++k)
+        EXPECT_NEAR(pass.marks[k].offset, 0.025, 0.006) << "note " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PlayAlongSessionCapture,
+    ::testing::Values(Capture{"onTime", 1.0, 0.0, 0.0, 0.0, 0.0, 0.0}, Capture{"slow", 0.99, 0.0, 0.0, 0.0, 0.0, 0.0},
+        Capture{"fast", 1.05, 0.0, 0.0, 0.0, 0.0, 0.0}, Capture{"jittery", 1.0, 0.004, 0.004, 0.0, 0.0, 0.0},
+        Capture{"slowAndJittery", 0.99, 0.004, 0.004, 0.0, 0.0, 0.0},
+        Capture{"loses40ms", 1.0, 0.0, 0.0, 2.9, 0.04, 0.0}, Capture{"loses300ms", 1.0, 0.0, 0.0, 2.9, 0.3, 0.0},
+        Capture{"standsAMoment", 1.0, 0.0, 0.0, 0.0, 0.0, 2.0 / 30.0},
+        Capture{"standsASecond", 1.0, 0.0, 0.0, 0.0, 0.0, 1.0},
+        Capture{"slowAndStands", 0.99, 0.004, 0.004, 0.0, 0.0, 0.3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 namespace {
-// How long the anchor takes the latest of the reads, and how long back a read is compared with those before it.
+// How long the anchor takes the latest of the reads: long enough for a few fresh ones, short enough that a device a
+// little off real time (1 %) drifts a few ms over it.
+constexpr double kSettleS = 0.25;
+// How long back a read is compared with those before it.
 constexpr double kWindowS = 0.5;
 // How far a read may put its frames off the latest of the half second before: a display frame and a video frame
 // of staleness at 30 per second, with a margin. Further is a break.
@@ -37,7 +40,7 @@ double CaptureClock::stamp(double positionS, double heardAgoS, std::size_t count
         if (!anchored_) {
             anchored_ = true;
             lead_ = lead;
-            settledAt_ = frames_ + static_cast<std::int64_t>(kWindowS * rate_);
+            settledAt_ = frames_ + static_cast<std::int64_t>(kSettleS * rate_);
             ++anchors_;
         } else if (frames_ <= settledAt_) {
             lead_ = std::max(lead_, lead);

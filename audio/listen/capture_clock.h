@@ -13,8 +13,8 @@
 // of a read's first frame is the player's position less how long ago the
 // newest frame was heard and less what the read covers, taken only from
 // reads at which the position has just moved (a new picture: stale by a
-// display frame at most), and the latest such over the anchor's first half
-// second. From then on frame n falls at the anchor plus n / rate, however
+// display frame at most), and the latest such over the anchor's first
+// quarter second. From then on frame n falls at the anchor plus n / rate, however
 // the reads come.
 //
 // It anchors anew only on a clear break: the caller says so (frames were
