@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,7 +26,8 @@ enum Observed : std::uint64_t {
     kSubVisible,
     kSpeed,
     kVideoW,
-    kVideoH
+    kVideoH,
+    kAudioOutput
 };
 
 constexpr int kMaxFrameW = 1920, kMaxFrameH = 1080;
@@ -120,6 +122,7 @@ MpvVideoBackend::MpvVideoBackend(const std::string& audioOutput)
     mpv_observe_property(mpv_, kSpeed, "speed", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, kVideoW, "video-params/dw", MPV_FORMAT_INT64);
     mpv_observe_property(mpv_, kVideoH, "video-params/dh", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_, kAudioOutput, "current-ao", MPV_FORMAT_STRING);
 }
 
 MpvVideoBackend::~MpvVideoBackend()
@@ -315,6 +318,10 @@ void MpvVideoBackend::update()
                 if (!none)
                     status_.speed = number();
                 break;
+            case kAudioOutput:
+                // mpv's last resort plays to nothing: no speaker, so no sound of the lesson in the room.
+                soundOut_ = !none && std::string_view(*static_cast<char**>(p->data)) != "null";
+                break;
             default:
                 break;
             }
@@ -324,6 +331,7 @@ void MpvVideoBackend::update()
             break;
         }
     }
+    status_.soundOut = soundOut_;
     // A file counts as loaded once mpv has opened it and told its length.
     status_.loaded = fileLoaded_ && status_.durationS > 0;
     // mpv's eof-reached goes back to 0 after a seek past the end, while the

@@ -64,6 +64,7 @@ private:
     VideoStatus status_;
     bool pauseProperty_ = true;   // mpv's own pause property
     bool eofReached_ = false;     // mpv's own eof-reached property
+    bool soundOut_ = true;        // mpv's sound goes to a device (its current-ao is not its null output)
     bool awaitingStart_ = false;  // end-of-file events before the new file's start belong to the old one
     bool fileLoaded_ = false;     // mpv has opened the file (its length may still be on its way)
     std::unique_ptr<std::uint8_t, FreeDeleter> buffer_;
