@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,25 +284,70 @@ INSTANTIATE_TEST_SUITE_P(Devices, PlayAlongDevices,
         DeviceCase{"asksAndIsRefused", "asks", "refuse", "unavailable", "Microphone not allowed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Input the listener cannot judge fairly (too quiet, clipped): the hint, for the input and for each pass heard
-// under it.
+// Input the listener cannot judge fairly (too quiet, clipped, under a steady noise or a hum as loud as the strokes or
+// nearly): the hint, for the input and for each pass heard under it, rather than marks that mean little; the
+// recording as it is, or under a little more noise, gets none.
 struct HintCase {
     const char* name;
     float gain;  // on the recording
-    const char* hint;
+    enum class Added { Nothing, White, Pink, Hum } added = Added::Nothing;
+    double snrDb = 0;  // the recording's power over the added sound's, over the whole take
+    const char* hint = "none";
 };
 
 void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
+// A steady sound as long as the take: white or pink noise (seeded), or a mains hum with its first harmonics.
+std::vector<double> steadySound(HintCase::Added kind, std::size_t frames)
+{
+    std::vector<double> out(frames);
+    std::mt19937 random(11);
+    std::normal_distribution<double> white(0.0, 1.0);
+    double b0 = 0, b1 = 0, b2 = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double w = white(random), t = static_cast<double>(i) / kRate;
+        switch (kind) {
+        case HintCase::Added::White:
+            out[i] = w;
+            break;
+        case HintCase::Added::Pink:  // three poles, near enough -3 dB an octave over the drums' band
+            b0 = 0.99765 * b0 + w * 0.0990460;
+            b1 = 0.96300 * b1 + w * 0.2965164;
+            b2 = 0.57000 * b2 + w * 1.0526913;
+            out[i] = b0 + b1 + b2 + w * 0.1848;
+            break;
+        case HintCase::Added::Hum:
+            out[i] =
+                std::sin(2 * M_PI * 50 * t) + 0.5 * std::sin(2 * M_PI * 100 * t) + 0.3 * std::sin(2 * M_PI * 150 * t);
+            break;
+        case HintCase::Added::Nothing:
+            break;
+        }
+    }
+    return out;
+}
+
 class PlayAlongHints : public ::testing::TestWithParam<HintCase> {};
 
-TEST_P(PlayAlongHints, InputTooQuietOrClippedGetsItsHint)
+TEST_P(PlayAlongHints, InputThatCannotBeJudgedFairlyGetsItsHint)
 {
     const HintCase c = GetParam();
     TempDir dir("play-along-hint");
     WavData wav = WavFile::readFile(recording(dir, "Rebana", 20));
-    for (auto& v : wav.samples)
-        v = static_cast<std::int16_t>(std::clamp(v * c.gain, -32768.0f, 32767.0f));
+    std::vector<double> take(wav.samples.begin(), wav.samples.end());
+    if (c.added != HintCase::Added::Nothing) {
+        const auto added = steadySound(c.added, take.size());
+        double takePower = 0, addedPower = 0;
+        for (std::size_t i = 0; i < take.size(); ++i) {
+            takePower += take[i] * take[i];
+            addedPower += added[i] * added[i];
+        }
+        const double scale = std::sqrt(takePower / addedPower / std::pow(10.0, c.snrDb / 10.0));
+        for (std::size_t i = 0; i < take.size(); ++i)
+            take[i] += scale * added[i];
+    }
+    for (std::size_t i = 0; i < take.size(); ++i)
+        wav.samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(take[i] * c.gain), -32768L, 32767L));
     const std::string path = (dir.path / "hinted.wav").string();
     WavFile::writeFile(path, wav);
     const auto run = drive(kToRebana + "mic " + path + "\nadvance 46000\nstate\nquit\n", dir);
@@ -313,8 +359,13 @@ TEST_P(PlayAlongHints, InputTooQuietOrClippedGetsItsHint)
         EXPECT_EQ(pass["hint"], c.hint) << "the pass was heard under the hint, its marks mean little";
 }
 
+using Added = HintCase::Added;
 INSTANTIATE_TEST_SUITE_P(Inputs, PlayAlongHints,
-    ::testing::Values(HintCase{"tooQuiet", 0.001f, "tooQuiet"}, HintCase{"clipped", 40.0f, "clipped"}),
+    ::testing::Values(HintCase{"asRecorded", 1.0f}, HintCase{"tooQuiet", 0.001f, Added::Nothing, 0, "tooQuiet"},
+        HintCase{"clipped", 40.0f, Added::Nothing, 0, "clipped"}, HintCase{"white0dB", 1.0f, Added::White, 0, "noisy"},
+        HintCase{"white5dB", 1.0f, Added::White, 5, "noisy"}, HintCase{"pink0dB", 1.0f, Added::Pink, 0, "noisy"},
+        HintCase{"pink5dB", 1.0f, Added::Pink, 5, "noisy"}, HintCase{"loudHum", 1.0f, Added::Hum, 0, "noisy"},
+        HintCase{"pink15dB", 1.0f, Added::Pink, 15, "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayAlongDriver, MicRefusesWhatItCannotHearAndChangesNothing)

@@ -23,8 +23,12 @@ constexpr double kMaskedStronger = 2.0;
 constexpr double kWatchSeconds = 2.0;
 constexpr float kClip = 0.995f;
 constexpr double kQuietEnergy = 1e-5;
-// Noisy: a steady noise over -50 dBFS that makes up this share of everything heard.
-constexpr double kNoisyShare = 0.3;
+// Noisy: a steady level over -50 dBFS that makes up this share of everything heard, the steady level being the
+// level that all but the quietest tenth of the watch's 20 ms pieces reach: a noise or a hum fills every piece,
+// strokes leave quiet between them.
+constexpr double kNoisyShare = 0.15;
+constexpr double kPieceSeconds = 0.02;
+constexpr double kSteadyShare = 0.1;
 }  // namespace
 
 Listener::Listener(double sampleRate, std::span<const int> candidates, const StrokeClassifier& classifier)
@@ -62,10 +66,32 @@ void Listener::process(std::span<const float> input, std::span<const float> refe
         energy_ += a * (e / static_cast<double>(input.size()) - energy_);
         clipped_ += a * (clip / static_cast<double>(input.size()) - clipped_);
     }
+    watchPieces(input);
     watched_ += static_cast<std::int64_t>(input.size());
     for (const auto& onset : detector_.takeOnsets())
         pending_.push_back(onset);
     decide();
+}
+
+void Listener::watchPieces(std::span<const float> input)
+{
+    const auto pieceFrames = static_cast<std::size_t>(kPieceSeconds * detector_.sampleRate());
+    const auto kept = static_cast<std::size_t>(kWatchSeconds / kPieceSeconds);
+    for (float x : input) {
+        pieceEnergy_ += static_cast<double>(x) * x;
+        if (++pieceFrames_ < pieceFrames)
+            continue;
+        pieces_.push_back(pieceEnergy_ / static_cast<double>(pieceFrames));
+        if (pieces_.size() > kept)
+            pieces_.pop_front();
+        sorted_.assign(pieces_.begin(), pieces_.end());
+        const auto low =
+            sorted_.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(sorted_.size()) * kSteadyShare);
+        std::nth_element(sorted_.begin(), low, sorted_.end());
+        steady_ = *low;
+        pieceEnergy_ = 0;
+        pieceFrames_ = 0;
+    }
 }
 
 void Listener::decide()
@@ -135,8 +161,7 @@ Listener::Hint Listener::hint() const
         return Hint::Clipped;
     if (energy_ < kQuietEnergy)
         return Hint::TooQuiet;
-    const double noise = detector_.noisePower();
-    if (noise > kQuietEnergy && noise > kNoisyShare * energy_)
+    if (steady_ > kQuietEnergy && steady_ > kNoisyShare * energy_)
         return Hint::Noisy;
     return Hint::None;
 }

@@ -43,6 +43,8 @@ public:
 
 private:
     void decide();
+    // The level watch's 20 ms pieces: the quietest of the last seconds tell the steady level under the strokes.
+    void watchPieces(std::span<const float> input);
 
     OnsetDetector detector_;
     std::vector<int> candidates_;
@@ -59,4 +61,10 @@ private:
     // Level watch: the share of clipped frames and the mean energy over the last seconds.
     double energy_ = 0, clipped_ = 0;
     std::int64_t watched_ = 0;
+    // The steady level: the mean energy of each 20 ms piece over the last seconds, and the level all but the quietest
+    // tenth of them reach.
+    std::deque<double> pieces_;
+    std::vector<double> sorted_;
+    double pieceEnergy_ = 0, steady_ = 0;
+    std::size_t pieceFrames_ = 0;
 };
