@@ -3,24 +3,23 @@
 # through SDL's disk capture driver, against the test driver on the same
 # recording. The Rebana lesson's pattern played 20 ms late (15 ms jitter,
 # room, 20 dB SNR; tabuh-listen-corpus --lesson) is written as raw 48 kHz
-# mono floats, which SDL's disk driver hands the capture device at the
-# pace of real time from the moment it opens. In the real app under Xvfb:
-# the lesson, paused, back to its start, then the play-along button and
-# play at once (one xdotool command), so that the file's frame 0 falls
-# near the lesson's start; the app's share of one core over 20 s of the
-# lesson with play along on and, in a second run, off; and a shot of the
-# window in the gap after the second pass. The driver answers the same
-# lesson fed the same file from its start: its summary of the second pass
-# and its shot at the same lesson time are printed and written beside.
-# The gap between the capture's start and the lesson's (the xdotool
-# events, the player's restart) is not measured: it shows as the
-# difference between the two summaries. SDL's disk driver paces the
-# capture by sleeping a whole number of ms per buffer, so it does not run
-# in real time (1.26 x with the microphone's 128-frame buffers here): the
-# recording drifts against the lesson, and the desktop's summary is not
-# the driver's (see bench/README.md). PLAY_ALONG_ONLY=1 skips the run with
-# play along off. Prints one "name value" per line; the shots are left in
-# OUT_DIR (default: a new temporary folder).
+# mono floats, which SDL's disk driver hands the capture device from the
+# moment it opens, one 10 ms buffer after each 10 ms sleep. In the real app
+# under Xvfb: the lesson, paused, back to its start, then the play-along
+# button and play at once (one xdotool command), so that the file's frame 0
+# falls near the lesson's start; the app's share of one core over 20 s of
+# the lesson with play along on and, in a second run, off; and shots of the
+# window after the first pass is judged (lesson time 41 s) and after the
+# second (46.4 s, before the third begins), each showing its pass's summary.
+# The driver answers the same lesson fed the same file from its start: its
+# summaries of both passes are printed, and again with the file's start cut
+# by 0 to 120 ms in steps of 5 ("driver_gap_ms GAP ..."). How long after the
+# capture's start the lesson starts moving (the xdotool events, the player's
+# restart: 40 to 80 ms) is not known to the script: it is the difference
+# between the desktop's first pass and the driver's, and the desktop's
+# second pass is to be compared with the driver's at that gap. PLAY_ALONG_ONLY=1
+# skips the run with play along off. Prints one "name value" per line; the
+# shots are left in OUT_DIR (default: a new temporary folder).
 set -euo pipefail
 build=$(realpath "${1:-build}")
 out=${2:-$(mktemp -d)}
@@ -42,14 +41,27 @@ wav=$tmpdir/Rebana.wav
 "$build/tabuh-listen-corpus" --lesson "$build/assets/videos/Rebana.notes" "$build/assets/sounds" "$wav" 20 >/dev/null
 sox "$wav" -r 48000 -c 1 -e floating-point -b 32 -t raw "$tmpdir/Rebana.raw"
 
-# The driver: its summary of the second pass at lesson time 46 s, and its shot then.
-printf 'frames 153\ntap videos\ntap next\ntap Rebana\nmic %s\nadvance 46000\nstate\nshot %s 2\nquit\n' \
-  "$wav" "$out/driver.png" | "$build/tabuh-sim" | sed -n 7p | python3 -c '
+# The driver: its summaries of the two slow passes at lesson time 46 s, and its shot then; then the same with the
+# file's start cut by GAP ms, as if the lesson had started that much after the capture.
+driver() {  # WAV [SHOT]
+  printf 'frames 153\ntap videos\ntap next\ntap Rebana\nmic %s\nadvance 46000\nstate\n%bquit\n' \
+    "$1" "${2:+shot $2 2\n}" | "$build/tabuh-sim" | sed -n 7p
+}
+driver "$wav" "$out/driver.png" | python3 -c '
 import json, sys
-p = json.load(sys.stdin)["playAlong"]["passes"][1]
-print("driver_pass2_on_time", p["onTime"], "of", p["notes"])
-print("driver_pass2_mean_ms", round(p["meanOffsetMs"], 1))
-print("driver_pass2_spread_ms", round(p["spreadMs"], 1))'
+ps = json.load(sys.stdin)["playAlong"]["passes"]
+for i in (0, 1):
+    p = ps[i]
+    print(f"driver_pass{i + 1}_on_time", p["onTime"], "of", p["notes"])
+    print(f"driver_pass{i + 1}_mean_ms", round(p["meanOffsetMs"], 1))
+    print(f"driver_pass{i + 1}_spread_ms", round(p["spreadMs"], 1))'
+for gap in $(seq 0 5 120); do
+  sox "$wav" "$tmpdir/cut.wav" trim "$(printf '0.%03d' "$gap")"
+  driver "$tmpdir/cut.wav" | python3 -c '
+import json, sys
+ps = json.load(sys.stdin)["playAlong"]["passes"]
+print("driver_gap_ms", sys.argv[1], *("pass%d %d of %d %.1f ms %d missed" % (i + 1, p["onTime"], p["notes"], p["meanOffsetMs"], p["missed"]) for i, p in enumerate(ps[:2])))' "$gap"
+done
 
 . "$(dirname "$0")/window_probe.sh"  # centre, tap, ticks, cpu
 # The play-along button's centre in the window (the stage at scale 2), from the bar's layout.
@@ -76,17 +88,23 @@ run() {
   else
     xdotool key space
   fi
+  local start
+  start=$(date +%s.%N)
   sleep 1
   echo "app_lesson_cpu_pct_play_along_$listen $(cpu $app 20)"
   if [ "$listen" = 1 ]; then
-    sleep 24  # to lesson time 46 s: the second pass judged, the third not begun
-    xdotool mousemove 800 300  # the mouse over the picture brings the bar and the summary stays
-    sleep 0.3
-    import -window root "$out/desktop.png"
+    # The mouse over the picture brings the bar, and with it the summary of the pass judged last.
+    local at shot
+    for at in 41.0:pass1 46.4:pass2; do
+      sleep "$(python3 -c "import sys, time; print(max(0.0, float(sys.argv[1]) - (time.time() - float(sys.argv[2]))))" "${at%%:*}" "$start")"
+      xdotool mousemove 800 300 mousemove 805 300
+      shot=$out/desktop_${at##*:}.png
+      import -window root "$shot"
+    done
   fi
   kill -TERM "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
 }
 run 1
 [ "${PLAY_ALONG_ONLY:-0}" = 1 ] || run 0
-echo "shots $out/desktop.png $out/driver.png"
+echo "shots $out/desktop_pass1.png $out/desktop_pass2.png $out/driver.png"
