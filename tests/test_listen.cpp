@@ -264,11 +264,24 @@ TEST(Listener, HintsAtClippedQuietAndNoisyInput)
         loud[i] = (i / 100) % 2 ? 1.0f : -1.0f;
     const std::vector<float> quiet(static_cast<std::size_t>(1.5 * kRate), 0.0f);
     const auto ordinary = lay(1.5, {{0.5, stroke("Rebana_tak")}}, 0.01);
+    // Strokes twice a second for 3 s, under a noise or a 50 Hz hum as strong as they are over the whole take.
+    std::vector<std::pair<double, std::vector<float>>> hits;
+    for (int k = 0; k < 6; ++k)
+        hits.push_back({0.25 + 0.5 * k, stroke(k % 2 ? "Rebana_tak" : "Rebana_dung")});
+    const auto strokes = lay(3.0, hits, 0.0);
+    double power = 0;
+    for (float v : strokes)
+        power += static_cast<double>(v) * v / static_cast<double>(strokes.size());
+    const auto noisy = lay(3.0, hits, std::sqrt(power / 0.494));  // lay's noise has 0.494 times its rms squared
+    auto hum = strokes;
+    for (std::size_t i = 0; i < hum.size(); ++i)
+        hum[i] += static_cast<float>(std::sqrt(2 * power) * std::sin(2 * M_PI * 50 * static_cast<double>(i) / kRate));
     const struct {
         const std::vector<float>* input;
         Listener::Hint hint;
     } cases[] = {{&loud, Listener::Hint::Clipped}, {&quiet, Listener::Hint::TooQuiet},
-        {&ordinary, Listener::Hint::None}};
+        {&ordinary, Listener::Hint::None}, {&strokes, Listener::Hint::None}, {&noisy, Listener::Hint::Noisy},
+        {&hum, Listener::Hint::Noisy}};
     for (const auto& c : cases) {
         Listener listener(kRate, {});
         listener.process(*c.input);
