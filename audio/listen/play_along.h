@@ -25,7 +25,8 @@
 // lesson's time follows the microphone's own frame count from the least
 // stale stamp of the last half second; a stamp that falls behind that by
 // more than any staleness (a pause, a seek back) or jumps ahead (a seek)
-// starts the count anew from itself.
+// starts the count anew from itself. Stamps already on the microphone's
+// count (a PlayAlongSession's) go through as they are.
 class PlayAlong {
 public:
     struct Judged {

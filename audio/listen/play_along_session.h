@@ -20,7 +20,7 @@
 // by the microphone's own frame count from an anchor (a CaptureClock: the
 // player's position less what was captured after it and less how long ago
 // the microphone says its newest frame was heard), anchored anew when
-// frames were lost or the lesson jumped. The delay of the
+// frames were lost or the lesson stood, jumped or changed speed. The delay of the
 // microphone and the speaker is given where it is known, else the judge
 // finds it (and with it the learner's steady lean). A microphone that
 // cannot be had leaves it off with the reason, in a few words; one whose
