@@ -478,3 +478,55 @@ INSTANTIATE_TEST_SUITE_P(Devices, PlayAlongSessionCapture,
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A pass's last note 100 ms before its end, and a capture whose frames come 500 ms after they were heard (the
+// microphone says so): the pass waits for the sound over its end and hears that note. A capture that stops
+// before the pass ends is waited for a second at most: the pass is judged then, the notes after it missed.
+TEST(PlayAlongSession, APassWaitsForTheSoundOverItsEndAtMostASecond)
+{
+    const int tak = *StrokeSet::find("Rebana_tak");
+    std::vector<LessonPasses::Pass> passes(1);
+    passes[0].start = 2.0;
+    passes[0].end = 5.6;
+    for (int k = 0; k < 8; ++k)
+        passes[0].notes.push_back({2.0 + 0.5 * k, tak});
+    struct Case {
+        double lateS, stopsAtS;  // how late the frames come; the lesson time after which none come
+        double judgedByS;        // the lesson time by which the pass is judged (and not a frame before)
+        int missed;
+    };
+    for (const Case c : {Case{0.5, 99.0, 6.25, 0}, Case{0.0, 4.2, 6.75, 3}}) {
+        SCOPED_TRACE(c.lateS);
+        FakeMicrophone mic;
+        mic.heardAgo = c.lateS;
+        mic.saysHeardAgo = c.lateS;
+        // The device opens at lesson time 1 s.
+        mic.samples.assign(static_cast<std::size_t>((std::min(c.stopsAtS, 8.0) - 1.0) * kRate), 0.0f);
+        const auto x = stroke("Rebana_tak");
+        for (const auto& n : passes[0].notes) {
+            const auto at = static_cast<std::size_t>((n.time + 0.02 - 1.0) * kRate);
+            for (std::size_t i = 0; i < x.size() && at + i < mic.samples.size(); ++i)
+                mic.samples[at + i] += x[i];
+        }
+        PlayAlongSession session(mic);
+        ASSERT_TRUE(session.start(passes, *StrokeSet::instrument("Rebana"), 0.0));
+        double judgedAt = 0;
+        for (int f = 1; f <= 7 * 60 && judgedAt == 0; ++f) {
+            mic.nowS = f / 60.0;
+            const double position = 1.0 + std::floor(mic.nowS * 30.0) / 30.0;
+            session.frame(position);
+            if (!session.playAlong()->judged().empty())
+                judgedAt = position;
+        }
+        EXPECT_GT(judgedAt, c.judgedByS - 0.1);
+        EXPECT_LE(judgedAt, c.judgedByS + 1.0 / 30.0);  // the first video frame from then
+        ASSERT_EQ(session.playAlong()->judged().size(), 1u);
+        const auto& pass = session.playAlong()->judged()[0].result;
+        EXPECT_EQ(pass.summary.missed, c.missed);
+        EXPECT_NEAR(pass.summary.meanOffset, 0.02, 0.004);
+    }
+}
+
+}  // namespace
