@@ -42,7 +42,24 @@ public:
     const OnsetDetector& detector() const { return detector_; }
 
 private:
+    // A stroke classified and waiting to be reported.
+    struct Held {
+        OnsetDetector::Onset onset;
+        StrokeClassifier::Choice choice;
+        StrokeFeatures::Values features{};
+        double energy = 0;
+        bool valid = false;
+    };
     void decide();
+    void report(std::int64_t frame, std::int64_t decidedAt, const StrokeClassifier::Choice& choice,
+        const StrokeFeatures::Values& features);
+    // The ring's shake period in frames from its found shakes (0 while unknown).
+    double ringPeriod() const;
+    // The first shake of a roll whose shake at frame `from` was heard, walking back by its period over the flux's
+    // lesser peaks while they fall outside the ring before it.
+    std::int64_t firstShake(std::int64_t from, double period, int steps) const;
+    // A soft roll struck as the ring ended, heard only by its shakes going on after the ring's end.
+    void followRing();
 
     OnsetDetector detector_;
     std::vector<int> candidates_;
@@ -55,7 +72,15 @@ private:
     // sounds so far, and the last onset heard.
     std::int64_t ringStart_ = -1000000000, lastOnset_ = -1000000000;
     double ringStrength_ = 0, ringEnergy_ = 0;
-    bool ringMasked_ = false;  // the ring began while the one before still sounded
+    bool ringMasked_ = false;               // the ring began while the one before still sounded
+    std::vector<std::int64_t> ringShakes_;  // the ring's shakes found after its start
+    double ringPeriod_ = 0;                 // the ring's shake period in frames, once known
+    double ringGuess_ = 0;                  // a dated ring's period as its dating found it (0: not dated)
+    bool ringFollowed_ = false;             // the ring's end has been looked past
+    std::int64_t lastFollowed_ = -1;        // the last of the flux's peaks looked at past the ring's end
+    std::int64_t lastReported_ = -1000000000;
+    Held held_;
+    int ser_ = -1;  // the rolled stroke among the candidates, if it is one
     // Level watch: the share of clipped frames and the mean energy over the last seconds.
     double energy_ = 0, clipped_ = 0;
     std::int64_t watched_ = 0;
