@@ -34,6 +34,8 @@ constexpr int kMostStepsBack = 2;
 constexpr std::size_t kFollowShakes = 4;
 // A roll dated back lies this far after the stroke reported before it.
 constexpr double kLeastGapForBackDating = 0.045;
+// A long block is heard in pieces of this many hops: strokes are decided at least this often.
+constexpr std::size_t kPieceHops = 8;
 // The level watch's memory, and its marks: a frame at full scale, a mean level under -50 dBFS.
 constexpr double kWatchSeconds = 2.0;
 constexpr float kClip = 0.995f;
@@ -58,7 +60,7 @@ Listener::Listener(double sampleRate, std::span<const int> candidates, const Str
 void Listener::process(std::span<const float> input, std::span<const float> reference)
 {
     // A long block goes through in short pieces: the sound after an onset is read while the detector still holds it.
-    const std::size_t piece = detector_.hop() * 8;
+    const std::size_t piece = detector_.hop() * kPieceHops;
     if (input.size() > piece) {
         if (!reference.empty() && reference.size() != input.size())
             throw std::invalid_argument("Listener::process: the reference must be as long as the input");
@@ -142,32 +144,23 @@ void Listener::decide()
                 pending_.pop_front();
                 continue;
             }
-            // A jingle found while the ring still sounds may be a roll heard only from a later shake on, its first
-            // shakes drowned by the ring's: what follows tells, its next shake giving the roll's period.
-            const auto hop = static_cast<std::int64_t>(detector_.hop());
-            const auto follow = static_cast<std::int64_t>(2 * kMostShakeGapSeconds * rate) + 3 * hop;
+            // A jingle found late in a sounding roll may be a roll heard only from a later shake on, its first
+            // shakes drowned by the ring's: what follows tells, its next shake found giving the roll's period.
             double guess = 0;
-            if (inRing < kSerSeconds + kSwellSeconds) {
-                if (detector_.framesSeen() < onset.frame + follow)
-                    break;
-                // The roll's next shake found (over the threshold), and the one after at the same period.
+            if (ringPeriod_ > 0 && inRing >= kFirstShakeInRing && inRing < kSerSeconds + kSwellSeconds) {
                 const auto least = onset.frame + static_cast<std::int64_t>(kLeastShakeGapSeconds * rate);
                 const auto most = onset.frame + static_cast<std::int64_t>(kMostShakeGapSeconds * rate);
                 const OnsetDetector::Peak* next = nullptr;
                 for (const auto& p : detector_.peaks())
-                    if (p.frame >= least && p.frame <= most && p.share >= 1.0 && (!next || p.share > next->share))
+                    if (p.frame >= least && p.frame <= most && p.share >= 1.0) {
                         next = &p;
-                if (next) {
-                    const double period = static_cast<double>(next->frame - onset.frame);
-                    const double after = static_cast<double>(next->frame) + period;
-                    bool third = false;
-                    for (const auto& p : detector_.peaks())
-                        third = third || (p.share >= kShakeShare && std::abs(static_cast<double>(p.frame) - after) <=
-                                                                        kShakeSlopSeconds * rate);
-                    if (third) {
-                        guess = period;
-                        start = firstShake(onset.frame, guess, kMostStepsBack);
+                        break;
                     }
+                if (!next && detector_.framesSeen() < most + 2 * static_cast<std::int64_t>(detector_.hop()))
+                    break;
+                if (next) {
+                    guess = static_cast<double>(next->frame - onset.frame);
+                    start = firstShake(onset.frame, guess, kMostStepsBack);
                 }
             }
             lastOnset_ = onset.frame;
@@ -184,8 +177,11 @@ void Listener::decide()
         } else {
             lastOnset_ = onset.frame;
         }
-        const auto decidedAt = std::max({onset.decidedAt, onset.frame + static_cast<std::int64_t>(segment_),
-            start == onset.frame ? 0 : detector_.framesSeen()});
+        // Decided once its sound was read, or, when it waited for what followed (or behind one that did), now.
+        auto decidedAt = std::max(onset.decidedAt, onset.frame + static_cast<std::int64_t>(segment_));
+        if (start != onset.frame ||
+            detector_.framesSeen() - decidedAt > static_cast<std::int64_t>(detector_.hop() * kPieceHops))
+            decidedAt = detector_.framesSeen();
         report(start, decidedAt, choice, held_.features);
         pending_.pop_front();
     }

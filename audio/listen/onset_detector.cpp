@@ -40,7 +40,7 @@ constexpr double kSpread = 1e-7;
 constexpr double kWarmUpSeconds = 0.1;
 constexpr int kBands = 8;
 // The flux's lesser peaks kept: from this share of the threshold, for this long; the jingles' band from this.
-constexpr double kPeakShare = 0.45;
+constexpr double kPeakShare = 0.5;
 constexpr double kPeaksKeptSeconds = 1.2;
 constexpr double kHighHzFrom = 3000.0;
 
@@ -86,6 +86,10 @@ OnsetDetector::OnsetDetector(double sampleRate)
     ring_.assign(ringMask_ + 1, 0.0f);
     refRing_.assign(ringMask_ + 1, 0.0f);
     scratch_.resize(n_);
+    placeEnergy_.reserve(
+        static_cast<std::size_t>(n_ + 3 * hop_) /
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(rate_ * kPlaceBlockSeconds))) +
+        2);
     power_.assign(bins_, 0.0);
     refPower_.assign(bins_, 0.0);
     floor_.assign(bins_, -1.0);  // unset until the first frame
@@ -296,7 +300,7 @@ void OnsetDetector::learnEcho()
     }
 }
 
-std::int64_t OnsetDetector::placeOnset(std::int64_t peakEnd) const
+std::int64_t OnsetDetector::placeOnset(std::int64_t peakEnd)
 {
     // The frame that peaked spans [peakEnd - n, peakEnd); the stroke began in it or just before.
     const auto block = std::max<std::int64_t>(1, std::lround(rate_ * kPlaceBlockSeconds));
@@ -305,7 +309,8 @@ std::int64_t OnsetDetector::placeOnset(std::int64_t peakEnd) const
     const std::int64_t count = (seen_ - start) / block;
     if (count < 4)
         return peakEnd - static_cast<std::int64_t>(n_ / 2);
-    std::vector<double> energy(static_cast<std::size_t>(count), 0.0);
+    std::vector<double>& energy = placeEnergy_;
+    energy.assign(static_cast<std::size_t>(count), 0.0);
     for (std::int64_t j = 0; j < count; ++j) {
         double e = 0;
         for (std::int64_t i = 0; i < block; ++i) {

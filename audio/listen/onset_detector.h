@@ -70,7 +70,7 @@ private:
     void analyse();
     void spectra();
     void learnEcho();
-    std::int64_t placeOnset(std::int64_t peakEnd) const;
+    std::int64_t placeOnset(std::int64_t peakEnd);
 
     double rate_;
     std::size_t hop_, n_, bins_, firstBin_, lastBin_;
@@ -85,6 +85,7 @@ private:
     bool haveReference_ = false;
 
     std::vector<std::complex<double>> scratch_;
+    std::vector<double> placeEnergy_;  // the placing's 1 ms blocks
     std::vector<double> power_, refPower_, floor_, echo_, level_, prevLevel_, prevLevel2_;
     std::int64_t frames_ = 0;  // analysis frames so far
 
