@@ -147,7 +147,8 @@ void Listener::decide()
             // A jingle found late in a sounding roll may be a roll heard only from a later shake on, its first
             // shakes drowned by the ring's: what follows tells, its next shake found giving the roll's period.
             double guess = 0;
-            if (ringPeriod_ > 0 && inRing >= kFirstShakeInRing && inRing < kSerSeconds + kSwellSeconds) {
+            if (ringPeriod_ > 0 && inRing >= kFirstShakeInRing && inRing < kSerSeconds + kSwellSeconds &&
+                onset.strength < kMaskedStronger * ringStrength_) {
                 const auto least = onset.frame + static_cast<std::int64_t>(kLeastShakeGapSeconds * rate);
                 const auto most = onset.frame + static_cast<std::int64_t>(kMostShakeGapSeconds * rate);
                 const OnsetDetector::Peak* next = nullptr;
