@@ -220,6 +220,13 @@ TEST(Listener, HearsAJingleStruckOverASoundingRollOnceAndNoneOfTheRollsShakes)
         ASSERT_EQ(heard.size(), hits.size());
         for (std::size_t i = 0; i < hits.size(); ++i)
             EXPECT_NEAR(heard[i].time, hits[i].first, c.within) << i;
+        // A stroke dated back is still reported in time order, and after its start.
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_GE(heard[i].decidedAt, heard[i].time) << i;
+            if (i > 0) {
+                EXPECT_GT(heard[i].time, heard[i - 1].time) << i;
+            }
+        }
     }
 }
 
