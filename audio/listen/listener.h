@@ -16,6 +16,12 @@
 // detector and one classifier; the same code runs on the desktop's capture
 // thread, in the browser's audio worklet and in the test tools.
 //
+// Most strokes are decided from their first 20 ms. A tamborin roll struck
+// while the one before still sounds is not told from that roll's shakes by
+// its start, only by its own shakes going on after it: such a stroke is
+// reported once they are heard, dated back to its first shake, and the
+// strokes after it wait for it, so that all come out in time order.
+//
 // It also watches the input's level, so that the learner can be told the
 // microphone is too quiet, clipped or noisy instead of being judged on it.
 class Listener {
