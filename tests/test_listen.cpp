@@ -197,14 +197,18 @@ TEST(Listener, HearsALongBlockAsItsShortBlocks)
 TEST(Listener, HearsAJingleStruckOverASoundingRollOnceAndNoneOfTheRollsShakes)
 {
     // The tamborin at tempo, strokes 0.5 s apart: each Ser's roll (0.6 s of shakes, swelling over its
-    // first 0.2 s) still sounds when the next Cik comes. Each stroke is heard once, on its start.
+    // first 0.2 s) still sounds when the next stroke comes. Each stroke is heard once, on its start. A Ser
+    // struck under the roll before it starts with shakes drowned by that roll's: it is heard by the shakes
+    // that follow, and dated back to its first.
     const auto cik = stroke("Cik"), ser = stroke("Ser");
     const struct {
         const char* name;
         std::vector<const std::vector<float>*> pattern;
+        double within;  // seconds
     } cases[] = {
-        {"a Cik after each Ser", {&cik, &ser, &cik, &ser, &cik}},
-        {"Ciks before and after", {&cik, &cik, &ser, &cik, &cik}},
+        {"a Cik after each Ser", {&cik, &ser, &cik, &ser, &cik}, 0.004},
+        {"Ciks before and after", {&cik, &cik, &ser, &cik, &cik}, 0.004},
+        {"Ser after Ser", {&ser, &ser, &ser, &ser, &ser}, 0.015},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +219,14 @@ TEST(Listener, HearsAJingleStruckOverASoundingRollOnceAndNoneOfTheRollsShakes)
             *StrokeSet::instrument("Tamborin"));
         ASSERT_EQ(heard.size(), hits.size());
         for (std::size_t i = 0; i < hits.size(); ++i)
-            EXPECT_NEAR(heard[i].time, hits[i].first, 0.004) << i;
+            EXPECT_NEAR(heard[i].time, hits[i].first, c.within) << i;
+        // A stroke dated back is still reported in time order, and after its start.
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_GE(heard[i].decidedAt, heard[i].time) << i;
+            if (i > 0) {
+                EXPECT_GT(heard[i].time, heard[i - 1].time) << i;
+            }
+        }
     }
 }
 

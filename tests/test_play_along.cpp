@@ -169,16 +169,15 @@ TEST(PlayAlongDriver, ALessonFedItsPatternPlayedLateReportsHowLate)
                     trueSum += off;
                 }
             ASSERT_EQ(pass["notes"], notes);
-            // Known limit: at tempo the tamborin's Ser rolls (0.6 s each) overlap the next stroke 0.5 s on. A
-            // jingle struck after a quiet spell in the roll, or stronger than its start, is heard; one struck
-            // under the roll's swell is not: a Ser starts with shakes 10 dB under the swell it lands in, and
-            // this take's soft Ciks (its strokes vary over 24 dB) rise no more over it than a shake does.
-            // Those passes are left out here; the slow passes are held in full.
-            if (std::string(lesson) == "Tamborin" && !pass["slow"].get<bool>())
-                continue;
+            // At tempo the tamborin's Ser rolls (0.6 s each) overlap the next stroke 0.5 s on. A Ser struck
+            // under the roll before it starts with shakes 10 dB under that roll's: it is heard by its shakes
+            // that go on where the roll before dies, and dated back to its first. Known limit: a soft Cik
+            // struck on the roll's last shake (this take's strokes vary over 24 dB) leaves nothing after it
+            // that a roll's tail does not; it is missed, one note in those passes.
+            const bool rolling = std::string(lesson) == "Tamborin" && !pass["slow"].get<bool>();
             EXPECT_NEAR(pass["meanOffsetMs"].get<double>(), trueSum / notes, 5.0) << pass.dump();
             EXPECT_LE(std::abs(pass["onTime"].get<int>() - onTime), 1) << pass.dump();
-            EXPECT_EQ(pass["missed"], 0);
+            EXPECT_LE(pass["missed"].get<int>(), rolling ? 1 : 0) << pass.dump();
             sum += pass["meanOffsetMs"].get<double>() * notes;
             count += notes;
         }

@@ -16,6 +16,12 @@
 // detector and one classifier; the same code runs on the desktop's capture
 // thread, in the browser's audio worklet and in the test tools.
 //
+// Most strokes are decided from their first 20 ms. A tamborin roll struck
+// while the one before still sounds is not told from that roll's shakes by
+// its start, only by its own shakes going on after it: such a stroke is
+// reported once they are heard, dated back to its first shake, and the
+// strokes after it wait for it, so that all come out in time order.
+//
 // It also watches the input's level, so that the learner can be told the
 // microphone is too quiet, clipped or noisy instead of being judged on it.
 class Listener {
@@ -42,9 +48,26 @@ public:
     const OnsetDetector& detector() const { return detector_; }
 
 private:
+    // A stroke classified and waiting to be reported.
+    struct Held {
+        OnsetDetector::Onset onset;
+        StrokeClassifier::Choice choice;
+        StrokeFeatures::Values features{};
+        double energy = 0;
+        bool valid = false;
+    };
     void decide();
     // The level watch's 20 ms pieces: the quietest of the last seconds tell the steady level under the strokes.
     void watchPieces(std::span<const float> input);
+    void report(std::int64_t frame, std::int64_t decidedAt, const StrokeClassifier::Choice& choice,
+        const StrokeFeatures::Values& features);
+    // The ring's shake period in frames from its found shakes (0 while unknown).
+    double ringPeriod() const;
+    // The first shake of a roll whose shake at frame `from` was heard, walking back by its period over the flux's
+    // lesser peaks while they fall outside the ring before it.
+    std::int64_t firstShake(std::int64_t from, double period, int steps) const;
+    // A soft roll struck as the ring ended, heard only by its shakes going on after the ring's end.
+    void followRing();
 
     OnsetDetector detector_;
     std::vector<int> candidates_;
@@ -57,7 +80,15 @@ private:
     // sounds so far, and the last onset heard.
     std::int64_t ringStart_ = -1000000000, lastOnset_ = -1000000000;
     double ringStrength_ = 0, ringEnergy_ = 0;
-    bool ringMasked_ = false;  // the ring began while the one before still sounded
+    bool ringMasked_ = false;               // the ring began while the one before still sounded
+    std::vector<std::int64_t> ringShakes_;  // the ring's shakes found after its start
+    double ringPeriod_ = 0;                 // the ring's shake period in frames, once known
+    double ringGuess_ = 0;                  // a dated ring's period as its dating found it (0: not dated)
+    bool ringFollowed_ = false;             // the ring's end has been looked past
+    std::int64_t lastFollowed_ = -1;        // the last of the flux's peaks looked at past the ring's end
+    std::int64_t lastReported_ = -1000000000;
+    Held held_;
+    int ser_ = -1;  // the rolled stroke among the candidates, if it is one
     // Level watch: the share of clipped frames and the mean energy over the last seconds.
     double energy_ = 0, clipped_ = 0;
     std::int64_t watched_ = 0;

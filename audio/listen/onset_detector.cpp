@@ -39,6 +39,10 @@ constexpr double kSpread = 1e-7;
 // The first frames only learn the floors.
 constexpr double kWarmUpSeconds = 0.1;
 constexpr int kBands = 8;
+// The flux's lesser peaks kept: from this share of the threshold, for this long; the jingles' band from this.
+constexpr double kPeakShare = 0.5;
+constexpr double kPeaksKeptSeconds = 1.2;
+constexpr double kHighHzFrom = 3000.0;
 
 std::size_t powerOfTwoAtLeast(double x)
 {
@@ -78,9 +82,14 @@ OnsetDetector::OnsetDetector(double sampleRate)
     const double binHz = rate_ / static_cast<double>(n_);
     firstBin_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(kLowHz / binHz)));
     lastBin_ = std::min(bins_ - 1, static_cast<std::size_t>(std::floor(std::min(kHighHz, rate_ * 0.45) / binHz)));
+    highBin_ = std::min(lastBin_, static_cast<std::size_t>(std::ceil(kHighHzFrom / binHz)));
     ring_.assign(ringMask_ + 1, 0.0f);
     refRing_.assign(ringMask_ + 1, 0.0f);
     scratch_.resize(n_);
+    placeEnergy_.reserve(
+        static_cast<std::size_t>(n_ + 3 * hop_) /
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(rate_ * kPlaceBlockSeconds))) +
+        2);
     power_.assign(bins_, 0.0);
     refPower_.assign(bins_, 0.0);
     floor_.assign(bins_, -1.0);  // unset until the first frame
@@ -194,9 +203,13 @@ void OnsetDetector::analyse()
     }
 
     // Each bin's level over its floor (and the echo expected in it), and the rise over the frame before last.
-    double flux = 0;
+    double flux = 0, high = 0, highFloor = 0;
     const double least = std::max(kLeastPower, kSpread * loudest);
     for (std::size_t k = firstBin_; k <= lastBin_; ++k) {
+        if (k >= highBin_) {
+            high += power_[k];
+            highFloor += std::max(floor_[k] + echo_[k], kLeastPower);
+        }
         const double gate = kGate * std::max(floor_[k] + kEchoMargin * echo_[k], least);
         level_[k] = std::log10(1.0 + power_[k] / gate);
         const double before = std::max({prevLevel2_[k - 1], prevLevel2_[k], prevLevel2_[k + 1]});
@@ -219,9 +232,17 @@ void OnsetDetector::analyse()
     const double threshold = fluxMean_ + kDeviations * fluxDev_ + kLeastFlux;
     const std::int64_t peakEnd = seen_ - static_cast<std::int64_t>(hop_);
     const auto leastGap = static_cast<std::int64_t>(kLeastGapSeconds * rate_);
-    if (frames_ >= warmUp && prevFlux_ > prevThreshold_ && prevFlux_ >= prevFlux2_ && prevFlux_ > flux &&
-        peakEnd - lastOnsetFrame_ >= leastGap) {
-        const std::int64_t at = placeOnset(peakEnd);
+    // Every peak of half the threshold or more is kept a while; those over it and far enough on are onsets.
+    const bool peak = frames_ >= warmUp && prevFlux_ >= prevFlux2_ && prevFlux_ > flux;
+    std::int64_t placed = -1;
+    if (peak && prevFlux_ > kPeakShare * prevThreshold_) {
+        placed = placeOnset(peakEnd);
+        peaks_.push_back({placed, prevFlux_ / prevThreshold_, prevHigh_});
+        while (peaks_.front().frame < seen_ - static_cast<std::int64_t>(kPeaksKeptSeconds * rate_))
+            peaks_.pop_front();
+    }
+    if (peak && prevFlux_ > prevThreshold_ && peakEnd - lastOnsetFrame_ >= leastGap) {
+        const std::int64_t at = placed;
         // The placed start may lie a little before the peak's frame: three quarters of the gap will do there.
         if (at - lastOnsetFrame_ >= leastGap * 3 / 4) {
             found_.push_back({at, seen_, prevFlux_ - prevThreshold_});
@@ -232,6 +253,7 @@ void OnsetDetector::analyse()
     fluxMean_ += a * (flux - fluxMean_);
     fluxDev_ += a * (std::abs(flux - fluxMean_) - fluxDev_);
     prevThreshold_ = threshold;
+    prevHigh_ = highFloor > 0 ? high / highFloor : 0.0;
     prevFlux2_ = prevFlux_;
     prevFlux_ = flux;
     prevLevel2_.swap(prevLevel_);
@@ -278,7 +300,7 @@ void OnsetDetector::learnEcho()
     }
 }
 
-std::int64_t OnsetDetector::placeOnset(std::int64_t peakEnd) const
+std::int64_t OnsetDetector::placeOnset(std::int64_t peakEnd)
 {
     // The frame that peaked spans [peakEnd - n, peakEnd); the stroke began in it or just before.
     const auto block = std::max<std::int64_t>(1, std::lround(rate_ * kPlaceBlockSeconds));
@@ -287,7 +309,8 @@ std::int64_t OnsetDetector::placeOnset(std::int64_t peakEnd) const
     const std::int64_t count = (seen_ - start) / block;
     if (count < 4)
         return peakEnd - static_cast<std::int64_t>(n_ / 2);
-    std::vector<double> energy(static_cast<std::size_t>(count), 0.0);
+    std::vector<double>& energy = placeEnergy_;
+    energy.assign(static_cast<std::size_t>(count), 0.0);
     for (std::int64_t j = 0; j < count; ++j) {
         double e = 0;
         for (std::int64_t i = 0; i < block; ++i) {

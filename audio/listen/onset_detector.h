@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
         std::int64_t decidedAt = 0;  // the frame count when it was found
         double strength = 0;         // the flux peak over its threshold
     };
+    // A peak of the flux, found or not: where it was placed, its share of the threshold, and how far the
+    // jingles' band (3 kHz up) stood over its floor then (power ratio).
+    struct Peak {
+        std::int64_t frame = 0;
+        double share = 0;
+        double high = 0;
+    };
 
     // A detector for a signal of sampleRate frames per second (16000 to 192000, else std::invalid_argument).
     explicit OnsetDetector(double sampleRate);
@@ -54,12 +62,15 @@ public:
     std::int64_t echoDelay() const;
     // The analysis frame's hop in frames.
     std::size_t hop() const { return hop_; }
+    // The flux's peaks over the last second or so of at least half the threshold, found or not, in time order:
+    // what a sound that shows itself only by what follows it is looked for among.
+    const std::deque<Peak>& peaks() const { return peaks_; }
 
 private:
     void analyse();
     void spectra();
     void learnEcho();
-    std::int64_t placeOnset(std::int64_t peakEnd) const;
+    std::int64_t placeOnset(std::int64_t peakEnd);
 
     double rate_;
     std::size_t hop_, n_, bins_, firstBin_, lastBin_;
@@ -74,6 +85,7 @@ private:
     bool haveReference_ = false;
 
     std::vector<std::complex<double>> scratch_;
+    std::vector<double> placeEnergy_;  // the placing's 1 ms blocks
     std::vector<double> power_, refPower_, floor_, echo_, level_, prevLevel_, prevLevel2_;
     std::int64_t frames_ = 0;  // analysis frames so far
 
@@ -85,7 +97,9 @@ private:
     std::int64_t delayFrames_ = -1;
 
     // Threshold and peak pick.
-    double fluxMean_ = 0, fluxDev_ = 0, prevFlux_ = 0, prevFlux2_ = 0, prevThreshold_ = 0;
+    double fluxMean_ = 0, fluxDev_ = 0, prevFlux_ = 0, prevFlux2_ = 0, prevThreshold_ = 0, prevHigh_ = 0;
+    std::size_t highBin_ = 0;
+    std::deque<Peak> peaks_;
     std::int64_t lastOnsetFrame_ = -1000000;
     std::vector<Onset> found_;
 };
