@@ -48,7 +48,7 @@ TYPES = {
     ".woff2": "font/woff2",
     ".ttf": "font/ttf",
 }
-ZSTD = shutil.which("zstd")  # a third smaller than gzip on the wasm; else gzip alone
+ZSTD = shutil.which("zstd")  # about a seventh smaller than gzip on the wasm; else gzip alone
 COMPRESSIBLE = {".html", ".js", ".mjs", ".wasm", ".json", ".webmanifest", ".txt", ".vtt", ".css", ".svg", ".ttf"}
 
 
