@@ -46,13 +46,15 @@ const template = path.join(root, 'frontends/web/page/index.html'); // the page, 
 const budgetAt = argv.indexOf('--budget');
 const budget = budgetAt >= 0 ? Number(argv.splice(budgetAt, 2)[1]) : null;
 let site = path.resolve(argv[0] || path.join(root, 'build-web/site'));
+// The release a built site names, for the copies of it the harness versions anew.
+const releaseOf = (dir) => JSON.parse(fs.readFileSync(path.join(dir, 'version.json'), 'utf8')).release;
 if (budget) {
   // A copy of the site whose canvas holds at most that many pixels, to choose the budget by.
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tabuh-budget-'));
   fs.cpSync(site, copy, { recursive: true, filter: (p) => !p.includes(`${path.sep}videos`) });
   const main = path.join(copy, 'main.js');
   fs.writeFileSync(main, fs.readFileSync(main, 'utf8').replace(/const PIXEL_BUDGET = [^;]*;/, `const PIXEL_BUDGET = ${budget};`));
-  spawnSync('python3', [path.join(root, 'scripts/web_version.py'), copy, template]);
+  spawnSync('python3', [path.join(root, 'scripts/web_version.py'), copy, template, releaseOf(site)], { stdio: 'inherit' });
   process.on('exit', () => fs.rmSync(copy, { recursive: true, force: true }));
   site = copy;
 }
@@ -327,7 +329,7 @@ try {
         const body = Buffer.concat([Buffer.from([label.length]), label, payload]);
         fs.appendFileSync(path.join(dir, 'tabuh-web.wasm'), Buffer.concat([Buffer.from([0, body.length]), body]));
       }
-      const r = spawn('python3', [path.join(root, 'scripts/web_version.py'), dir, template], { stdio: 'inherit' });
+      const r = spawn('python3', [path.join(root, 'scripts/web_version.py'), dir, template, releaseOf(site)], { stdio: 'inherit' });
       return new Promise((resolve) => r.on('exit', () => resolve({ dir, version: JSON.parse(fs.readFileSync(path.join(dir, 'version.json'))).version })));
     };
     const oldOne = await release('old', null), newOne = await release('new', 'new');

@@ -38,8 +38,9 @@ test_packages=(
 web_packages=(
   # the browser build, and a headless browser driven from Node for its tests
   emscripten nodejs chromium
-  # the assets converted for the browser (pictures, sounds, the font cut to its glyphs), the local https certificate
-  fonttools python3-brotli openssl
+  # the assets converted for the browser (pictures, sounds, the font cut to its glyphs), the local https certificate,
+  # the local server's zstd compression
+  fonttools python3-brotli openssl zstd
 )
 
 packages=("${run_packages[@]}")

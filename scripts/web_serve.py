@@ -7,8 +7,9 @@ usage: web_serve.py SITE_DIR PORT [CERT KEY]
   https on PORT+1 for a phone or tablet on the same network (service
   workers and full audio need a secure context there).
 
-HTTP/1.1 with keep-alive. Files go out with their content types, gzip-
-compressed where that helps, each with its validators (ETag and
+HTTP/1.1 with keep-alive. Files go out with their content types,
+compressed where that helps (zstd where the browser takes it and the zstd
+tool is installed, else gzip), each with its validators (ETag and
 Last-Modified, compressed or not), and never used by the browser without
 asking (Cache-Control: no-cache): a rebuild is seen at once, an unchanged
 file costs a 304. Only files inside SITE_DIR are served: no directory
@@ -19,7 +20,9 @@ import gzip
 import hashlib
 import http.server
 import os
+import shutil
 import ssl
+import subprocess
 import sys
 import threading
 import urllib.parse
@@ -45,20 +48,52 @@ TYPES = {
     ".woff2": "font/woff2",
     ".ttf": "font/ttf",
 }
+ZSTD = shutil.which("zstd")  # about a seventh smaller than gzip on the wasm; else gzip alone
 COMPRESSIBLE = {".html", ".js", ".mjs", ".wasm", ".json", ".webmanifest", ".txt", ".vtt", ".css", ".svg", ".ttf"}
 
 
-class Body:
-    """A file's bytes as sent, plain or gzipped, with its validators."""
+def compress(data, encoding):
+    if encoding == "zstd":
+        try:
+            return subprocess.run([ZSTD, "-19", "-q", "-c"], input=data, capture_output=True, check=True).stdout
+        except (OSError, subprocess.CalledProcessError):
+            return None  # sent gzipped instead
+    return gzip.compress(data, 9, mtime=0)
 
-    def __init__(self, path, stat, compressed):
+
+def encoding_for(accepted):
+    """The encoding to send in, of those an Accept-Encoding header takes (None: as it is)."""
+    taken = set()
+    for item in accepted.split(","):
+        name, _, params = item.strip().partition(";")
+        q = params.strip()
+        if q.startswith("q="):
+            try:
+                if float(q[2:]) <= 0:
+                    continue
+            except ValueError:
+                continue
+        taken.add(name.strip().lower())
+    if ZSTD and "zstd" in taken:
+        return "zstd"
+    return "gzip" if "gzip" in taken else None
+
+
+class Body:
+    """A file's bytes as sent, plain or compressed (gzip or zstd), with its validators."""
+
+    def __init__(self, path, stat, encoding):
         with open(path, "rb") as f:
             data = f.read()
-        if compressed:
-            data = gzip.compress(data, 6, mtime=0)
+        if encoding:
+            packed = compress(data, encoding)
+            if packed is None:
+                encoding, packed = "gzip", compress(data, "gzip")
+            data = packed
         self.data = data
+        self.encoding = encoding
         tag = hashlib.sha256(data).hexdigest()[:20]
-        self.etag = '"%s%s"' % (tag, "-gz" if compressed else "")
+        self.etag = '"%s%s"' % (tag, {"gzip": "-gz", "zstd": "-zst"}.get(encoding, ""))
         self.modified = email.utils.formatdate(stat.st_mtime, usegmt=True)
         self.mtime = int(stat.st_mtime)
 
@@ -84,13 +119,13 @@ class Site:
             return None
         return real
 
-    def body(self, path, compressed):
+    def body(self, path, encoding):
         stat = os.stat(path)
-        key = (path, compressed)
+        key = (path, encoding)
         with self.lock:
             b = self.bodies.get(key)
             if b is None or b.stamp != (stat.st_mtime_ns, stat.st_size):
-                b = Body(path, stat, compressed)
+                b = Body(path, stat, encoding)
                 b.stamp = (stat.st_mtime_ns, stat.st_size)
                 self.bodies[key] = b
             return b
@@ -113,8 +148,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.plain(404, "Not found\n", send_body)
                 return
             ext = os.path.splitext(path)[1]
-            compressed = ext in COMPRESSIBLE and "gzip" in self.headers.get("Accept-Encoding", "")
-            body = self.site.body(path, compressed)
+            encoding = encoding_for(self.headers.get("Accept-Encoding", "")) if ext in COMPRESSIBLE else None
+            body = self.site.body(path, encoding)
             if self.fresh(body):
                 self.send_response(304)
                 self.validators(body, ext)
@@ -122,8 +157,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             self.send_response(200)
             self.send_header("Content-Type", TYPES.get(ext, "application/octet-stream"))
-            if compressed:
-                self.send_header("Content-Encoding", "gzip")
+            if body.encoding:
+                self.send_header("Content-Encoding", body.encoding)
             self.validators(body, ext)
             self.send_header("Content-Length", str(len(body.data)))
             self.end_headers()

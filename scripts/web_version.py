@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Names the browser build's version: writes SITE_DIR/version.json and,
-from the page's template, SITE_DIR/index.html.
+from the page's template, SITE_DIR/index.html; and first packs the intro's
+pictures into one file, SITE_DIR/assets/pictures/intro.pack.
 
 usage: web_version.py SITE_DIR INDEX_TEMPLATE RELEASE
 
@@ -13,8 +14,12 @@ file against its hash, so that one version's page never runs with
 another's app or data. The page names its version itself (the template's
 %VERSION%) and asks for what its first frame needs at once (%PRELOADS%: the
 app, its data, the fonts and the intro's pictures, as the page asks for them),
-so that none of them waits for another on a slow network. A file is
-rewritten only when it changes.
+so that none of them waits for another on a slow network: its own script
+first, the app and its wasm, the rest after. The intro's pictures come in
+one file (intro.pack: a line "TABUH-PICTURES 1", a line "NAME LENGTH" for
+each picture, an empty line, then the pictures' WebP files one after
+another), since on a slow network every request costs a round trip of its
+own. A file is rewritten only when it changes.
 """
 import hashlib
 import json
@@ -25,8 +30,9 @@ import sys
 SKIPPED = {"version.json", "index.html"}
 # What the first frame needs, asked for under the version (as the page's
 # main.js asks: fetches, the fonts, the app's module); the intro's pictures
-# are those of main.js's INTRO.
+# (those of main.js's INTRO) in one pack.
 INTRO_PICTURE = re.compile(r"^assets/pictures/(bg_shell|logo|inst_.*)\.webp$")
+PACK = "assets/pictures/intro.pack"
 FIRST = [("fetch", "tabuh-web.wasm"), ("fetch", "assets/artwork/screens.json"), ("fetch", "assets/asset_index.txt"),
          ("font", "assets/fonts/DejaVuSans.woff2"), ("font", "assets/fonts/DejaVuSans-Bold.woff2")]
 MODULES = ["painter.js", "picture_store.js", "web_audio.js", "web_microphone.js", "web_video.js"]  # main.js's own imports, by their plain names
@@ -40,22 +46,39 @@ def file_hash(path):
     return h.hexdigest()[:16]
 
 
-def write_if_changed(path, text):
+def write_if_changed(path, data):
+    if isinstance(data, str):
+        data = data.encode("utf-8")
     try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
+        with open(path, "rb") as f:
+            if f.read() == data:
                 return
     except FileNotFoundError:
         pass
-    with open(path + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
     os.replace(path + ".tmp", path)
 
 
-def preloads(version, files):
-    lines = ['<link rel="modulepreload" href="tabuh-web.js?v=%s">' % version]
+def write_pack(site):
+    """Packs the intro's pictures (the site's files INTRO_PICTURE names, by name) into PACK."""
+    folder = os.path.join(site, "assets", "pictures")
+    names = sorted(n for n in os.listdir(folder) if INTRO_PICTURE.match("assets/pictures/" + n)) if os.path.isdir(folder) else []
+    if not names:
+        sys.exit("web_version.py: %s holds none of the intro's pictures" % folder)
+    header, bodies = ["TABUH-PICTURES 1"], []
+    for n in names:
+        with open(os.path.join(folder, n), "rb") as f:
+            bodies.append(f.read())
+        header.append("%s %d" % (n[: -len(".webp")], len(bodies[-1])))
+    write_if_changed(os.path.join(site, PACK), ("\n".join(header) + "\n\n").encode() + b"".join(bodies))
+
+
+def preloads(version):
+    lines = ['<link rel="modulepreload" href="main.js">', '<link rel="modulepreload" href="tabuh-web.js?v=%s">' % version]
+    lines += ['<link rel="preload" as="%s" href="%s?v=%s" crossorigin>' % (FIRST[0] + (version,))]
     lines += ['<link rel="modulepreload" href="%s">' % m for m in MODULES]
-    for kind, path in FIRST + [("fetch", p) for p in sorted(files) if INTRO_PICTURE.match(p)]:
+    for kind, path in FIRST[1:] + [("fetch", PACK)]:
         lines.append('<link rel="preload" as="%s" href="%s?v=%s" crossorigin>' % (kind, path, version))
     return "\n".join(lines)
 
@@ -70,6 +93,7 @@ def main():
         page = f.read()
     if "%VERSION%" not in page:
         sys.exit("web_version.py: %s names no %%VERSION%%: not the page's template (a built index.html?)" % template)
+    write_pack(site)
     files = {}
     for folder, dirs, names in os.walk(site):
         dirs.sort()
@@ -84,7 +108,7 @@ def main():
     listing = "".join("%s %s\n" % (p, h) for p, h in sorted(files.items()))
     listing += "index.html %s\n" % hashlib.sha256(page.encode()).hexdigest()[:16]  # its template
     version = hashlib.sha256(listing.encode()).hexdigest()[:16]
-    page = page.replace("%PRELOADS%", preloads(version, files)).replace("%VERSION%", version)
+    page = page.replace("%PRELOADS%", preloads(version)).replace("%VERSION%", version)
     write_if_changed(os.path.join(site, "index.html"), page)
     files["index.html"] = hashlib.sha256(page.encode()).hexdigest()[:16]
     text = json.dumps({"version": version, "release": release, "files": files}, indent=0, sort_keys=True) + "\n"

@@ -92,6 +92,16 @@ TEST(LessonPasses, RefusesMalformedFilesNamingTheLine)
         {"# notes\npass 1 2 tempo\nnote 1.5 Cik\nnote 1.2 Cik\n", "line 4"},
         {"pass 1 2 slow extra\n", "line 1"},
         {"hello\n", "line 1"},
+        // Numbers are whole words of a finite decimal number.
+        {"pass 1x 2 slow\n", "line 1"},
+        {"pass 1 2.0.1 slow\n", "line 1"},
+        {"pass nan 2 slow\n", "line 1"},
+        {"pass 1 inf tempo\n", "line 1"},
+        {"pass 0x1 2 tempo\n", "line 1"},
+        {"pass 1 1e999 tempo\n", "line 1"},
+        {"pass 1 2 slow\nnote 1,5 Cik\n", "line 2"},
+        {"pass 1 2 slow\nsound 1.5 Cik 1x\n", "line 2"},
+        {"pass 1 2 slow\nsound - Cik 1\n", "line 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -108,6 +118,18 @@ TEST(LessonPasses, RefusesMalformedFilesNamingTheLine)
     ASSERT_EQ(one.size(), 1u);
     ASSERT_EQ(one[0].notes.size(), 2u);
     EXPECT_EQ(StrokeSet::name(one[0].notes[1].stroke), "Ser");
+    // Tabs, carriage returns and exponents read as the plain file does.
+    const auto dos = LessonPasses::parse("pass\t1 3 tempo\r\nnote 1 Cik\r\nnote 25e-1\tSer \r\n");
+    ASSERT_EQ(dos.size(), 1u);
+    EXPECT_EQ(dos[0].end, 3.0);
+    ASSERT_EQ(dos[0].notes.size(), 2u);
+    EXPECT_EQ(dos[0].notes[1].time, 2.5);
+    EXPECT_EQ(StrokeSet::name(dos[0].notes[1].stroke), "Ser");
+    const auto gains = LessonReference::sounds("sound 0.125 Cik -6.5e-1\r\nsound 1 accent 1\n");
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_EQ(gains[0].time, 0.125);
+    EXPECT_EQ(gains[0].gain, -0.65);
+    EXPECT_TRUE(gains[1].accent);
     // Notes without sound lines: the pattern's notes are what the reference lays.
     const auto laid = LessonReference::sounds("pass 1 3 tempo\nnote 1 Cik\nnote 2.5 Ser\n");
     ASSERT_EQ(laid.size(), 2u);

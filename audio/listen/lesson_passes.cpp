@@ -1,30 +1,31 @@
 #include "audio/listen/lesson_passes.h"
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "audio/listen/notes_words.h"
 #include "audio/listen/stroke_set.h"
 
 std::vector<LessonPasses::Pass> LessonPasses::parse(std::string_view text)
 {
     std::vector<Pass> passes;
-    std::istringstream in{std::string(text)};
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (int number = 1; !text.empty(); ++number) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         auto fail = [&](const std::string& why) {
             throw std::runtime_error("lesson notes, line " + std::to_string(number) + ": " + why);
         };
         if (line.empty() || line[0] == '#')
             continue;
-        std::istringstream words(line);
-        std::string word, rest;
-        words >> word;
+        NotesWords words(line);
+        std::string word;
+        words.next(word);
         if (word == "pass") {
             Pass pass;
             std::string pace;
-            if (!(words >> pass.start >> pass.end >> pace) || (words >> rest) || !(pass.end > pass.start) ||
-                (pace != "slow" && pace != "tempo"))
+            if (!words.number(pass.start) || !words.number(pass.end) || !words.next(pace) || !words.done() ||
+                !(pass.end > pass.start) || (pace != "slow" && pace != "tempo"))
                 fail("a pass is: pass START END slow|tempo");
             if (!passes.empty() && pass.start < passes.back().end)
                 fail("the passes overlap");
@@ -33,7 +34,7 @@ std::vector<LessonPasses::Pass> LessonPasses::parse(std::string_view text)
         } else if (word == "note") {
             double time = 0;
             std::string name;
-            if (!(words >> time >> name) || (words >> rest))
+            if (!words.number(time) || !words.next(name) || !words.done())
                 fail("a note is: note TIME STROKE_SOUND");
             const auto stroke = StrokeSet::find(name);
             if (!stroke)

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "audio/listen/lesson_passes.h"
 #include "audio/listen/lesson_tick.h"
+#include "audio/listen/notes_words.h"
 #include "audio/listen/stroke_set.h"
 
 std::vector<LessonReference::Sound> LessonReference::sounds(std::string_view notes)
 {
     std::vector<Sound> out;
-    std::istringstream in{std::string(notes)};
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::istringstream words(line);
-        std::string word, name, rest;
-        words >> word;
-        if (word != "sound")
+    std::string_view text = notes;
+    for (int number = 1; !text.empty(); ++number) {
+        const std::size_t end = text.find('\n');
+        NotesWords words(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::string word, name;
+        if (!words.next(word) || word != "sound")
             continue;
         Sound s;
-        if (!(words >> s.time >> name >> s.gain) || (words >> rest))
+        if (!words.number(s.time) || !words.next(name) || !words.number(s.gain) || !words.done())
             throw std::runtime_error("lesson notes, line " + std::to_string(number) +
                                      ": a sound is: sound TIME STROKE_SOUND|tick|accent GAIN");
         if (name == "tick" || name == "accent") {

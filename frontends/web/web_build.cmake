@@ -13,9 +13,12 @@ if(NOT TABUH_ASSETS_FROM OR NOT EXISTS ${TABUH_ASSETS_FROM}/artwork/screens.json
 endif()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# The core reports bad assets by exceptions: keep them catchable.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The core reports bad assets by exceptions: keep them catchable, by
+# WebAssembly's own exception handling (every browser that runs the app has
+# it): the wasm is about 7 % smaller as sent, and no JavaScript trampoline
+# wraps each call that may throw.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # The JSON reader is header-only: Debian's copy, seen through a folder of
 # its own so that no other system header enters the browser build.

@@ -87,6 +87,30 @@ async function fetchPicture(name) {
   return (await fetchAsset(`pictures/${name}.webp`)).blob();
 }
 
+// The intro's pictures, packed in one file (one request on a slow network):
+// a line "TABUH-PICTURES 1", a line "NAME LENGTH" for each, an empty line,
+// then their WebP files one after another. A map of each name to its file.
+const PACK = 'pictures/intro.pack';
+async function fetchPack() {
+  const bytes = new Uint8Array(await (await fetchAsset(PACK)).arrayBuffer());
+  const corrupt = () => new Error(`Tabuh could not read assets/${PACK}: it is not a pack of pictures.`);
+  let end = 0;
+  while (end + 1 < bytes.length && !(bytes[end] === 10 && bytes[end + 1] === 10)) ++end;
+  if (end + 1 >= bytes.length) throw corrupt();
+  const [magic, ...lines] = new TextDecoder().decode(bytes.subarray(0, end)).split('\n');
+  if (magic !== 'TABUH-PICTURES 1') throw corrupt();
+  const files = new Map();
+  let at = end + 2;
+  for (const line of lines) {
+    const m = /^(\S+) (\d+)$/.exec(line);
+    if (!m || files.has(m[1]) || at + Number(m[2]) > bytes.length) throw corrupt();
+    files.set(m[1], new Blob([bytes.subarray(at, at + Number(m[2]))], { type: 'image/webp' }));
+    at += Number(m[2]);
+  }
+  if (at !== bytes.length) throw corrupt();
+  return files;
+}
+
 // A picture, decoded from its file at the size it is drawn at on this
 // canvas (never larger than its file).
 async function loadPicture(name, blob) {
@@ -333,6 +357,8 @@ async function start() {
   await readVersion();
   const fonts = loadFonts();
   const app_ = import(`./${versioned('tabuh-web.js')}`);
+  const pack = fetchPack();
+  pack.catch(() => {}); // reported where it is awaited
   const [artwork, indexText] = await Promise.all([
     fetchAsset('artwork/screens.json').then((r) => r.arrayBuffer()),
     fetchAsset('asset_index.txt').then((r) => r.arrayBuffer()),
@@ -348,8 +374,8 @@ async function start() {
   store.onError((e) => say(e.message));
   const intro = index.pictures.filter((n) => INTRO.test(n));
   store.want(intro, []);
-  await Promise.all(intro.map(async (n) => { // each decoded as soon as its file is here
-    store.addFile(n, await fetchPicture(n));
+  await Promise.all(intro.map(async (n) => { // all decoded at once, as soon as their pack is here
+    store.addFile(n, (await pack).get(n) || await fetchPicture(n)); // one the pack lacks: on its own
     await store.ready([n]);
   }));
   await fonts;
@@ -435,6 +461,7 @@ async function start() {
       if (!firstPainted) {
         firstPainted = true;
         performance.mark('tabuh-first-frame'); // for measurements of the start-up
+        document.getElementById('icon').href = 'assets/icons/icon-192.png'; // not before: it would slow the intro's files
         setTimeout(loadRest, 0); // the rest loads while the intro plays
         // The intro's last frame may already be the menu's picture (nothing
         // new is painted when it gives way): its end is looked for apart.

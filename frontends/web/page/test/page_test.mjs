@@ -737,12 +737,19 @@ try {
     check(page.url() === 'about:blank', `${n}: quitting leaves the page (at ${page.url()})`);
     await page.browserContext().close();
 
-    // A start-up asset that fails to load is named on the page.
-    page = await open(size, (req) => (new URL(req.url()).pathname.endsWith('/assets/pictures/logo.webp') ? req.respond({ status: 404, body: '' }) : req.continue()));
-    await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 }).catch(() => {});
-    const said = await page.evaluate(() => document.getElementById('message').textContent);
-    check(said.includes('assets/pictures/logo.webp'), `${n}: a missing start-up asset is named (${said})`);
-    await page.browserContext().close();
+    // A start-up asset that fails to load, or is not what it should be, is named on the page.
+    for (const [file, reply, named, what] of [
+      ['/assets/pictures/intro.pack', { status: 404, body: '' }, 'assets/pictures/intro.pack', 'a missing start-up asset'],
+      ['/assets/pictures/intro.pack', { status: 200, body: 'TABUH-PICTURES 1\nlogo 99999\n\nRIFF' }, 'not a pack of pictures', 'a truncated pack of pictures'],
+      ['/assets/pictures/intro.pack', { status: 200, body: 'GIF89a' }, 'not a pack of pictures', 'a pack that is none'],
+      ['/assets/fonts/DejaVuSans.woff2', { status: 404, body: '' }, 'assets/fonts/DejaVuSans.woff2', 'a missing font'],
+    ]) {
+      page = await open(size, (req) => (new URL(req.url()).pathname.endsWith(file) ? req.respond(reply) : req.continue()));
+      await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 10000 }).catch(() => {});
+      const said = await page.evaluate(() => document.getElementById('message').textContent);
+      check(said.includes(named), `${n}: ${what} is named (${said})`);
+      await page.browserContext().close();
+    }
   }
 
   // Play along with a lesson through a fake microphone, allowed and refused, in browsers of their own.
