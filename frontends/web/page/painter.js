@@ -368,7 +368,9 @@ export class Painter {
     this.videoRect = null;
     this.stageClip = covering(toPixels(vp, { x: 0, y: 0, w: STAGE_WIDTH, h: STAGE_HEIGHT }));
     const ctx = this.ctx;
-    this.begin(ctx, w, h);
+    // A list that opens with a keyed part needs no clear: the part's copy
+    // replaces every pixel of the canvas.
+    this.begin(ctx, w, h, !(items.length && items[0].kind === 'layerBegin' && items[0].key));
     this.paintItems(ctx, items, 0, items.length);
     ctx.restore();
     // A list that opens with its keyed part: what lies over it is noted, so
@@ -436,13 +438,15 @@ export class Painter {
     return boxes;
   }
 
-  // Clears to black and clips to the stage.
-  begin(ctx, w, h) {
+  // Clears to black (unless told not to) and clips to the stage.
+  begin(ctx, w, h, clear = true) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, w, h);
+    if (clear) {
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, w, h);
+    }
     this.clipToStage(ctx);
   }
 
