@@ -262,9 +262,15 @@ class TextSetter {
       // How many characters fit the width, at least one.
       let fit = chars.length - start;
       if (wrapPx > 0) {
-        let n = 0;
+        // Each longer start of the line measured as place() measures it,
+        // growing by a character at a time.
+        let n = 0, x = 0, minX = 0, maxX = 0;
         for (let k = start; k < chars.length; ++k) {
-          if (this.width(chars.slice(start, k + 1).join(''), px, bold) > wrapPx) break;
+          const g = this.glyph(chars[k], px, bold);
+          minX = Math.min(minX, x + g.left);
+          maxX = Math.max(maxX, x + g.right);
+          x += g.advance;
+          if (Math.max(maxX, x) - minX > wrapPx) break;
           n = k - start + 1;
         }
         fit = Math.max(1, n);
@@ -328,6 +334,23 @@ export class Painter {
     this.shown = null; // what the canvas holds over its keyed part: { key, boxes }
     this.missed = new Set(); // the pictures the last paint had not
     this.layerMissed = new Set(); // those the kept layer had not
+    this.spare = null; // a canvas for the keyed part, its pixels already taken
+    this.prepare();
+  }
+
+  // A canvas takes its pixels at its first drawing, which would cost the
+  // first paint at this size (two full canvases at once): taken here
+  // instead, the canvas cleared to black and a canvas for the keyed part
+  // made at its size.
+  prepare() {
+    const w = this.canvas.width, h = this.canvas.height;
+    if (!w || !h) return;
+    this.ctx.fillStyle = '#000';
+    this.ctx.fillRect(0, 0, w, h);
+    if (!this.spare || this.spare.width !== w || this.spare.height !== h) {
+      this.spare = makeCanvas(w, h);
+      this.spare.getContext('2d').fillRect(0, 0, 1, 1);
+    }
   }
 
   // Whether the canvas lacks that picture now (it was not there at its paint).
@@ -341,8 +364,10 @@ export class Painter {
     this.videoSource = source;
   }
 
-  // Forgets the keyed part, as when the pictures changed.
+  // Forgets the keyed part, as when the pictures changed (its canvas is
+  // kept for the next).
   dropLayer() {
+    if (this.layer) this.spare = this.layer;
     this.layer = null;
     this.layerKey = '';
     this.shown = null;
@@ -473,7 +498,9 @@ export class Painter {
     }
     const w = this.canvas.width, h = this.canvas.height;
     if (!this.layer) {
-      this.layer = makeCanvas(w, h);
+      const spare = this.spare;
+      this.layer = spare && spare.width === w && spare.height === h ? spare : makeCanvas(w, h);
+      this.spare = null;
       this.layerKey = '';
     }
     if (this.layerKey !== key) {
