@@ -61,6 +61,30 @@ function intersect(a, b) {
   return { x, y, w: Math.max(0, r - x), h: Math.max(0, d - y) };
 }
 
+// The rectangles of a paint's damage, fewer: two that overlap or lie side
+// by side become the one that covers both, when that one is not much larger
+// than the two (a copy of a rectangle costs more than its pixels, and a
+// moving item's last and new boxes mostly overlap).
+function mergeBoxes(boxes) {
+  const out = boxes.slice();
+  const area = (r) => r.w * r.h;
+  for (let merged = true; merged;) {
+    merged = false;
+    for (let i = 0; i < out.length; ++i)
+      for (let j = i + 1; j < out.length; ++j) {
+        const a = out[i], b = out[j];
+        const x = Math.min(a.x, b.x), y = Math.min(a.y, b.y);
+        const u = { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+        if (area(u) > 1.25 * (area(a) + area(b))) continue;
+        out[i] = u;
+        out.splice(j, 1);
+        merged = true;
+        --j;
+      }
+  }
+  return out;
+}
+
 // ---- [SECTION] The bytes ----------------------------------------------------
 
 const ALIGNS = ['left', 'centre', 'right'];
@@ -312,6 +336,25 @@ function makeCanvas(w, h) {
   return c;
 }
 
+// Whether the list opens with a keyed part that is kept in a canvas of
+// its own (one with the video's hole in it is painted as it is).
+function opensWithKeptPart(items) {
+  if (!items.length || items[0].kind !== 'layerBegin' || !items[0].key) return false;
+  for (let i = 1; i < items.length && items[i].kind !== 'layerEnd'; ++i) if (items[i].kind === 'video') return false;
+  return true;
+}
+
+// A canvas for a keyed part: opaque (a part is painted over black and holds
+// no hole), so that copying from it is a plain copy of its pixels.
+function makeLayer(w, h) {
+  const c = makeCanvas(w, h);
+  c.getContext('2d', { alpha: false });
+  return c;
+}
+
+// How many pixels the pictures' smaller copies may hold in all (4 bytes each).
+const SCALED_PIXELS = 1 << 20;
+
 // How many set texts the painter keeps (a screen shows a few dozen).
 const TEXT_BLOCKS = 400;
 
@@ -335,6 +378,8 @@ export class Painter {
     this.missed = new Set(); // the pictures the last paint had not
     this.layerMissed = new Set(); // those the kept layer had not
     this.spare = null; // a canvas for the keyed part, its pixels already taken
+    this.scaled = new Map(); // a picture's copies at the sizes it is drawn at, much smaller than its own
+    this.scaledPixels = 0;
     this.prepare();
   }
 
@@ -348,7 +393,7 @@ export class Painter {
     this.ctx.fillStyle = '#000';
     this.ctx.fillRect(0, 0, w, h);
     if (!this.spare || this.spare.width !== w || this.spare.height !== h) {
-      this.spare = makeCanvas(w, h);
+      this.spare = makeLayer(w, h);
       this.spare.getContext('2d').fillRect(0, 0, 1, 1);
     }
   }
@@ -367,6 +412,11 @@ export class Painter {
   // Forgets the keyed part, as when the pictures changed (its canvas is
   // kept for the next).
   dropLayer() {
+    for (const [key, copy] of this.scaled)
+      if (this.pictures.get(copy.asset) !== copy.source) {
+        this.scaledPixels -= copy.canvas.width * copy.canvas.height;
+        this.scaled.delete(key);
+      }
     if (this.layer) this.spare = this.layer;
     this.layer = null;
     this.layerKey = '';
@@ -393,9 +443,9 @@ export class Painter {
     this.videoRect = null;
     this.stageClip = covering(toPixels(vp, { x: 0, y: 0, w: STAGE_WIDTH, h: STAGE_HEIGHT }));
     const ctx = this.ctx;
-    // A list that opens with a keyed part needs no clear: the part's copy
-    // replaces every pixel of the canvas.
-    this.begin(ctx, w, h, !(items.length && items[0].kind === 'layerBegin' && items[0].key));
+    // A list that opens with a part kept in its canvas needs no clear: the
+    // part's copy replaces every pixel of the canvas.
+    this.begin(ctx, w, h, !opensWithKeptPart(items));
     this.paintItems(ctx, items, 0, items.length);
     ctx.restore();
     // A list that opens with its keyed part: what lies over it is noted, so
@@ -419,7 +469,7 @@ export class Painter {
     const end = items.findIndex((i) => i.kind === 'layerEnd');
     const boxes = end > 0 && !items.slice(1, end).some((i) => i.kind === 'video') ? this.damageOf(items, end + 1, items.length) : null;
     if (!boxes) return false;
-    const damage = shown.boxes.concat(boxes);
+    const damage = mergeBoxes(shown.boxes.concat(boxes));
     // Past half the canvas, a whole paint (one clear, one copy) costs less.
     if (damage.reduce((sum, r) => sum + r.w * r.h, 0) > 0.5 * this.canvas.width * this.canvas.height) return false;
     // The part back, pixel for pixel (it is opaque: no hole in it), where
@@ -492,14 +542,15 @@ export class Painter {
 
   // A keyed part through its own canvas, painted again only when its key changes.
   paintLayer(ctx, key, items, from, to) {
-    if (!key) {
+    // A part with the video's hole in it is painted as it is, not kept.
+    if (!key || items.slice(from, to).some((i) => i.kind === 'video')) {
       this.paintItems(ctx, items, from, to);
       return;
     }
     const w = this.canvas.width, h = this.canvas.height;
     if (!this.layer) {
       const spare = this.spare;
-      this.layer = spare && spare.width === w && spare.height === h ? spare : makeCanvas(w, h);
+      this.layer = spare && spare.width === w && spare.height === h ? spare : makeLayer(w, h);
       this.spare = null;
       this.layerKey = '';
     }
@@ -622,17 +673,48 @@ export class Painter {
   }
 
   picture(ctx, p) {
-    const img = this.pictures.get(p.asset);
-    if (!img) {
+    const picture = this.pictures.get(p.asset);
+    if (!picture) {
       this.missed.add(p.asset);
       return;
     }
     let dst = toPixels(this.viewport, p.box);
+    const img = this.scaledDown(p.asset, picture, dst);
     const tw = img.width, th = img.height;
     if (Math.abs(dst.w - tw) < 1 && Math.abs(dst.h - th) < 1) dst = { x: Math.round(dst.x), y: Math.round(dst.y), w: tw, h: th };
     ctx.globalAlpha = p.alpha / 255;
     ctx.drawImage(img, dst.x, dst.y, dst.w, dst.h);
     ctx.globalAlpha = 1;
+  }
+
+  // What a picture is drawn from into a box of dst's size: where the box
+  // is a third of the picture or less, a copy at the box's whole pixels,
+  // made once and kept while the picture is the same (filtering a large
+  // picture down at every paint costs far more than its pixels: the
+  // intro's instruments are drawn at less than a third of theirs); else
+  // the picture itself. Either way the pixels depend on the picture and the
+  // box alone, never on what was painted before. (A picture that grows or
+  // shrinks gets a copy at every paint while it is that small: few do.)
+  scaledDown(asset, img, dst) {
+    const w = Math.round(dst.w), h = Math.round(dst.h);
+    if (w < 1 || h < 1 || 3 * w > img.width || 3 * h > img.height || w * h > SCALED_PIXELS / 8) return img;
+    const key = `${asset}|${w}|${h}`;
+    const kept = this.scaled.get(key);
+    if (kept && kept.source === img) return kept.canvas;
+    if (kept) this.scaledPixels -= w * h;
+    if (this.scaled.size >= 256 || this.scaledPixels + w * h > SCALED_PIXELS) this.forgetScaled();
+    const c = makeCanvas(w, h);
+    const cctx = c.getContext('2d');
+    cctx.imageSmoothingQuality = 'high';
+    cctx.drawImage(img, 0, 0, w, h);
+    this.scaled.set(key, { asset, source: img, canvas: c });
+    this.scaledPixels += w * h;
+    return c;
+  }
+
+  forgetScaled() {
+    this.scaled.clear();
+    this.scaledPixels = 0;
   }
 
   video(ctx, v) {
