@@ -4,14 +4,16 @@
 // canvas's device pixels by the same fit rule, nothing drawn outside it,
 // rounded fills and bands as the same polygons, pictures with their
 // opacity (unscaled on whole pixels when within a pixel of their own
-// size), texts in the shipped font laid out as the desktop's font renderer
+// size; one shown at a third of its size or less from a copy made once at
+// that size), texts in the shipped font laid out as the desktop's font renderer
 // lays them out (one line centred in its box's height, or wrapped from its
 // top, aligned, set smaller to fit a width; each text set once and kept,
 // copied on whole pixels while it stays the same), the video's picture (or a
 // hole the page fills), and a list's keyed part kept in a canvas of its
 // own for as long as its key stays the same (while it does, a paint
 // copies it back only where the items over it were and are, and paints
-// those: a level's moving notes cost their own pixels, not the canvas's).
+// those: a level's moving notes and the intro's drums over its ground cost
+// their own pixels, not the canvas's).
 // It decides nothing about what is drawn: the list does.
 //
 // Crisp at any pixel ratio: give the canvas its CSS size and paint at the
@@ -324,8 +326,17 @@ class TextSetter {
 
 // ---- [SECTION] The painter --------------------------------------------------
 
+// A colour as the canvas takes it, each made once (a paint sets dozens).
+const cssColours = new Map();
 function css([r, g, b, a]) {
-  return `rgba(${r},${g},${b},${a / 255})`;
+  const key = ((r << 24) | (g << 16) | (b << 8) | a) >>> 0;
+  let c = cssColours.get(key);
+  if (c === undefined) {
+    if (cssColours.size > 4096) cssColours.clear();
+    c = `rgba(${r},${g},${b},${a / 255})`;
+    cssColours.set(key, c);
+  }
+  return c;
 }
 
 function makeCanvas(w, h) {
@@ -336,12 +347,16 @@ function makeCanvas(w, h) {
   return c;
 }
 
-// Whether the list opens with a keyed part that is kept in a canvas of
-// its own (one with the video's hole in it is painted as it is).
-function opensWithKeptPart(items) {
-  if (!items.length || items[0].kind !== 'layerBegin' || !items[0].key) return false;
-  for (let i = 1; i < items.length && items[i].kind !== 'layerEnd'; ++i) if (items[i].kind === 'video') return false;
-  return true;
+// Where the keyed part the list opens with ends (its layerEnd), if it is
+// kept in a canvas of its own (one with the video's hole in it is painted
+// as it is); else -1.
+function keptPartEnd(items) {
+  if (!items.length || items[0].kind !== 'layerBegin' || !items[0].key) return -1;
+  for (let i = 1; i < items.length; ++i) {
+    if (items[i].kind === 'layerEnd') return i;
+    if (items[i].kind === 'video') return -1;
+  }
+  return -1;
 }
 
 // A canvas for a keyed part: opaque (a part is painted over black and holds
@@ -445,14 +460,13 @@ export class Painter {
     const ctx = this.ctx;
     // A list that opens with a part kept in its canvas needs no clear: the
     // part's copy replaces every pixel of the canvas.
-    this.begin(ctx, w, h, !opensWithKeptPart(items));
+    const end = keptPartEnd(items);
+    this.begin(ctx, w, h, end < 0);
     this.paintItems(ctx, items, 0, items.length);
     ctx.restore();
     // A list that opens with its keyed part: what lies over it is noted, so
     // that the next paint with the same part paints only what changed.
-    const end = items.findIndex((i) => i.kind === 'layerEnd');
-    if (items.length && items[0].kind === 'layerBegin' && items[0].key && this.layerKey === items[0].key && end > 0 &&
-        !items.slice(1, end).some((i) => i.kind === 'video')) {
+    if (end > 0 && this.layerKey === items[0].key) {
       const boxes = this.damageOf(items, end + 1, items.length);
       this.shown = boxes ? { key: this.layerKey, boxes } : null;
     }
@@ -466,8 +480,8 @@ export class Painter {
     const shown = this.shown;
     if (!shown || !this.layer || !items.length || items[0].kind !== 'layerBegin' || items[0].key !== shown.key || this.layerKey !== shown.key)
       return false;
-    const end = items.findIndex((i) => i.kind === 'layerEnd');
-    const boxes = end > 0 && !items.slice(1, end).some((i) => i.kind === 'video') ? this.damageOf(items, end + 1, items.length) : null;
+    const end = keptPartEnd(items);
+    const boxes = end > 0 ? this.damageOf(items, end + 1, items.length) : null;
     if (!boxes) return false;
     const damage = mergeBoxes(shown.boxes.concat(boxes));
     // Past half the canvas, a whole paint (one clear, one copy) costs less.
