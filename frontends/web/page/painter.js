@@ -395,13 +395,17 @@ export class Painter {
     this.spare = null; // a canvas for the keyed part, its pixels already taken
     this.scaled = new Map(); // a picture's copies at the sizes it is drawn at, much smaller than its own
     this.scaledPixels = 0;
+    this.painted = false; // whether paintList ran
     this.prepare();
   }
 
   // A canvas takes its pixels at its first drawing, which would cost the
   // first paint at this size (two full canvases at once): taken here
   // instead, the canvas cleared to black and a canvas for the keyed part
-  // made at its size.
+  // made at its size. And the browser hands a changed canvas on in
+  // buffers of its own, made at the first few frames that show it: until
+  // the first paint, a few frames touch a pixel of the black canvas
+  // (black again), so that those are made before the first paints.
   prepare() {
     const w = this.canvas.width, h = this.canvas.height;
     if (!w || !h) return;
@@ -411,6 +415,15 @@ export class Painter {
       this.spare = makeLayer(w, h);
       this.spare.getContext('2d').fillRect(0, 0, 1, 1);
     }
+    if (typeof requestAnimationFrame !== 'function') return;
+    let frames = 4;
+    const touch = () => {
+      if (this.painted || this.canvas.width !== w || this.canvas.height !== h || --frames < 0) return;
+      this.ctx.fillStyle = '#000';
+      this.ctx.fillRect(0, 0, 1, 1);
+      requestAnimationFrame(touch);
+    };
+    requestAnimationFrame(touch);
   }
 
   // Whether the canvas lacks that picture now (it was not there at its paint).
@@ -446,6 +459,7 @@ export class Painter {
 
   // Paints a decoded list's items into the canvas at w x h device pixels.
   paintList(items, widthPx, heightPx) {
+    this.painted = true;
     this.missed.clear();
     const w = Math.max(1, Math.round(widthPx)), h = Math.max(1, Math.round(heightPx));
     if (this.canvas.width === w && this.canvas.height === h && this.paintChanges(items)) return;
