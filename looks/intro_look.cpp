@@ -58,9 +58,13 @@ void IntroLook::add(DrawList& list, const SceneView& view, int frame)
         ScreenLook::add(list, view, "MainMenu");
         list.picture("bg_shell", stage, std::uint8_t(std::lround(255 * (1 - menuIn))));
     } else {
+        // The ground stays as it is until the menu comes: a kept part, so
+        // that a painter draws it once and each frame paints what moves.
+        list.beginLayer(kGroundKey);
         list.ground("bg_shell", st.ground);
         list.fill(stage, 0, st.ground);
         list.picture("bg_shell", stage);
+        list.endLayer();
     }
 
     // The struck drum: it springs in, rings (two ripples) and gives way to the name.

@@ -14,6 +14,8 @@ public:
     static constexpr int kGlideFrom = 104, kGlideFrames = 28;
     // The menu fades in around the name from this frame on; it is all menu kMenuFrames later.
     static constexpr int kMenuFrom = 130, kMenuFrames = 20;
+    // The key of the intro's ground, a kept part until the menu fades in (no screen's name).
+    static constexpr const char* kGroundKey = "intro ground";
 
     // Adds the intro's frame (1 .. kIntroFrames) to the list.
     static void add(DrawList& list, const SceneView& view, int frame);

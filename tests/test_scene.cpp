@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -157,6 +158,23 @@ TEST(SceneIntro, TheLastIntroFrameIsTheMainMenusLook)
     EXPECT_FALSE(build(fresh.app) == menu) << "the first frame is the intro's own";
 }
 
+// What the intro draws itself: the whole list (its ground a kept part
+// under what moves), or what lies over the main menu's kept part.
+std::vector<DrawItem> drawnByTheIntro(const DrawList& list)
+{
+    return layerKey(list) == "MainMenu" ? aboveTheScreen(list) : list.items();
+}
+
+// The items of the list's opening kept part, its markers left out.
+std::vector<DrawItem> keptPart(const DrawList& list)
+{
+    const auto& items = list.items();
+    auto end =
+        std::find_if(items.begin(), items.end(), [](const DrawItem& i) { return std::holds_alternative<LayerEnd>(i); });
+    return layerKey(list) == "(none)" || end == items.end() ? std::vector<DrawItem>()
+                                                            : std::vector<DrawItem>(items.begin() + 1, end);
+}
+
 struct IntroCase {
     int frame;
     std::vector<std::string> shown, hidden;
@@ -183,17 +201,16 @@ TEST(SceneIntro, EachPhaseShowsItsPictures)
         f.app.runFrames(c.frame - at);
         at = c.frame;
         ASSERT_EQ(f.app.introFrame(), c.frame);
-        // What the intro draws itself: all of it, or what lies over the menu.
         const DrawList list = build(f.app);
         std::vector<std::string> drawn;
-        for (const auto& item : aboveTheScreen(list))
+        for (const auto& item : drawnByTheIntro(list))
             if (const auto* pic = std::get_if<PictureItem>(&item))
                 drawn.push_back(pic->asset);
         for (const auto& p : c.shown)
             EXPECT_NE(std::find(drawn.begin(), drawn.end(), p), drawn.end()) << p << " is missing";
         for (const auto& p : c.hidden)
             EXPECT_EQ(std::find(drawn.begin(), drawn.end(), p), drawn.end()) << p << " shows";
-        EXPECT_EQ(layerKey(list) == "MainMenu", c.menu);
+        EXPECT_EQ(layerKey(list), c.menu ? "MainMenu" : IntroLook::kGroundKey);
     }
 }
 
@@ -208,7 +225,7 @@ TEST(SceneIntro, ItsPicturesAreListedInTheOrderItFirstDrawsThem)
     f.app.runFrames(1);
     for (int frame = 1; frame < kIntroFrames; ++frame) {
         ASSERT_EQ(f.app.introFrame(), frame);
-        for (const auto& item : aboveTheScreen(build(f.app)))
+        for (const auto& item : drawnByTheIntro(build(f.app)))
             if (const auto* pic = std::get_if<PictureItem>(&item))
                 if (std::find(firstDrawn.begin(), firstDrawn.end(), pic->asset) == firstDrawn.end())
                     firstDrawn.push_back(pic->asset);
@@ -219,8 +236,10 @@ TEST(SceneIntro, ItsPicturesAreListedInTheOrderItFirstDrawsThem)
     EXPECT_EQ(firstDrawn, listed);
 }
 
-// Every frame of the intro covers the whole stage first, and draws only
-// pictures that are decoded before the intro starts.
+// Every frame of the intro opens with a kept part that covers the whole
+// stage (its ground, then the menu's look), which stays item for item the
+// same while its key does; and draws only pictures that are decoded before
+// the intro starts.
 TEST(SceneIntro, EveryFrameCoversTheStageAndShowsOnlyEarlyPictures)
 {
     AppFixture f;
@@ -232,19 +251,23 @@ TEST(SceneIntro, EveryFrameCoversTheStageAndShowsOnlyEarlyPictures)
         menuPictures.insert(img.name);
     for (const auto& [role, b] : menu->buttons)
         menuPictures.insert(b.icon);
+    std::map<std::string, std::vector<DrawItem>> kept;  // each key's part as first drawn
     f.app.runFrames(1);
     for (int frame = 1; frame < kIntroFrames; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         ASSERT_EQ(f.app.introFrame(), frame);
         const DrawList list = build(f.app);
-        ASSERT_FALSE(list.items().empty());
-        const bool menuUnder = layerKey(list) == "MainMenu";
+        ASSERT_GT(list.items().size(), 3u);
+        const std::string key = layerKey(list);
+        EXPECT_EQ(key, frame > IntroLook::kMenuFrom ? "MainMenu" : IntroLook::kGroundKey);
+        const auto [part, first] = kept.try_emplace(key, keptPart(list));
+        EXPECT_TRUE(first || part->second == keptPart(list)) << "the part kept as \"" << key << "\" changed";
         // The ground beside the stage, then the stage's own, both opaque.
-        const auto* ground = std::get_if<GroundItem>(&list.items()[menuUnder ? 1 : 0]);
+        const auto* ground = std::get_if<GroundItem>(&list.items()[1]);
         ASSERT_NE(ground, nullptr);
         EXPECT_EQ(ground->asset, "bg_shell");
         EXPECT_EQ(ground->colour.a, 255);
-        const auto* fill = std::get_if<FillItem>(&list.items()[menuUnder ? 2 : 1]);
+        const auto* fill = std::get_if<FillItem>(&list.items()[2]);
         ASSERT_NE(fill, nullptr);
         EXPECT_TRUE(fill->box == (Rect{0, 0, kStageWidth, kStageHeight}));
         EXPECT_EQ(fill->colour.a, 255);
@@ -255,7 +278,8 @@ TEST(SceneIntro, EveryFrameCoversTheStageAndShowsOnlyEarlyPictures)
             } else if (std::holds_alternative<LayerEnd>(item)) {
                 inLayer = false;
             } else if (const auto* p = std::get_if<PictureItem>(&item)) {
-                EXPECT_TRUE(early.count(p->asset) || (inLayer && menuPictures.count(p->asset))) << p->asset;
+                EXPECT_TRUE(early.count(p->asset) || (inLayer && key == "MainMenu" && menuPictures.count(p->asset)))
+                    << p->asset;
             }
         }
         f.app.runFrames(1);

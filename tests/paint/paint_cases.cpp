@@ -9,8 +9,9 @@
 //                   and with its last picture moved 6 units right: what a
 //                   comparison of the two painters must tell apart
 //   NAME-restyled.bin  (when the list begins with a keyed part) its last
-//                   picture in that part moved 4 units right, the key the same: a
-//                   painter that keeps the part paints the first look
+//                   picture in that part moved 4 units right and a magenta square
+//                   added at its end, the key the same: a painter that keeps
+//                   the part paints the first look
 //   NAME-letterboxed.png  (for a few) the desktop painter's picture of the list in
 //                   an output of another shape, the bars beside the stage filled
 // and cases.txt with one NAME a line, letterboxed.txt with one "NAME EXTRAW
@@ -226,11 +227,16 @@ int main(int argc, char** argv)
             for (std::size_t i = 0; i < list.items().size() && !std::holds_alternative<LayerEnd>(list.items()[i]); ++i)
                 if (std::holds_alternative<PictureItem>(list.items()[i]))
                     last = i;
+            // Its last picture moved, and a square in a colour no screen
+            // has at the part's end: a change that shows whatever the
+            // pictures look like (a smooth ground moved looks the same).
             DrawList restyled;
             for (std::size_t i = 0; i < list.items().size(); ++i) {
                 DrawItem item = list.items()[i];
                 if (i == last && last > 0)
                     std::get<PictureItem>(item).box.x += 4;
+                if (std::holds_alternative<LayerEnd>(item))
+                    restyled.fill({8, 8, 40, 40}, 0, Rgba{255, 0, 255, 255});
                 restyled.append(std::move(item));
             }
             write(out / (name + "-restyled.bin"), restyled);

@@ -4,14 +4,16 @@
 // canvas's device pixels by the same fit rule, nothing drawn outside it,
 // rounded fills and bands as the same polygons, pictures with their
 // opacity (unscaled on whole pixels when within a pixel of their own
-// size), texts in the shipped font laid out as the desktop's font renderer
+// size; one shown at a third of its size or less from a copy made once at
+// that size), texts in the shipped font laid out as the desktop's font renderer
 // lays them out (one line centred in its box's height, or wrapped from its
 // top, aligned, set smaller to fit a width; each text set once and kept,
 // copied on whole pixels while it stays the same), the video's picture (or a
 // hole the page fills), and a list's keyed part kept in a canvas of its
 // own for as long as its key stays the same (while it does, a paint
 // copies it back only where the items over it were and are, and paints
-// those: a level's moving notes cost their own pixels, not the canvas's).
+// those: a level's moving notes and the intro's drums over its ground cost
+// their own pixels, not the canvas's).
 // It decides nothing about what is drawn: the list does.
 //
 // Crisp at any pixel ratio: give the canvas its CSS size and paint at the
@@ -59,6 +61,30 @@ function intersect(a, b) {
   const x = Math.max(a.x, b.x), y = Math.max(a.y, b.y);
   const r = Math.min(a.x + a.w, b.x + b.w), d = Math.min(a.y + a.h, b.y + b.h);
   return { x, y, w: Math.max(0, r - x), h: Math.max(0, d - y) };
+}
+
+// The rectangles of a paint's damage, fewer: two that overlap or lie side
+// by side become the one that covers both, when that one is not much larger
+// than the two (a copy of a rectangle costs more than its pixels, and a
+// moving item's last and new boxes mostly overlap).
+function mergeBoxes(boxes) {
+  const out = boxes.slice();
+  const area = (r) => r.w * r.h;
+  for (let merged = true; merged;) {
+    merged = false;
+    for (let i = 0; i < out.length; ++i)
+      for (let j = i + 1; j < out.length; ++j) {
+        const a = out[i], b = out[j];
+        const x = Math.min(a.x, b.x), y = Math.min(a.y, b.y);
+        const u = { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+        if (area(u) > 1.25 * (area(a) + area(b))) continue;
+        out[i] = u;
+        out.splice(j, 1);
+        merged = true;
+        --j;
+      }
+  }
+  return out;
 }
 
 // ---- [SECTION] The bytes ----------------------------------------------------
@@ -262,9 +288,15 @@ class TextSetter {
       // How many characters fit the width, at least one.
       let fit = chars.length - start;
       if (wrapPx > 0) {
-        let n = 0;
+        // Each longer start of the line measured as place() measures it,
+        // growing by a character at a time.
+        let n = 0, x = 0, minX = 0, maxX = 0;
         for (let k = start; k < chars.length; ++k) {
-          if (this.width(chars.slice(start, k + 1).join(''), px, bold) > wrapPx) break;
+          const g = this.glyph(chars[k], px, bold);
+          minX = Math.min(minX, x + g.left);
+          maxX = Math.max(maxX, x + g.right);
+          x += g.advance;
+          if (Math.max(maxX, x) - minX > wrapPx) break;
           n = k - start + 1;
         }
         fit = Math.max(1, n);
@@ -294,8 +326,17 @@ class TextSetter {
 
 // ---- [SECTION] The painter --------------------------------------------------
 
+// A colour as the canvas takes it, each made once (a paint sets dozens).
+const cssColours = new Map();
 function css([r, g, b, a]) {
-  return `rgba(${r},${g},${b},${a / 255})`;
+  const key = ((r << 24) | (g << 16) | (b << 8) | a) >>> 0;
+  let c = cssColours.get(key);
+  if (c === undefined) {
+    if (cssColours.size > 4096) cssColours.clear();
+    c = `rgba(${r},${g},${b},${a / 255})`;
+    cssColours.set(key, c);
+  }
+  return c;
 }
 
 function makeCanvas(w, h) {
@@ -305,6 +346,29 @@ function makeCanvas(w, h) {
   c.height = h;
   return c;
 }
+
+// Where the keyed part the list opens with ends (its layerEnd), if it is
+// kept in a canvas of its own (one with the video's hole in it is painted
+// as it is); else -1.
+function keptPartEnd(items) {
+  if (!items.length || items[0].kind !== 'layerBegin' || !items[0].key) return -1;
+  for (let i = 1; i < items.length; ++i) {
+    if (items[i].kind === 'layerEnd') return i;
+    if (items[i].kind === 'video') return -1;
+  }
+  return -1;
+}
+
+// A canvas for a keyed part: opaque (a part is painted over black and holds
+// no hole), so that copying from it is a plain copy of its pixels.
+function makeLayer(w, h) {
+  const c = makeCanvas(w, h);
+  c.getContext('2d', { alpha: false });
+  return c;
+}
+
+// How many pixels the pictures' smaller copies may hold in all (4 bytes each).
+const SCALED_PIXELS = 1 << 20;
 
 // How many set texts the painter keeps (a screen shows a few dozen).
 const TEXT_BLOCKS = 400;
@@ -328,6 +392,38 @@ export class Painter {
     this.shown = null; // what the canvas holds over its keyed part: { key, boxes }
     this.missed = new Set(); // the pictures the last paint had not
     this.layerMissed = new Set(); // those the kept layer had not
+    this.spare = null; // a canvas for the keyed part, its pixels already taken
+    this.scaled = new Map(); // a picture's copies at the sizes it is drawn at, much smaller than its own
+    this.scaledPixels = 0;
+    this.painted = false; // whether paintList ran
+    this.prepare();
+  }
+
+  // A canvas takes its pixels at its first drawing, which would cost the
+  // first paint at this size (two full canvases at once): taken here
+  // instead, the canvas cleared to black and a canvas for the keyed part
+  // made at its size. And the browser hands a changed canvas on in
+  // buffers of its own, made at the first few frames that show it: until
+  // the first paint, a few frames touch a pixel of the black canvas
+  // (black again), so that those are made before the first paints.
+  prepare() {
+    const w = this.canvas.width, h = this.canvas.height;
+    if (!w || !h) return;
+    this.ctx.fillStyle = '#000';
+    this.ctx.fillRect(0, 0, w, h);
+    if (!this.spare || this.spare.width !== w || this.spare.height !== h) {
+      this.spare = makeLayer(w, h);
+      this.spare.getContext('2d').fillRect(0, 0, 1, 1);
+    }
+    if (typeof requestAnimationFrame !== 'function') return;
+    let frames = 4;
+    const touch = () => {
+      if (this.painted || this.canvas.width !== w || this.canvas.height !== h || --frames < 0) return;
+      this.ctx.fillStyle = '#000';
+      this.ctx.fillRect(0, 0, 1, 1);
+      requestAnimationFrame(touch);
+    };
+    requestAnimationFrame(touch);
   }
 
   // Whether the canvas lacks that picture now (it was not there at its paint).
@@ -341,8 +437,15 @@ export class Painter {
     this.videoSource = source;
   }
 
-  // Forgets the keyed part, as when the pictures changed.
+  // Forgets the keyed part, as when the pictures changed (its canvas is
+  // kept for the next).
   dropLayer() {
+    for (const [key, copy] of this.scaled)
+      if (this.pictures.get(copy.asset) !== copy.source) {
+        this.scaledPixels -= copy.canvas.width * copy.canvas.height;
+        this.scaled.delete(key);
+      }
+    if (this.layer) this.spare = this.layer;
     this.layer = null;
     this.layerKey = '';
     this.shown = null;
@@ -356,6 +459,7 @@ export class Painter {
 
   // Paints a decoded list's items into the canvas at w x h device pixels.
   paintList(items, widthPx, heightPx) {
+    this.painted = true;
     this.missed.clear();
     const w = Math.max(1, Math.round(widthPx)), h = Math.max(1, Math.round(heightPx));
     if (this.canvas.width === w && this.canvas.height === h && this.paintChanges(items)) return;
@@ -368,14 +472,15 @@ export class Painter {
     this.videoRect = null;
     this.stageClip = covering(toPixels(vp, { x: 0, y: 0, w: STAGE_WIDTH, h: STAGE_HEIGHT }));
     const ctx = this.ctx;
-    this.begin(ctx, w, h);
+    // A list that opens with a part kept in its canvas needs no clear: the
+    // part's copy replaces every pixel of the canvas.
+    const end = keptPartEnd(items);
+    this.begin(ctx, w, h, end < 0);
     this.paintItems(ctx, items, 0, items.length);
     ctx.restore();
     // A list that opens with its keyed part: what lies over it is noted, so
     // that the next paint with the same part paints only what changed.
-    const end = items.findIndex((i) => i.kind === 'layerEnd');
-    if (items.length && items[0].kind === 'layerBegin' && items[0].key && this.layerKey === items[0].key && end > 0 &&
-        !items.slice(1, end).some((i) => i.kind === 'video')) {
+    if (end > 0 && this.layerKey === items[0].key) {
       const boxes = this.damageOf(items, end + 1, items.length);
       this.shown = boxes ? { key: this.layerKey, boxes } : null;
     }
@@ -389,10 +494,10 @@ export class Painter {
     const shown = this.shown;
     if (!shown || !this.layer || !items.length || items[0].kind !== 'layerBegin' || items[0].key !== shown.key || this.layerKey !== shown.key)
       return false;
-    const end = items.findIndex((i) => i.kind === 'layerEnd');
-    const boxes = end > 0 && !items.slice(1, end).some((i) => i.kind === 'video') ? this.damageOf(items, end + 1, items.length) : null;
+    const end = keptPartEnd(items);
+    const boxes = end > 0 ? this.damageOf(items, end + 1, items.length) : null;
     if (!boxes) return false;
-    const damage = shown.boxes.concat(boxes);
+    const damage = mergeBoxes(shown.boxes.concat(boxes));
     // Past half the canvas, a whole paint (one clear, one copy) costs less.
     if (damage.reduce((sum, r) => sum + r.w * r.h, 0) > 0.5 * this.canvas.width * this.canvas.height) return false;
     // The part back, pixel for pixel (it is opaque: no hole in it), where
@@ -436,13 +541,15 @@ export class Painter {
     return boxes;
   }
 
-  // Clears to black and clips to the stage.
-  begin(ctx, w, h) {
+  // Clears to black (unless told not to) and clips to the stage.
+  begin(ctx, w, h, clear = true) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, w, h);
+    if (clear) {
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, w, h);
+    }
     this.clipToStage(ctx);
   }
 
@@ -463,13 +570,16 @@ export class Painter {
 
   // A keyed part through its own canvas, painted again only when its key changes.
   paintLayer(ctx, key, items, from, to) {
-    if (!key) {
+    // A part with the video's hole in it is painted as it is, not kept.
+    if (!key || items.slice(from, to).some((i) => i.kind === 'video')) {
       this.paintItems(ctx, items, from, to);
       return;
     }
     const w = this.canvas.width, h = this.canvas.height;
     if (!this.layer) {
-      this.layer = makeCanvas(w, h);
+      const spare = this.spare;
+      this.layer = spare && spare.width === w && spare.height === h ? spare : makeLayer(w, h);
+      this.spare = null;
       this.layerKey = '';
     }
     if (this.layerKey !== key) {
@@ -591,17 +701,48 @@ export class Painter {
   }
 
   picture(ctx, p) {
-    const img = this.pictures.get(p.asset);
-    if (!img) {
+    const picture = this.pictures.get(p.asset);
+    if (!picture) {
       this.missed.add(p.asset);
       return;
     }
     let dst = toPixels(this.viewport, p.box);
+    const img = this.scaledDown(p.asset, picture, dst);
     const tw = img.width, th = img.height;
     if (Math.abs(dst.w - tw) < 1 && Math.abs(dst.h - th) < 1) dst = { x: Math.round(dst.x), y: Math.round(dst.y), w: tw, h: th };
     ctx.globalAlpha = p.alpha / 255;
     ctx.drawImage(img, dst.x, dst.y, dst.w, dst.h);
     ctx.globalAlpha = 1;
+  }
+
+  // What a picture is drawn from into a box of dst's size: where the box
+  // is a third of the picture or less, a copy at the box's whole pixels,
+  // made once and kept while the picture is the same (filtering a large
+  // picture down at every paint costs far more than its pixels: the
+  // intro's instruments are drawn at less than a third of theirs); else
+  // the picture itself. Either way the pixels depend on the picture and the
+  // box alone, never on what was painted before. (A picture that grows or
+  // shrinks gets a copy at every paint while it is that small: few do.)
+  scaledDown(asset, img, dst) {
+    const w = Math.round(dst.w), h = Math.round(dst.h);
+    if (w < 1 || h < 1 || 3 * w > img.width || 3 * h > img.height || w * h > SCALED_PIXELS / 8) return img;
+    const key = `${asset}|${w}|${h}`;
+    const kept = this.scaled.get(key);
+    if (kept && kept.source === img) return kept.canvas;
+    if (kept) this.scaledPixels -= w * h;
+    if (this.scaled.size >= 256 || this.scaledPixels + w * h > SCALED_PIXELS) this.forgetScaled();
+    const c = makeCanvas(w, h);
+    const cctx = c.getContext('2d');
+    cctx.imageSmoothingQuality = 'high';
+    cctx.drawImage(img, 0, 0, w, h);
+    this.scaled.set(key, { asset, source: img, canvas: c });
+    this.scaledPixels += w * h;
+    return c;
+  }
+
+  forgetScaled() {
+    this.scaled.clear();
+    this.scaledPixels = 0;
   }
 
   video(ctx, v) {
