@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "audio/audio_buffer_watch.h"
@@ -19,7 +21,11 @@
 // stderr too, never taken silently. Where no device can be opened with the
 // default driver, it falls back to SDL's "dummy" driver with one line on
 // stderr and the app runs on. It counts callbacks that took longer than
-// their own period (overruns), for soak tests.
+// their own period (overruns), for soak tests. On the dummy driver, which
+// plays nowhere and only paces its callbacks by sleeping, a callback
+// after a quarter of a second of silence rests until the mixer is given a
+// command (or a second passed) instead of waking every period for nothing;
+// a real device is fed every period.
 class SdlAudioDevice {
 public:
     // Frames per callback asked for first.
@@ -59,8 +65,16 @@ public:
     // The longest callback so far, in microseconds.
     double maxCallbackUs() const { return double(maxTicks_.load(std::memory_order_relaxed)) * 1e6 / double(freq_); }
 
+    // Silence after which a callback on a driver that plays nowhere rests, in frames (250 ms).
+    static constexpr int kRestAfterFrames = Mixer::kRate / 4;
+
 private:
     static void callback(void* self, Uint8* stream, int len);
+    // In a callback: waits while the mixer stays at rest, if the driver
+    // allows it and the silence lasted long enough.
+    void restWhileSilent(int frames);
+    // On the app's thread: a command was queued for the mixer.
+    void queued();
     bool open(int frames);
     void close();
 
@@ -77,4 +91,10 @@ private:
     std::atomic<std::uint64_t> callbacks_{0};
     std::atomic<std::uint64_t> overruns_{0};
     std::atomic<std::uint64_t> maxTicks_{0};
+    bool rests_ = false;    // whether callbacks may rest (the driver plays nowhere)
+    int silentFrames_ = 0;  // the callback's own: frames of silence in a row
+    std::mutex restMutex_;
+    std::condition_variable restWake_;
+    std::uint64_t queued_ = 0;  // commands queued so far (under restMutex_)
+    bool closing_ = false;      // the device is being closed: no callback rests (under restMutex_)
 };
