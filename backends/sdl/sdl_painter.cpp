@@ -173,6 +173,11 @@ void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPar
         texts_.clear();
         textScale_ = vp_.scale;
     }
+    layerAllowed_ = !software_ || long(w) * h <= kMaxLayerPixels ||
+                    std::any_of(list.items().begin(), list.items().end(),
+                        [](const DrawItem& item) { return std::holds_alternative<VideoItem>(item); });
+    if (!layerAllowed_)
+        dropLayer();
     // Nothing is drawn into the bars beside the stage (a catcher at the
     // stage's right edge reaches past it).
     stageClip_ = covering(vp_.toPixels({0, 0, kStageWidth, kStageHeight}));
@@ -293,7 +298,7 @@ void SdlPainter::growOverScaledPictures(const DrawList& list, std::vector<SDL_Re
         bool inLayer = false;  // a reusable part is painted whole into its texture and copied pixel for pixel
         for (const DrawItem& item : list.items()) {
             if (const auto* begin = std::get_if<LayerBegin>(&item))
-                inLayer = !begin->key.empty() && SDL_RenderTargetSupported(r_);
+                inLayer = throughLayer(begin->key);
             else if (std::holds_alternative<LayerEnd>(item))
                 inLayer = false;
             const auto* p = inLayer ? nullptr : std::get_if<PictureItem>(&item);
@@ -474,7 +479,7 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
         paintItems(items, from, to);
         paintItems(items, tailFrom, tailTo);
     };
-    if (key.empty() || !SDL_RenderTargetSupported(r_)) {
+    if (!throughLayer(key)) {
         paintAll();
         return;
     }
@@ -510,6 +515,11 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
     setClip(nullptr);
     SDL_RenderCopy(r_, layer_, nullptr, nullptr);
     clipTo(nullptr);
+}
+
+bool SdlPainter::throughLayer(const std::string& key) const
+{
+    return !key.empty() && layerAllowed_ && SDL_RenderTargetSupported(r_);
 }
 
 void SdlPainter::clipTo(const SDL_Rect* r)

@@ -25,7 +25,8 @@
 // composed from cached digits), rounded fills as spans and cached
 // corner pieces, other shapes as triangles, the video's latest
 // picture through a streaming texture, and a list's reusable part kept in
-// a texture of its own for as long as its key stays the same. An output
+// a texture of its own for as long as its key stays the same (on the
+// software renderer only up to a size of output, or under a video). An output
 // larger than the renderer's textures can be, or than a pixel budget, is
 // drawn at the largest size within both and scaled once to the output, so
 // no texture (the layer, a text, the video's picture) grows with a huge
@@ -121,6 +122,14 @@ private:
     void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to,
         std::size_t tailTo);
     void dropLayer();
+    // Whether a reusable part with that key is painted through the layer
+    // now (a part with no key never is).
+    bool throughLayer(const std::string& key) const;
+    // The most output pixels the layer is kept for on the software renderer,
+    // unless the list shows a video. There the output keeps its pixels and a
+    // change is painted only where it differs, so a copy of the whole output
+    // saves little; a larger output paints the reusable part directly.
+    static constexpr long kMaxLayerPixels = 1920L * 1080L;
     void paint(const FillItem& f);
     // Corners of at most this radius in pixels are drawn from cached pieces; bigger ones row by row.
     static constexpr int kCachedCornerMax = 64;
@@ -162,6 +171,7 @@ private:
     SDL_Texture* layer_ = nullptr;     // the last reusable part, drawn once
     std::string layerKey_;             // the key of the part the layer holds
     std::vector<DrawItem> layerTail_;  // the items after the part the layer holds too
+    bool layerAllowed_ = true;         // whether this paint may use the layer (see kMaxLayerPixels)
     VideoFrame videoFrame_;            // taken before the paint, or none
     bool videoTaken_ = false;
     std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <tuple>
@@ -14,7 +15,10 @@
 
 // Texts set in the shipped font (regular and bold) as textures of one
 // renderer, at pixel sizes, kept until cleared (when the output's scale
-// changes) so that a text seen before costs no new rendering.
+// changes) so that a text seen before costs no new rendering. A
+// translucent text (one fading in or out takes a new alpha at every frame)
+// is kept among the last few only, within a budget of pixels, so a fade
+// does not leave a texture behind for each of its steps.
 class TextTextures {
 public:
     // A text's texture and its size in pixels.
@@ -40,9 +44,18 @@ public:
     // Forgets every texture.
     void clear();
 
+    // Translucent texts kept at most, and their pixels in all (one more is always kept).
+    static constexpr std::size_t kMaxTranslucent = 8;
+    static constexpr long kTranslucentPixels = 512L * 1024L;
+
 private:
+    using Key = std::tuple<std::string, int, bool, std::uint32_t, int, int>;
+    // Lets the oldest translucent texts go until those left are within the bounds.
+    void trimTranslucent();
+
     SDL_Renderer* r_;
     std::vector<std::uint8_t> regular_, bold_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    std::map<std::tuple<std::string, int, bool, std::uint32_t, int, int>, Entry> texts_;
+    std::map<Key, Entry> texts_;
+    std::deque<Key> translucent_;  // the translucent texts in texts_, oldest first
 };
