@@ -219,8 +219,8 @@ void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPar
         const std::vector<DrawItem>& before = last_.items();
         while (keep + 1 < items.size() && keep < before.size() && items[keep] == before[keep])
             ++keep;
-        if (keep < 2)
-            keep = 0;  // nothing worth keeping under the change
+        if (keep < 2 || long(parts[0].w) * parts[0].h > kMaxLeadingPixels)
+            keep = 0;  // nothing worth keeping under the change, or a change too large to keep the pixels of
         else if (leadingTex_ && leading_.size() == keep &&
                  std::equal(leading_.begin(), leading_.end(), items.begin())) {
             // Only where the two overlap mostly (the steps of one press), not
@@ -777,6 +777,19 @@ void SdlPainter::paint(const PictureItem& p)
     if (p.alpha == 255) {
         SDL_RenderCopyF(r_, tex, nullptr, &dst);
         return;
+    }
+    if (software_ && (dst.w != float(tw) || dst.h != float(th))) {
+        // A size another item keeps a copy at (a screen's ground fading out
+        // over the same ground) is faded from that copy, unscaled: scaled and
+        // blended at once, the software renderer would make a scratch copy the
+        // picture's drawn size at every paint.
+        const SDL_Rect at{int(std::lround(dst.x)), int(std::lround(dst.y)), std::max(1, int(std::lround(dst.w))),
+            std::max(1, int(std::lround(dst.h)))};
+        auto it = sized_.find(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+        if (it != sized_.end()) {
+            tex = it->second;
+            dst = {float(at.x), float(at.y), float(at.w), float(at.h)};
+        }
     }
     // Faded: drawn as two textured triangles whose vertex colour carries the
     // alpha. (SDL's software renderer drops blending from a scaled copy with

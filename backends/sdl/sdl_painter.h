@@ -109,6 +109,10 @@ private:
     // Keeps the pixels of `at` in the current target as what the list's first n items paint there.
     void keepLeadingItems(const DrawList& list, std::size_t n, const SDL_Rect& at);
     void dropLeadingItems();
+    // The largest part (in output pixels) whose leading items' pixels are
+    // kept: a pad's press is far smaller; a change over most of the stage
+    // (the intro's ripples) would keep a copy the stage's size for nothing.
+    static constexpr long kMaxLeadingPixels = 1024L * 1024L;
     // Sets the clip to a rectangle of the output (nullptr: all of it), within the part being painted.
     void setClip(const SDL_Rect* r);
     // Whether an item cannot touch the part being painted, so it is left out of it.
