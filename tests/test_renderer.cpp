@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "backends/sdl/picture_decoder.h"
 #include "backends/sdl/sdl_painter.h"
+#include "backends/sdl/text_textures.h"
 #include "frontends/sdl/stage_renderer.h"
 #include "looks/scene_builder.h"
 
@@ -138,11 +139,13 @@ TEST(Renderer, AHugeOutputIsDrawnWithinTheBudgetAndScaledOnce)
 
 // Painting only where the stage changed, frame after frame into an output
 // that keeps its pixels, gives the very picture that painting it whole
-// gives: through a pad's press and a level's falling notes, catches and
-// misses, at the stage's own size and with bars beside it.
+// gives: through the mouse passing over a screen's pads, a pad's press and
+// a level's falling notes, catches and misses, at the stage's own size,
+// with bars beside it, and on an output too large to keep a screen's
+// reusable part in a layer (painted directly, only where it changed).
 TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
 {
-    for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}}) {
+    for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}, std::pair{2560, 1600}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         AppFixture f;
         f.finishIntro();
@@ -182,6 +185,11 @@ TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
         parts.drawIfChanged(w, h, false);
         for (const char* role : {"ensembles", "next", "page A", "Rebana"})
             ASSERT_TRUE(f.app.tapRole(role)) << role;
+        for (int i = 0; i < 42; ++i) {
+            f.app.pointerMove(0, 60 + 17 * i, 150 + 4 * i);
+            step(i);
+        }
+        f.app.pointerLeft();
         for (int i = 0; i < 40; ++i) {
             if (i % 12 == 0)
                 f.app.tapRole(i % 24 == 0 ? "Rebana_dung" : "Rebana_tak");
@@ -468,6 +476,91 @@ TEST(Painter, WhatLiesUnderAVideoIsKeptWithTheReusablePart)
         EXPECT_EQ(pixelAt(out.surface, 400, 300), 0x00ff00u) << "the part";
         EXPECT_EQ(pixelAt(out.surface, 20, 20), 0x0000ffu) << "over the video";
     }
+}
+
+// Beyond a size of output the software renderer keeps no layer: each
+// paint shows what it draws, whatever the key; under a video the layer is
+// kept still (what lies under the picture is not painted again at every
+// frame of it).
+TEST(Painter, ALargeOutputPaintsTheReusablePartDirectlyButUnderAVideo)
+{
+    AppFixture f;
+    const int w = 2560, h = 1600;
+    ASSERT_GT(long(w) * h, SdlPainter::kMaxLayerPixels);
+    Offscreen out(w, h);
+    SdlPainter painter(out.renderer, f.reader, f.app.assets());
+    const LayerStep steps[] = {
+        {"first key: drawn", "A", kRed, 0xff0000},
+        {"same key: drawn again", "A", kBlue, 0x0000ff},
+        {"no key", "", kGreen, 0x00ff00},
+        {"a key again", "A", kRed, 0xff0000},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        painter.paint(layered(s.key, s.drawn), w, h);
+        SDL_RenderPresent(out.renderer);
+        EXPECT_EQ(pixelAt(out.surface, w / 2, h / 2), s.shown);
+    }
+    auto underVideo = [](Rgba colour) {
+        DrawList l = layered("V", colour);
+        l.video({100, 100, 200, 100});
+        return l;
+    };
+    painter.paint(underVideo(kRed), w, h);
+    painter.paint(underVideo(kBlue), w, h);
+    SDL_RenderPresent(out.renderer);
+    EXPECT_EQ(pixelAt(out.surface, w / 2, h / 2), 0xff0000u) << "the layer under a video";
+}
+
+// A screen's ground fading out over the same ground (the intro giving way
+// to the menu) is faded from the copy kept at its drawn size once there is
+// one: the picture is the one its scaled texture gives.
+TEST(Painter, APictureFadedFromTheCopyKeptAtItsSizeLooksAsScaledFromItsTexture)
+{
+    AppFixture f;
+    const int w = 2560, h = 1600;
+    const Rect stage{0, 0, kStageWidth, kStageHeight};
+    DrawList l;
+    l.fill(stage, 0, Rgba{0, 0, 0, 255});
+    l.picture("bg_shell", stage);
+    l.fill({100, 100, 300, 200}, 0, kRed);
+    l.picture("bg_shell", stage, 128);
+    Offscreen kept(w, h), once(w, h);
+    SdlPainter twice(kept.renderer, f.reader, f.app.assets()), single(once.renderer, f.reader, f.app.assets());
+    twice.paint(l, w, h);
+    twice.paint(l, w, h);  // the ground's size held: its copy is kept and the fade drawn from it
+    single.paint(l, w, h);
+    SDL_RenderPresent(kept.renderer);
+    SDL_RenderPresent(once.renderer);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += pixelAt(kept.surface, x, y) != pixelAt(once.surface, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(pixelAt(kept.surface, 250 * w / 800, 200 * w / 800), pixelAt(kept.surface, 600 * w / 800, 400 * w / 800))
+        << "the red box shows through the fade";
+}
+
+// A text fading in takes a new alpha at each step: the fade leaves only its
+// last few textures behind, while every opaque text seen stays kept.
+TEST(Painter, AFadingTextKeepsOnlyItsLastFewTextures)
+{
+    AppFixture f;
+    Offscreen out(800, 480);
+    TextTextures texts(out.renderer, f.reader);
+    const SDL_Color ink{20, 30, 40, 255};
+    for (const char* word : {"one", "two", "three"})
+        ASSERT_NE(texts.get(word, 40, false, ink, 0, TextTextures::Align::Left).texture, nullptr);
+    for (int a = 1; a < 255; ++a) {
+        const auto e =
+            texts.get("a line fading in", 60, true, {ink.r, ink.g, ink.b, Uint8(a)}, 700, TextTextures::Align::Centre);
+        ASSERT_NE(e.texture, nullptr) << "alpha " << a;
+        ASSERT_LE(texts.size(), 3 + TextTextures::kMaxTranslucent) << "alpha " << a;
+    }
+    const std::size_t held = texts.size();
+    EXPECT_GE(held, 4u) << "the last step of the fade is kept";
+    texts.get("one", 40, false, ink, 0, TextTextures::Align::Left);
+    EXPECT_EQ(texts.size(), held) << "an opaque text seen before is still held";
 }
 
 struct ClipCase {

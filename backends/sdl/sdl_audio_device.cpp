@@ -5,7 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames) : mixer_(mixer), freq_(SDL_GetPerformanceFrequency())
+SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames, std::chrono::milliseconds longestRest)
+    : mixer_(mixer), freq_(SDL_GetPerformanceFrequency()), longestRest_(longestRest)
 {
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (started && open(frames)) {
@@ -72,8 +73,9 @@ void SdlAudioDevice::restWhileSilent(int frames)
         silentFrames_ += frames;
         return;
     }
+    restCount_.fetch_add(1, std::memory_order_relaxed);
     lock.lock();
-    restWake_.wait_for(lock, std::chrono::seconds(1), [&] { return queued_ != seen || closing_; });
+    restWake_.wait_for(lock, longestRest_, [&] { return queued_ != seen || closing_; });
 }
 
 bool SdlAudioDevice::keepUp()

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -32,10 +33,16 @@ public:
     static constexpr int kRequestedFrames = 128;
     // Frames per callback where the first size cannot keep up.
     static constexpr int kFallbackFrames = 256;
+    // Silence after which a callback on a driver that plays nowhere rests, in frames (250 ms).
+    static constexpr int kRestAfterFrames = Mixer::kRate / 4;
+    // The longest a resting callback waits for a command before it renders silence again.
+    static constexpr std::chrono::milliseconds kLongestRest{1000};
 
     // Opens and starts the device (initialising SDL's audio subsystem);
     // throws std::runtime_error only if even the dummy driver fails.
-    explicit SdlAudioDevice(Mixer& mixer, int frames = kRequestedFrames);
+    // longestRest: how long a resting callback waits at most for a command.
+    explicit SdlAudioDevice(Mixer& mixer, int frames = kRequestedFrames,
+        std::chrono::milliseconds longestRest = kLongestRest);
     // Closes the device (waits for a callback under way to end).
     ~SdlAudioDevice();
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -62,11 +69,10 @@ public:
     std::uint64_t callbacks() const { return callbacks_.load(std::memory_order_relaxed); }
     // Callbacks that took longer than the period of the frames they rendered.
     std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+    // Callbacks that rested in silence so far (only on a driver that plays nowhere).
+    std::uint64_t rests() const { return restCount_.load(std::memory_order_relaxed); }
     // The longest callback so far, in microseconds.
     double maxCallbackUs() const { return double(maxTicks_.load(std::memory_order_relaxed)) * 1e6 / double(freq_); }
-
-    // Silence after which a callback on a driver that plays nowhere rests, in frames (250 ms).
-    static constexpr int kRestAfterFrames = Mixer::kRate / 4;
 
 private:
     static void callback(void* self, Uint8* stream, int len);
@@ -91,6 +97,8 @@ private:
     std::atomic<std::uint64_t> callbacks_{0};
     std::atomic<std::uint64_t> overruns_{0};
     std::atomic<std::uint64_t> maxTicks_{0};
+    std::atomic<std::uint64_t> restCount_{0};
+    std::chrono::milliseconds longestRest_;
     bool rests_ = false;    // whether callbacks may rest (the driver plays nowhere)
     int silentFrames_ = 0;  // the callback's own: frames of silence in a row
     std::mutex restMutex_;

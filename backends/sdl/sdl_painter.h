@@ -73,6 +73,11 @@ public:
     const Viewport& viewport() const { return vp_; }
     // The most pixels an output is drawn at (4096 x 4096); a larger one is drawn smaller and scaled up.
     static constexpr long kMaxDrawnPixels = 4096L * 4096L;
+    // The most output pixels the layer is kept for on the software renderer,
+    // unless the list shows a video. There the output keeps its pixels and a
+    // change is painted only where it differs, so a copy of the whole output
+    // saves little; a larger output paints the reusable part directly.
+    static constexpr long kMaxLayerPixels = 1920L * 1080L;
     // The size an output of w x h pixels is drawn at: w x h, or the largest
     // size of the same shape within the budget and the renderer's texture size.
     SDL_Point drawnSize(int w, int h) const;
@@ -129,11 +134,6 @@ private:
     // Whether a reusable part with that key is painted through the layer
     // now (a part with no key never is).
     bool throughLayer(const std::string& key) const;
-    // The most output pixels the layer is kept for on the software renderer,
-    // unless the list shows a video. There the output keeps its pixels and a
-    // change is painted only where it differs, so a copy of the whole output
-    // saves little; a larger output paints the reusable part directly.
-    static constexpr long kMaxLayerPixels = 1920L * 1080L;
     void paint(const FillItem& f);
     // Corners of at most this radius in pixels are drawn from cached pieces; bigger ones row by row.
     static constexpr int kCachedCornerMax = 64;

@@ -43,6 +43,8 @@ public:
     int width(const std::string& text, int pixelSize, bool bold);
     // Forgets every texture.
     void clear();
+    // The texts held as textures now.
+    std::size_t size() const { return texts_.size(); }
 
     // Translucent texts kept at most, and their pixels in all (one more is always kept).
     static constexpr std::size_t kMaxTranslucent = 8;
