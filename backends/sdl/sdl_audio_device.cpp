@@ -75,7 +75,11 @@ void SdlAudioDevice::restWhileSilent(int frames)
     }
     restCount_.fetch_add(1, std::memory_order_relaxed);
     lock.lock();
-    restWake_.wait_for(lock, longestRest_, [&] { return queued_ != seen || closing_; });
+    // Woken for a command, the callbacks run every period again for a while
+    // (one waiting for the next callbacks after a command sees them come);
+    // after the longest rest with none, the next one rests again at once.
+    if (restWake_.wait_for(lock, longestRest_, [&] { return queued_ != seen || closing_; }))
+        silentFrames_ = 0;
 }
 
 bool SdlAudioDevice::keepUp()
