@@ -141,8 +141,7 @@ TEST(Renderer, AHugeOutputIsDrawnWithinTheBudgetAndScaledOnce)
 // that keeps its pixels, gives the very picture that painting it whole
 // gives: through the mouse passing over a screen's pads, a pad's press and
 // a level's falling notes, catches and misses, at the stage's own size,
-// with bars beside it, and on an output too large to keep a screen's
-// reusable part in a layer (painted directly, only where it changed).
+// with bars beside it, and on a large output.
 TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
 {
     for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}, std::pair{2560, 1600}}) {
@@ -478,40 +477,6 @@ TEST(Painter, WhatLiesUnderAVideoIsKeptWithTheReusablePart)
     }
 }
 
-// Beyond a size of output the software renderer keeps no layer: each
-// paint shows what it draws, whatever the key; under a video the layer is
-// kept still (what lies under the picture is not painted again at every
-// frame of it).
-TEST(Painter, ALargeOutputPaintsTheReusablePartDirectlyButUnderAVideo)
-{
-    AppFixture f;
-    const int w = 2560, h = 1600;
-    ASSERT_GT(long(w) * h, SdlPainter::kMaxLayerPixels);
-    Offscreen out(w, h);
-    SdlPainter painter(out.renderer, f.reader, f.app.assets());
-    const LayerStep steps[] = {
-        {"first key: drawn", "A", kRed, 0xff0000},
-        {"same key: drawn again", "A", kBlue, 0x0000ff},
-        {"no key", "", kGreen, 0x00ff00},
-        {"a key again", "A", kRed, 0xff0000},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.what);
-        painter.paint(layered(s.key, s.drawn), w, h);
-        SDL_RenderPresent(out.renderer);
-        EXPECT_EQ(pixelAt(out.surface, w / 2, h / 2), s.shown);
-    }
-    auto underVideo = [](Rgba colour) {
-        DrawList l = layered("V", colour);
-        l.video({100, 100, 200, 100});
-        return l;
-    };
-    painter.paint(underVideo(kRed), w, h);
-    painter.paint(underVideo(kBlue), w, h);
-    SDL_RenderPresent(out.renderer);
-    EXPECT_EQ(pixelAt(out.surface, w / 2, h / 2), 0xff0000u) << "the layer under a video";
-}
-
 // A screen's ground fading out over the same ground (the intro giving way
 // to the menu) is faded from the copy kept at its drawn size once there is
 // one: the picture is the one its scaled texture gives.
@@ -541,26 +506,71 @@ TEST(Painter, APictureFadedFromTheCopyKeptAtItsSizeLooksAsScaledFromItsTexture)
         << "the red box shows through the fade";
 }
 
-// A text fading in takes a new alpha at each step: the fade leaves only its
-// last few textures behind, while every opaque text seen stays kept.
-TEST(Painter, AFadingTextKeepsOnlyItsLastFewTextures)
+// A screen's ground painted into its reusable part's layer is stretched
+// there in place (no copy at its drawn size made for the paint): it looks
+// as the same ground painted straight into the output through that copy.
+TEST(Painter, AGroundStretchedInPlaceIntoTheLayerLooksAsOneDrawnFromItsScaledCopy)
+{
+    AppFixture f;
+    const int w = 2560, h = 1600;
+    auto list = [](const std::string& key) {
+        DrawList l;
+        l.beginLayer(key);
+        l.fill({0, 0, kStageWidth, kStageHeight}, 0, Rgba{0, 0, 0, 255});
+        l.picture("bg_game", {0, 0, kStageWidth, kStageHeight});
+        l.endLayer();
+        return l;
+    };
+    Offscreen layered(w, h), direct(w, h);
+    SdlPainter through(layered.renderer, f.reader, f.app.assets()), straight(direct.renderer, f.reader, f.app.assets());
+    through.paint(list("ground"), w, h);
+    straight.paint(list(""), w, h);
+    SDL_RenderPresent(layered.renderer);
+    SDL_RenderPresent(direct.renderer);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += pixelAt(layered.surface, x, y) != pixelAt(direct.surface, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(pixelAt(direct.surface, w / 2, h / 2), 0u) << "the ground is drawn";
+}
+
+// A text fading in takes a new alpha at each step: it is set once, and
+// each step is its texture drawn at that alpha (a text drawn opaque after
+// it is opaque again).
+TEST(Painter, AFadingTextIsSetOnceAndDrawnAtEachStepsAlpha)
 {
     AppFixture f;
     Offscreen out(800, 480);
     TextTextures texts(out.renderer, f.reader);
     const SDL_Color ink{20, 30, 40, 255};
-    for (const char* word : {"one", "two", "three"})
-        ASSERT_NE(texts.get(word, 40, false, ink, 0, TextTextures::Align::Left).texture, nullptr);
-    for (int a = 1; a < 255; ++a) {
+    SDL_Texture* first = nullptr;
+    for (int a = 1; a <= 255; ++a) {
         const auto e =
             texts.get("a line fading in", 60, true, {ink.r, ink.g, ink.b, Uint8(a)}, 700, TextTextures::Align::Centre);
         ASSERT_NE(e.texture, nullptr) << "alpha " << a;
-        ASSERT_LE(texts.size(), 3 + TextTextures::kMaxTranslucent) << "alpha " << a;
+        if (!first)
+            first = e.texture;
+        EXPECT_EQ(e.texture, first) << "alpha " << a;
+        Uint8 mod = 0;
+        SDL_GetTextureAlphaMod(e.texture, &mod);
+        EXPECT_EQ(mod, a);
     }
-    const std::size_t held = texts.size();
-    EXPECT_GE(held, 4u) << "the last step of the fade is kept";
-    texts.get("one", 40, false, ink, 0, TextTextures::Align::Left);
-    EXPECT_EQ(texts.size(), held) << "an opaque text seen before is still held";
+    EXPECT_EQ(texts.size(), 1u);
+    // Drawn over white at half alpha, the ink's pixels lie between white and the ink.
+    SDL_SetRenderDrawColor(out.renderer, 255, 255, 255, 255);
+    SDL_RenderClear(out.renderer);
+    const auto e = texts.get("H", 200, true, {0, 0, 0, 128}, 0, TextTextures::Align::Left);
+    ASSERT_NE(e.texture, nullptr);
+    const SDL_Rect at{0, 0, e.w, e.h};
+    SDL_RenderCopy(out.renderer, e.texture, nullptr, &at);
+    SDL_RenderPresent(out.renderer);
+    Uint32 darkest = 0xffffff;
+    for (int y = 0; y < e.h; ++y)
+        for (int x = 0; x < e.w; ++x)
+            darkest = std::min(darkest, pixelAt(out.surface, x, y) & 0xff);
+    EXPECT_GE(darkest, 120u) << "no pixel darker than half the ink";
+    EXPECT_LE(darkest, 135u) << "the stroke's inside is half the ink";
 }
 
 struct ClipCase {

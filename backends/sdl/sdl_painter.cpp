@@ -173,11 +173,6 @@ void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPar
         texts_.clear();
         textScale_ = vp_.scale;
     }
-    layerAllowed_ = !software_ || long(w) * h <= kMaxLayerPixels ||
-                    std::any_of(list.items().begin(), list.items().end(),
-                        [](const DrawItem& item) { return std::holds_alternative<VideoItem>(item); });
-    if (!layerAllowed_)
-        dropLayer();
     // Nothing is drawn into the bars beside the stage (a catcher at the
     // stage's right edge reaches past it).
     stageClip_ = covering(vp_.toPixels({0, 0, kStageWidth, kStageHeight}));
@@ -298,7 +293,7 @@ void SdlPainter::growOverScaledPictures(const DrawList& list, std::vector<SDL_Re
         bool inLayer = false;  // a reusable part is painted whole into its texture and copied pixel for pixel
         for (const DrawItem& item : list.items()) {
             if (const auto* begin = std::get_if<LayerBegin>(&item))
-                inLayer = throughLayer(begin->key);
+                inLayer = !begin->key.empty() && SDL_RenderTargetSupported(r_);
             else if (std::holds_alternative<LayerEnd>(item))
                 inLayer = false;
             const auto* p = inLayer ? nullptr : std::get_if<PictureItem>(&item);
@@ -479,7 +474,7 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
         paintItems(items, from, to);
         paintItems(items, tailFrom, tailTo);
     };
-    if (!throughLayer(key)) {
+    if (key.empty() || !SDL_RenderTargetSupported(r_)) {
         paintAll();
         return;
     }
@@ -515,11 +510,6 @@ void SdlPainter::paintLayer(const std::string& key, const std::vector<DrawItem>&
     setClip(nullptr);
     SDL_RenderCopy(r_, layer_, nullptr, nullptr);
     clipTo(nullptr);
-}
-
-bool SdlPainter::throughLayer(const std::string& key) const
-{
-    return !key.empty() && layerAllowed_ && SDL_RenderTargetSupported(r_);
 }
 
 void SdlPainter::clipTo(const SDL_Rect* r)
@@ -767,8 +757,12 @@ void SdlPainter::paint(const PictureItem& p)
         // on the spot, on the same whole pixels, where it changes (a press, a zoom).
         bool kept = false;
         const bool keep = sizeHolds(p.asset, at.w, at.h) || smallSizeKept(at.w, at.h);
-        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
         seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+        if (!keep && stretchesInPlace(p.asset, tex, at)) {
+            SDL_RenderCopy(r_, tex, nullptr, &at);
+            return;
+        }
+        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
         SDL_RenderCopy(r_, sized ? sized : tex, nullptr, &at);
         if (sized && !kept)
             SDL_DestroyTexture(sized);
@@ -803,6 +797,22 @@ void SdlPainter::paint(const PictureItem& p)
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
     SDL_SetTextureBlendMode(tex, mode);
+}
+
+bool SdlPainter::stretchesInPlace(const std::string& asset, SDL_Texture* tex, const SDL_Rect& at) const
+{
+    if (sized_.count(asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h)))
+        return false;
+    SDL_Texture* target = SDL_GetRenderTarget(r_);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint32 format = 0, targetFormat = 0;
+    if (!target || SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_NONE ||
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_QueryTexture(target, &targetFormat, nullptr, nullptr, nullptr) != 0 || format != targetFormat)
+        return false;
+    SDL_Rect clip{}, both{};
+    SDL_RenderGetClipRect(r_, &clip);
+    return SDL_RectEmpty(&clip) || (SDL_IntersectRect(&clip, &at, &both) && SDL_RectEquals(&both, &at));
 }
 
 void SdlPainter::dropSizedCopies()

@@ -25,8 +25,7 @@
 // composed from cached digits), rounded fills as spans and cached
 // corner pieces, other shapes as triangles, the video's latest
 // picture through a streaming texture, and a list's reusable part kept in
-// a texture of its own for as long as its key stays the same (on the
-// software renderer only up to a size of output, or under a video). An output
+// a texture of its own for as long as its key stays the same. An output
 // larger than the renderer's textures can be, or than a pixel budget, is
 // drawn at the largest size within both and scaled once to the output, so
 // no texture (the layer, a text, the video's picture) grows with a huge
@@ -73,11 +72,6 @@ public:
     const Viewport& viewport() const { return vp_; }
     // The most pixels an output is drawn at (4096 x 4096); a larger one is drawn smaller and scaled up.
     static constexpr long kMaxDrawnPixels = 4096L * 4096L;
-    // The most output pixels the layer is kept for on the software renderer,
-    // unless the list shows a video. There the output keeps its pixels and a
-    // change is painted only where it differs, so a copy of the whole output
-    // saves little; a larger output paints the reusable part directly.
-    static constexpr long kMaxLayerPixels = 1920L * 1080L;
     // The size an output of w x h pixels is drawn at: w x h, or the largest
     // size of the same shape within the budget and the renderer's texture size.
     SDL_Point drawnSize(int w, int h) const;
@@ -101,6 +95,13 @@ private:
     static constexpr long kSmallCopyPixels = 512L * 512L;
     static constexpr long kSmallCopiesBudget = 2L * 1024L * 1024L;
     void dropSizedCopies();
+    // Whether an opaque picture is scaled straight into the current target
+    // rather than through a copy at its drawn size made for this paint
+    // alone: where the target is a texture of the picture's own format (the
+    // layer, a sized copy) and the whole of `at` is inside the clip, the
+    // software renderer stretches it in place to the same pixels, with no
+    // scratch copy (a stage-sized one for a screen's ground).
+    bool stretchesInPlace(const std::string& asset, SDL_Texture* tex, const SDL_Rect& at) const;
     // Whether a picture is copied scaled (or faded), and the output pixels it covers.
     bool scaledCopy(const PictureItem& p, SDL_Rect& covers);
     // Grows the parts to be painted over every scaled picture they reach into, merging those that then overlap.
@@ -131,9 +132,6 @@ private:
     void paintLayer(const std::string& key, const std::vector<DrawItem>& items, std::size_t from, std::size_t to,
         std::size_t tailTo);
     void dropLayer();
-    // Whether a reusable part with that key is painted through the layer
-    // now (a part with no key never is).
-    bool throughLayer(const std::string& key) const;
     void paint(const FillItem& f);
     // Corners of at most this radius in pixels are drawn from cached pieces; bigger ones row by row.
     static constexpr int kCachedCornerMax = 64;
@@ -175,7 +173,6 @@ private:
     SDL_Texture* layer_ = nullptr;     // the last reusable part, drawn once
     std::string layerKey_;             // the key of the part the layer holds
     std::vector<DrawItem> layerTail_;  // the items after the part the layer holds too
-    bool layerAllowed_ = true;         // whether this paint may use the layer (see kMaxLayerPixels)
     VideoFrame videoFrame_;            // taken before the paint, or none
     bool videoTaken_ = false;
     std::map<int, SDL_Texture*> corners_;  // by radius * 4 + quadrant

@@ -30,21 +30,6 @@ void TextTextures::clear()
     for (auto& [k, t] : texts_)
         SDL_DestroyTexture(t.texture);
     texts_.clear();
-    translucent_.clear();
-}
-
-void TextTextures::trimTranslucent()
-{
-    long pixels = 0;
-    for (const Key& k : translucent_)
-        pixels += long(texts_[k].w) * texts_[k].h;
-    while (translucent_.size() > 1 && (translucent_.size() > kMaxTranslucent || pixels > kTranslucentPixels)) {
-        auto it = texts_.find(translucent_.front());
-        pixels -= long(it->second.w) * it->second.h;
-        SDL_DestroyTexture(it->second.texture);
-        texts_.erase(it);
-        translucent_.pop_front();
-    }
 }
 
 TTF_Font* TextTextures::font(int px, bool bold)
@@ -64,6 +49,8 @@ TTF_Font* TextTextures::font(int px, bool bold)
 
 TextTextures::Entry TextTextures::get(const std::string& text, int px, bool bold, SDL_Color c, int wrapPx, Align align)
 {
+    const Uint8 alpha = c.a;
+    c.a = 255;
     const std::uint32_t rgba =
         (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     // Alignment only changes a wrapped text.
@@ -87,11 +74,9 @@ TextTextures::Entry TextTextures::get(const std::string& text, int px, bool bold
         SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
         it = texts_.emplace(key, Entry{t, s->w, s->h}).first;
         SDL_FreeSurface(s);
-        if (c.a != 255) {
-            translucent_.push_back(key);
-            trimTranslucent();
-        }
     }
+    if (it->second.texture)
+        SDL_SetTextureAlphaMod(it->second.texture, alpha);
     return it->second;
 }
 
