@@ -758,7 +758,10 @@ void SdlPainter::paint(const PictureItem& p)
         bool kept = false;
         const bool keep = sizeHolds(p.asset, at.w, at.h) || smallSizeKept(at.w, at.h);
         seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
-        if (!keep && stretchesInPlace(p.asset, tex, at)) {
+        // Into the layer, which keeps what it was painted, a picture is not
+        // kept at its size besides (a screen's ground would be held twice over).
+        const bool intoLayer = layer_ && SDL_GetRenderTarget(r_) == layer_;
+        if ((!keep || intoLayer) && stretchesInPlace(p.asset, tex, at)) {
             SDL_RenderCopy(r_, tex, nullptr, &at);
             return;
         }
