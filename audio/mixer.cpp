@@ -61,6 +61,8 @@ void Mixer::push(const Command& c)
     }
     queue_[tail] = c;
     tail_.store(next, std::memory_order_release);
+    if (onQueued_)
+        onQueued_();
 }
 
 // ---- [SECTION] Audio thread: voices ----------------------------------------

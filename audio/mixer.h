@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,11 +94,20 @@ public:
     void stopAllVoices() override;
     // Queues the end of every voice of one owner.
     void stopOwnerVoices(std::uint64_t owner) override;
+    // Called on the app's thread after each command is queued (empty: no
+    // one), so that an audio thread that rests while nothing sounds wakes
+    // for it. Set on the app's thread.
+    void setOnQueued(std::function<void()> onQueued) { onQueued_ = std::move(onQueued); }
 
     // ---- audio thread ----
     // Applies the queued commands, then writes frames of interleaved stereo
     // float into out (frames may be 0: then only the commands are applied).
     void render(float* out, int frames);
+    // Whether no voice sounds and no command waits: render would write only silence.
+    bool atRest() const
+    {
+        return count_ == 0 && head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+    }
 
     // ---- statistics (any thread) ----
     // Voices sounding after the last render.
@@ -177,6 +187,7 @@ private:
 
     // App thread only.
     std::vector<std::shared_ptr<const SoundData>> retained_;
+    std::function<void()> onQueued_;
 
     std::atomic<std::size_t> activeCount_{0};
     std::atomic<std::size_t> fadingCount_{0};

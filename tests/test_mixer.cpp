@@ -770,6 +770,53 @@ TEST(Mixer, ASongGoesDownUnderItsOwnersStrokesOnly)
 
 // ---- [SECTION] Threads -----------------------------------------------------
 
+struct RestStep {
+    const char* what;
+    std::function<void(Mixer&, std::vector<float>&)> step;
+    bool atRest;
+    int announced;  // commands announced so far
+};
+
+// The mixer is at rest (its render would write only silence) exactly when
+// no voice sounds or fades and no command waits, and each command queued
+// is announced once, as it is queued, so a resting audio thread can wake.
+TEST(Mixer, IsAtRestOnlyWithNothingToPlayAndAnnouncesEachCommand)
+{
+    Mixer m;
+    int announced = 0;
+    m.setOnQueued([&] { ++announced; });
+    const auto s = monoSound("short", 480, 0.5f);  // 10 ms
+    auto render = [](int frames) {
+        return [frames](Mixer& mx, std::vector<float>& out) {
+            out.assign(std::size_t(2 * std::max(frames, 1)), 0.0f);
+            mx.render(out.data(), frames);
+        };
+    };
+    const RestStep steps[] = {
+        {"new", [](Mixer&, std::vector<float>&) {}, true, 0},
+        {"a voice queued", [&](Mixer& mx, std::vector<float>&) { mx.startVoice(1, s, 0); }, false, 1},
+        {"the voice sounding", render(128), false, 1},
+        {"the voice played to its end", render(480), true, 1},
+        {"a stop queued with nothing sounding", [](Mixer& mx, std::vector<float>&) { mx.stopAllVoices(); }, false, 2},
+        {"the stop taken, no frames", render(0), true, 2},
+        {"a voice of an owner queued", [&](Mixer& mx, std::vector<float>&) { mx.startVoice(2, s, 7); }, false, 3},
+        {"it sounds", render(64), false, 3},
+        {"its owner stopped", [](Mixer& mx, std::vector<float>&) { mx.stopOwnerVoices(7); }, false, 4},
+        {"it fades", render(128), false, 4},
+        {"the fade ended", render(Mixer::kFadeFrames), true, 4},
+    };
+    std::vector<float> out;
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.step(m, out);
+        EXPECT_EQ(m.atRest(), st.atRest);
+        EXPECT_EQ(announced, st.announced);
+    }
+    m.setOnQueued({});
+    m.stopAllVoices();
+    EXPECT_EQ(announced, 4) << "announced after the listener was taken away";
+}
+
 TEST(Mixer, EveryCommandCrossesTheQueueFromAnotherThread)
 {
     // One thread plays, another renders, as on a device. Each voice is one

@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "backends/sdl/picture_decoder.h"
 #include "backends/sdl/sdl_painter.h"
+#include "backends/sdl/text_textures.h"
 #include "frontends/sdl/stage_renderer.h"
 #include "looks/scene_builder.h"
 
@@ -138,11 +139,12 @@ TEST(Renderer, AHugeOutputIsDrawnWithinTheBudgetAndScaledOnce)
 
 // Painting only where the stage changed, frame after frame into an output
 // that keeps its pixels, gives the very picture that painting it whole
-// gives: through a pad's press and a level's falling notes, catches and
-// misses, at the stage's own size and with bars beside it.
+// gives: through the mouse passing over a screen's pads, a pad's press and
+// a level's falling notes, catches and misses, at the stage's own size,
+// with bars beside it, and on a large output.
 TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
 {
-    for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}}) {
+    for (auto [w, h] : {std::pair{1600, 960}, std::pair{1700, 900}, std::pair{2560, 1600}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         AppFixture f;
         f.finishIntro();
@@ -182,6 +184,11 @@ TEST(Renderer, PaintingOnlyWhatChangedGivesTheWholePicture)
         parts.drawIfChanged(w, h, false);
         for (const char* role : {"ensembles", "next", "page A", "Rebana"})
             ASSERT_TRUE(f.app.tapRole(role)) << role;
+        for (int i = 0; i < 42; ++i) {
+            f.app.pointerMove(0, 60 + 17 * i, 150 + 4 * i);
+            step(i);
+        }
+        f.app.pointerLeft();
         for (int i = 0; i < 40; ++i) {
             if (i % 12 == 0)
                 f.app.tapRole(i % 24 == 0 ? "Rebana_dung" : "Rebana_tak");
@@ -468,6 +475,102 @@ TEST(Painter, WhatLiesUnderAVideoIsKeptWithTheReusablePart)
         EXPECT_EQ(pixelAt(out.surface, 400, 300), 0x00ff00u) << "the part";
         EXPECT_EQ(pixelAt(out.surface, 20, 20), 0x0000ffu) << "over the video";
     }
+}
+
+// A screen's ground fading out over the same ground (the intro giving way
+// to the menu) is faded from the copy kept at its drawn size once there is
+// one: the picture is the one its scaled texture gives.
+TEST(Painter, APictureFadedFromTheCopyKeptAtItsSizeLooksAsScaledFromItsTexture)
+{
+    AppFixture f;
+    const int w = 2560, h = 1600;
+    const Rect stage{0, 0, kStageWidth, kStageHeight};
+    DrawList l;
+    l.fill(stage, 0, Rgba{0, 0, 0, 255});
+    l.picture("bg_shell", stage);
+    l.fill({100, 100, 300, 200}, 0, kRed);
+    l.picture("bg_shell", stage, 128);
+    Offscreen kept(w, h), once(w, h);
+    SdlPainter twice(kept.renderer, f.reader, f.app.assets()), single(once.renderer, f.reader, f.app.assets());
+    twice.paint(l, w, h);
+    twice.paint(l, w, h);  // the ground's size held: its copy is kept and the fade drawn from it
+    single.paint(l, w, h);
+    SDL_RenderPresent(kept.renderer);
+    SDL_RenderPresent(once.renderer);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += pixelAt(kept.surface, x, y) != pixelAt(once.surface, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(pixelAt(kept.surface, 250 * w / 800, 200 * w / 800), pixelAt(kept.surface, 600 * w / 800, 400 * w / 800))
+        << "the red box shows through the fade";
+}
+
+// A screen's ground painted into its reusable part's layer is stretched
+// there in place (no copy at its drawn size made for the paint): it looks
+// as the same ground painted straight into the output through that copy.
+TEST(Painter, AGroundStretchedInPlaceIntoTheLayerLooksAsOneDrawnFromItsScaledCopy)
+{
+    AppFixture f;
+    const int w = 2560, h = 1600;
+    auto list = [](const std::string& key) {
+        DrawList l;
+        l.beginLayer(key);
+        l.fill({0, 0, kStageWidth, kStageHeight}, 0, Rgba{0, 0, 0, 255});
+        l.picture("bg_game", {0, 0, kStageWidth, kStageHeight});
+        l.endLayer();
+        return l;
+    };
+    Offscreen layered(w, h), direct(w, h);
+    SdlPainter through(layered.renderer, f.reader, f.app.assets()), straight(direct.renderer, f.reader, f.app.assets());
+    through.paint(list("ground"), w, h);
+    straight.paint(list(""), w, h);
+    SDL_RenderPresent(layered.renderer);
+    SDL_RenderPresent(direct.renderer);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += pixelAt(layered.surface, x, y) != pixelAt(direct.surface, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(pixelAt(direct.surface, w / 2, h / 2), 0u) << "the ground is drawn";
+}
+
+// A text fading in takes a new alpha at each step: it is set once, and
+// each step is its texture drawn at that alpha (a text drawn opaque after
+// it is opaque again).
+TEST(Painter, AFadingTextIsSetOnceAndDrawnAtEachStepsAlpha)
+{
+    AppFixture f;
+    Offscreen out(800, 480);
+    TextTextures texts(out.renderer, f.reader);
+    const SDL_Color ink{20, 30, 40, 255};
+    SDL_Texture* first = nullptr;
+    for (int a = 1; a <= 255; ++a) {
+        const auto e =
+            texts.get("a line fading in", 60, true, {ink.r, ink.g, ink.b, Uint8(a)}, 700, TextTextures::Align::Centre);
+        ASSERT_NE(e.texture, nullptr) << "alpha " << a;
+        if (!first)
+            first = e.texture;
+        EXPECT_EQ(e.texture, first) << "alpha " << a;
+        Uint8 mod = 0;
+        SDL_GetTextureAlphaMod(e.texture, &mod);
+        EXPECT_EQ(mod, a);
+    }
+    EXPECT_EQ(texts.size(), 1u);
+    // Drawn over white at half alpha, the ink's pixels lie between white and the ink.
+    SDL_SetRenderDrawColor(out.renderer, 255, 255, 255, 255);
+    SDL_RenderClear(out.renderer);
+    const auto e = texts.get("H", 200, true, {0, 0, 0, 128}, 0, TextTextures::Align::Left);
+    ASSERT_NE(e.texture, nullptr);
+    const SDL_Rect at{0, 0, e.w, e.h};
+    SDL_RenderCopy(out.renderer, e.texture, nullptr, &at);
+    SDL_RenderPresent(out.renderer);
+    Uint32 darkest = 0xffffff;
+    for (int y = 0; y < e.h; ++y)
+        for (int x = 0; x < e.w; ++x)
+            darkest = std::min(darkest, pixelAt(out.surface, x, y) & 0xff);
+    EXPECT_GE(darkest, 120u) << "no pixel darker than half the ink";
+    EXPECT_LE(darkest, 135u) << "the stroke's inside is half the ink";
 }
 
 struct ClipCase {

@@ -1,14 +1,18 @@
 #include "backends/sdl/sdl_audio_device.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames) : mixer_(mixer), freq_(SDL_GetPerformanceFrequency())
+SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames, std::chrono::milliseconds longestRest)
+    : mixer_(mixer), freq_(SDL_GetPerformanceFrequency()), longestRest_(longestRest)
 {
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (started && open(frames))
+    if (started && open(frames)) {
+        mixer_.setOnQueued([this] { queued(); });
         return;
+    }
     const std::string why = SDL_GetError();
     // No sound card (or no sound server): run on with the dummy driver's silence.
     std::fprintf(stderr, "tabuh: no audio device (%s); using the dummy audio driver\n", why.c_str());
@@ -18,19 +22,64 @@ SdlAudioDevice::SdlAudioDevice(Mixer& mixer, int frames) : mixer_(mixer), freq_(
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !open(frames))
         throw std::runtime_error(std::string("cannot open even the dummy audio driver: ") + SDL_GetError());
     fallback_ = true;
+    mixer_.setOnQueued([this] { queued(); });
 }
 
 SdlAudioDevice::~SdlAudioDevice()
 {
     close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixer_.setOnQueued({});
 }
 
 void SdlAudioDevice::close()
 {
-    if (dev_)
-        SDL_CloseAudioDevice(dev_);
+    if (!dev_)
+        return;
+    // A resting callback is woken first: closing waits for the callback under way.
+    {
+        std::lock_guard lock(restMutex_);
+        closing_ = true;
+    }
+    restWake_.notify_all();
+    SDL_CloseAudioDevice(dev_);
     dev_ = 0;
+    std::lock_guard lock(restMutex_);
+    closing_ = false;
+}
+
+void SdlAudioDevice::queued()
+{
+    {
+        std::lock_guard lock(restMutex_);
+        ++queued_;
+    }
+    restWake_.notify_one();
+}
+
+void SdlAudioDevice::restWhileSilent(int frames)
+{
+    if (!rests_)
+        return;
+    std::unique_lock lock(restMutex_);
+    // Counted before the mixer is asked: a command queued after this wakes the wait below.
+    const std::uint64_t seen = queued_;
+    lock.unlock();
+    if (!mixer_.atRest()) {
+        silentFrames_ = 0;
+        return;
+    }
+    if (silentFrames_ < kRestAfterFrames) {
+        silentFrames_ += frames;
+        return;
+    }
+    restCount_.fetch_add(1, std::memory_order_relaxed);
+    lock.lock();
+    // Woken for a command, the callbacks run every period again for a while
+    // (one waiting for the next callbacks after a command sees them come);
+    // after the longest rest with none, the next one rests again at once.
+    if (restWake_.wait_for(lock, longestRest_, [&] { return queued_ != seen || closing_; }))
+        silentFrames_ = 0;
 }
 
 bool SdlAudioDevice::keepUp()
@@ -69,6 +118,9 @@ bool SdlAudioDevice::open(int frames)
     // The dummy and disk drivers play nowhere and pace their callbacks by
     // sleeping: nothing can run dry there, so they are not watched.
     watched_ = driver_ != "dummy" && driver_ != "disk";
+    // The disk driver writes what it is given to a file, silence and all; the dummy one drops it.
+    rests_ = driver_ == "dummy";
+    silentFrames_ = 0;
     if (have_.samples > frames)
         std::fprintf(stderr, "tabuh: the audio driver %s gave a %d-frame buffer for the %d asked for\n",
             driver_.c_str(), int(have_.samples), frames);
@@ -88,8 +140,9 @@ std::string SdlAudioDevice::describe() const
 void SdlAudioDevice::callback(void* self, Uint8* stream, int len)
 {
     auto* d = static_cast<SdlAudioDevice*>(self);
-    const Uint64 start = SDL_GetPerformanceCounter();
     const int frames = len / int(sizeof(float) * Mixer::kChannels);
+    d->restWhileSilent(frames);
+    const Uint64 start = SDL_GetPerformanceCounter();
     d->mixer_.render(reinterpret_cast<float*>(stream), frames);
     const std::uint64_t took = SDL_GetPerformanceCounter() - start;
     d->callbacks_.fetch_add(1, std::memory_order_relaxed);

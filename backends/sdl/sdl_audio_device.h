@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "audio/audio_buffer_watch.h"
@@ -19,17 +22,27 @@
 // stderr too, never taken silently. Where no device can be opened with the
 // default driver, it falls back to SDL's "dummy" driver with one line on
 // stderr and the app runs on. It counts callbacks that took longer than
-// their own period (overruns), for soak tests.
+// their own period (overruns), for soak tests. On the dummy driver, which
+// plays nowhere and only paces its callbacks by sleeping, a callback
+// after a quarter of a second of silence rests until the mixer is given a
+// command (or a second passed) instead of waking every period for nothing;
+// a real device is fed every period.
 class SdlAudioDevice {
 public:
     // Frames per callback asked for first.
     static constexpr int kRequestedFrames = 128;
     // Frames per callback where the first size cannot keep up.
     static constexpr int kFallbackFrames = 256;
+    // Silence after which a callback on a driver that plays nowhere rests, in frames (250 ms).
+    static constexpr int kRestAfterFrames = Mixer::kRate / 4;
+    // The longest a resting callback waits for a command before it renders silence again.
+    static constexpr std::chrono::milliseconds kLongestRest{1000};
 
     // Opens and starts the device (initialising SDL's audio subsystem);
     // throws std::runtime_error only if even the dummy driver fails.
-    explicit SdlAudioDevice(Mixer& mixer, int frames = kRequestedFrames);
+    // longestRest: how long a resting callback waits at most for a command.
+    explicit SdlAudioDevice(Mixer& mixer, int frames = kRequestedFrames,
+        std::chrono::milliseconds longestRest = kLongestRest);
     // Closes the device (waits for a callback under way to end).
     ~SdlAudioDevice();
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -56,11 +69,18 @@ public:
     std::uint64_t callbacks() const { return callbacks_.load(std::memory_order_relaxed); }
     // Callbacks that took longer than the period of the frames they rendered.
     std::uint64_t overruns() const { return overruns_.load(std::memory_order_relaxed); }
+    // Callbacks that rested in silence so far (only on a driver that plays nowhere).
+    std::uint64_t rests() const { return restCount_.load(std::memory_order_relaxed); }
     // The longest callback so far, in microseconds.
     double maxCallbackUs() const { return double(maxTicks_.load(std::memory_order_relaxed)) * 1e6 / double(freq_); }
 
 private:
     static void callback(void* self, Uint8* stream, int len);
+    // In a callback: waits while the mixer stays at rest, if the driver
+    // allows it and the silence lasted long enough.
+    void restWhileSilent(int frames);
+    // On the app's thread: a command was queued for the mixer.
+    void queued();
     bool open(int frames);
     void close();
 
@@ -77,4 +97,12 @@ private:
     std::atomic<std::uint64_t> callbacks_{0};
     std::atomic<std::uint64_t> overruns_{0};
     std::atomic<std::uint64_t> maxTicks_{0};
+    std::atomic<std::uint64_t> restCount_{0};
+    std::chrono::milliseconds longestRest_;
+    bool rests_ = false;    // whether callbacks may rest (the driver plays nowhere)
+    int silentFrames_ = 0;  // the callback's own: frames of silence in a row
+    std::mutex restMutex_;
+    std::condition_variable restWake_;
+    std::uint64_t queued_ = 0;  // commands queued so far (under restMutex_)
+    bool closing_ = false;      // the device is being closed: no callback rests (under restMutex_)
 };

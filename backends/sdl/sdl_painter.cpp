@@ -214,8 +214,8 @@ void SdlPainter::paintFrame(const DrawList& list, int w, int h, bool mayPaintPar
         const std::vector<DrawItem>& before = last_.items();
         while (keep + 1 < items.size() && keep < before.size() && items[keep] == before[keep])
             ++keep;
-        if (keep < 2)
-            keep = 0;  // nothing worth keeping under the change
+        if (keep < 2 || long(parts[0].w) * parts[0].h > kMaxLeadingPixels)
+            keep = 0;  // nothing worth keeping under the change, or a change too large to keep the pixels of
         else if (leadingTex_ && leading_.size() == keep &&
                  std::equal(leading_.begin(), leading_.end(), items.begin())) {
             // Only where the two overlap mostly (the steps of one press), not
@@ -757,8 +757,15 @@ void SdlPainter::paint(const PictureItem& p)
         // on the spot, on the same whole pixels, where it changes (a press, a zoom).
         bool kept = false;
         const bool keep = sizeHolds(p.asset, at.w, at.h) || smallSizeKept(at.w, at.h);
-        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
         seenNow_.insert(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+        // Into the layer, which keeps what it was painted, a picture is not
+        // kept at its size besides (a screen's ground would be held twice over).
+        const bool intoLayer = layer_ && SDL_GetRenderTarget(r_) == layer_;
+        if ((!keep || intoLayer) && stretchesInPlace(p.asset, tex, at)) {
+            SDL_RenderCopy(r_, tex, nullptr, &at);
+            return;
+        }
+        SDL_Texture* sized = sizedCopy(p.asset, tex, at.w, at.h, keep, kept);
         SDL_RenderCopy(r_, sized ? sized : tex, nullptr, &at);
         if (sized && !kept)
             SDL_DestroyTexture(sized);
@@ -767,6 +774,19 @@ void SdlPainter::paint(const PictureItem& p)
     if (p.alpha == 255) {
         SDL_RenderCopyF(r_, tex, nullptr, &dst);
         return;
+    }
+    if (software_ && (dst.w != float(tw) || dst.h != float(th))) {
+        // A size another item keeps a copy at (a screen's ground fading out
+        // over the same ground) is faded from that copy, unscaled: scaled and
+        // blended at once, the software renderer would make a scratch copy the
+        // picture's drawn size at every paint.
+        const SDL_Rect at{int(std::lround(dst.x)), int(std::lround(dst.y)), std::max(1, int(std::lround(dst.w))),
+            std::max(1, int(std::lround(dst.h)))};
+        auto it = sized_.find(p.asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+        if (it != sized_.end()) {
+            tex = it->second;
+            dst = {float(at.x), float(at.y), float(at.w), float(at.h)};
+        }
     }
     // Faded: drawn as two textured triangles whose vertex colour carries the
     // alpha. (SDL's software renderer drops blending from a scaled copy with
@@ -780,6 +800,22 @@ void SdlPainter::paint(const PictureItem& p)
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
     SDL_SetTextureBlendMode(tex, mode);
+}
+
+bool SdlPainter::stretchesInPlace(const std::string& asset, SDL_Texture* tex, const SDL_Rect& at) const
+{
+    if (sized_.count(asset + "@" + std::to_string(at.w) + "x" + std::to_string(at.h)))
+        return false;
+    SDL_Texture* target = SDL_GetRenderTarget(r_);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint32 format = 0, targetFormat = 0;
+    if (!target || SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_NONE ||
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_QueryTexture(target, &targetFormat, nullptr, nullptr, nullptr) != 0 || format != targetFormat)
+        return false;
+    SDL_Rect clip{}, both{};
+    SDL_RenderGetClipRect(r_, &clip);
+    return SDL_RectEmpty(&clip) || (SDL_IntersectRect(&clip, &at, &both) && SDL_RectEquals(&both, &at));
 }
 
 void SdlPainter::dropSizedCopies()

@@ -95,6 +95,13 @@ private:
     static constexpr long kSmallCopyPixels = 512L * 512L;
     static constexpr long kSmallCopiesBudget = 2L * 1024L * 1024L;
     void dropSizedCopies();
+    // Whether an opaque picture is scaled straight into the current target
+    // rather than through a copy at its drawn size made for this paint
+    // alone: where the target is a texture of the picture's own format (the
+    // layer, a sized copy) and the whole of `at` is inside the clip, the
+    // software renderer stretches it in place to the same pixels, with no
+    // scratch copy (a stage-sized one for a screen's ground).
+    bool stretchesInPlace(const std::string& asset, SDL_Texture* tex, const SDL_Rect& at) const;
     // Whether a picture is copied scaled (or faded), and the output pixels it covers.
     bool scaledCopy(const PictureItem& p, SDL_Rect& covers);
     // Grows the parts to be painted over every scaled picture they reach into, merging those that then overlap.
@@ -108,6 +115,10 @@ private:
     // Keeps the pixels of `at` in the current target as what the list's first n items paint there.
     void keepLeadingItems(const DrawList& list, std::size_t n, const SDL_Rect& at);
     void dropLeadingItems();
+    // The largest part (in output pixels) whose leading items' pixels are
+    // kept: a pad's press is far smaller; a change over most of the stage
+    // (the intro's ripples) would keep a copy the stage's size for nothing.
+    static constexpr long kMaxLeadingPixels = 1024L * 1024L;
     // Sets the clip to a rectangle of the output (nullptr: all of it), within the part being painted.
     void setClip(const SDL_Rect* r);
     // Whether an item cannot touch the part being painted, so it is left out of it.

@@ -49,6 +49,8 @@ TTF_Font* TextTextures::font(int px, bool bold)
 
 TextTextures::Entry TextTextures::get(const std::string& text, int px, bool bold, SDL_Color c, int wrapPx, Align align)
 {
+    const Uint8 alpha = c.a;
+    c.a = 255;
     const std::uint32_t rgba =
         (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     // Alignment only changes a wrapped text.
@@ -73,6 +75,8 @@ TextTextures::Entry TextTextures::get(const std::string& text, int px, bool bold
         it = texts_.emplace(key, Entry{t, s->w, s->h}).first;
         SDL_FreeSurface(s);
     }
+    if (it->second.texture)
+        SDL_SetTextureAlphaMod(it->second.texture, alpha);
     return it->second;
 }
 

@@ -14,7 +14,10 @@
 
 // Texts set in the shipped font (regular and bold) as textures of one
 // renderer, at pixel sizes, kept until cleared (when the output's scale
-// changes) so that a text seen before costs no new rendering.
+// changes) so that a text seen before costs no new rendering. A
+// translucent text is its opaque texture drawn at the colour's alpha, so
+// a text fading in or out (a new alpha at every frame) is set once, not
+// once for each step of its fade.
 class TextTextures {
 public:
     // A text's texture and its size in pixels.
@@ -33,12 +36,16 @@ public:
 
     // The font at a pixel size; throws if the shipped font cannot be opened.
     TTF_Font* font(int pixelSize, bool bold);
-    // The text's texture, broken into lines at wrapPx (0: one line); nullptr texture if it cannot be set.
+    // The text's texture, broken into lines at wrapPx (0: one line), its
+    // alpha mod set to the colour's alpha for the copy that follows; nullptr
+    // texture if it cannot be set.
     Entry get(const std::string& text, int pixelSize, bool bold, SDL_Color colour, int wrapPx, Align align);
     // The width of a text on one line at a pixel size, or -1 if it cannot be measured.
     int width(const std::string& text, int pixelSize, bool bold);
     // Forgets every texture.
     void clear();
+    // The texts held as textures now.
+    std::size_t size() const { return texts_.size(); }
 
 private:
     SDL_Renderer* r_;

@@ -40,12 +40,15 @@ void StageRenderer::adopt(std::unique_ptr<PictureDecoder> decoder, double expect
 
 void StageRenderer::paint(DrawList list, int w, int h, bool mayPaintPart)
 {
-    painter_.paint(list, w, h, mayPaintPart);
+    // A screen just entered lets go of the last one's pictures (and of those
+    // decoded ahead for its neighbours that this one does not want) before
+    // its first paint makes its own, so both are never held at once.
     const long entries = app_.shell().entries();
     if (entries != entriesKept_ && !app_.introFrame()) {
         painter_.keepPicturesOf(list, decodeAhead_ ? app_.picturesOneTapAway() : std::vector<std::string>{});
         entriesKept_ = entries;
     }
+    painter_.paint(list, w, h, mayPaintPart);
     change_.shown(std::move(list), w, h);
 }
 
