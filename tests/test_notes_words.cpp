@@ -62,7 +62,8 @@ TEST(NotesWords, ReadsOnlyWholeFiniteDecimalNumbers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        NotesWords words(std::string(c.word) + " next");
+        const std::string line = std::string(c.word) + " next";  // the reader looks into the line: it must outlive it
+        NotesWords words(line);
         double v = -42;
         EXPECT_EQ(words.number(v), c.ok);
         EXPECT_EQ(v, c.ok ? c.value : -42);  // a refused word leaves the number as it was

@@ -10,6 +10,7 @@
 // that reading a notes file needs no stream library.
 class NotesWords {
 public:
+    // Looks into the line, which must outlive the reader.
     explicit NotesWords(std::string_view line) : rest_(line) {}
     // The next word; false (and word untouched) when the line has no more.
     bool next(std::string& word);
