@@ -846,6 +846,22 @@ bool SdlPainter::smallSizeKept(int w, int h) const
     return held + pixels <= kSmallCopiesBudget;
 }
 
+SDL_Texture* SdlPainter::clearTarget(int w, int h)
+{
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t)
+        return nullptr;
+    if (SDL_SetRenderTarget(r_, t) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
 SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, int w, int h, bool keep, bool& kept)
 {
     const std::string key = asset + "@" + std::to_string(w) + "x" + std::to_string(h);
@@ -870,18 +886,10 @@ SDL_Texture* SdlPainter::sizedCopy(const std::string& asset, SDL_Texture* tex, i
         if (sized_.size() >= kMaxSizedCopies)
             dropSizedCopies();
     }
-    SDL_Texture* sized = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    SDL_Texture* sized = clearTarget(w, h);
     if (!sized)
         return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(r_);
-    if (SDL_SetRenderTarget(r_, sized) != 0) {
-        SDL_DestroyTexture(sized);
-        return nullptr;
-    }
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
-    SDL_RenderClear(r_);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;  // an opaque picture's copy is opaque too
     SDL_GetTextureBlendMode(tex, &mode);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
@@ -978,18 +986,10 @@ SDL_Texture* SdlPainter::groundPiece(const std::string& asset, SDL_Texture* tex,
     span(m.y, m.h, shown.y, shown.h, th, !flipX, sy0, sy1, dy0, dy1);
     if (sx1 <= sx0 || sy1 <= sy0)
         return nullptr;
-    SDL_Texture* piece = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, shown.w, shown.h);
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    SDL_Texture* piece = clearTarget(shown.w, shown.h);
     if (!piece)
         return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(r_);
-    if (SDL_SetRenderTarget(r_, piece) != 0) {
-        SDL_DestroyTexture(piece);
-        return nullptr;
-    }
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
-    SDL_RenderClear(r_);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
     const SDL_FRect dst{dx0 - float(shown.x), dy0 - float(shown.y), dx1 - dx0, dy1 - dy0};
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;

@@ -80,6 +80,9 @@ private:
     // Paints the list into the current target, an output of w x h pixels
     // (only where it differs from the last list, if mayPaintPart and the output is the same).
     void paintFrame(const DrawList& list, int w, int h, bool mayPaintPart);
+    // A new w x h target texture, fully transparent, made the render target (nullptr, and the target unchanged,
+    // when it cannot be made).
+    SDL_Texture* clearTarget(int w, int h);
     // The picture's texture scaled to w x h pixels: the one kept, or a new
     // one, kept if `keep` (until the screen or the output's scale changes),
     // else the caller's to free (`kept` says which); nullptr if it cannot be made.
